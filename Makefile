@@ -1,0 +1,55 @@
+# The project's commands. `make test` builds and runs every test; `make demo` runs the
+# command on a real data set. Both install what they need first (`make deps`).
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+
+# Debian packages the build, the tests and the demo need.
+DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev libexpat1-dev \
+       python3 python3-networkx python3-igraph librsvg2-bin
+# Only for the benchmarks and the fuzzers.
+BENCH_DEPS = libbenchmark-dev python3-pandas python3-lxml hyperfine libabsl-dev time
+FUZZ_DEPS = clang libclang-rt-14-dev
+
+.PHONY: deps bench-deps fuzz-deps build test test-asan demo install bench fuzz fuzz-smoke clean
+
+deps:
+	@DEPS="$(DEPS)" sh tools/install-deps.sh
+
+bench-deps:
+	@DEPS="$(BENCH_DEPS)" sh tools/install-deps.sh
+
+fuzz-deps:
+	@DEPS="$(FUZZ_DEPS)" sh tools/install-deps.sh
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+test: build
+	ctest --preset default
+
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+demo: build
+	sh examples/demo.sh build
+
+install: build
+	cmake --install build --prefix "$(PREFIX)"
+
+bench: deps bench-deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+fuzz: deps fuzz-deps
+	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMVL_BUILD_FUZZ=ON -DMVL_BUILD_TESTS=OFF -DMVL_BUILD_TOOL=ON
+	cmake --build build-fuzz -j $(JOBS)
+
+fuzz-smoke: fuzz
+	sh fuzz/smoke.sh build-fuzz
+
+clean:
+	rm -rf build build-asan build-release build-fuzz

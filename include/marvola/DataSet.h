@@ -1,0 +1,68 @@
+// DataSet: the parameter values handed to a plugin run, as key/value pairs in order.
+// A value is stored as a copy, in a box that remembers its type; `get` answers a value
+// only under the type it was stored with.
+//
+// Cost: get and set walk the list, O(number of entries); parameter sets are small.
+#ifndef MARVOLA_DATASET_H
+#define MARVOLA_DATASET_H
+
+#include <marvola/DataMem.h>
+
+#include <list>
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+namespace mvl {
+
+// A stored value: an untyped pointer to it, and the name of its type.
+class DataType : public DataMem {
+ public:
+  explicit DataType(void* value) : value(value) {}
+  DataType(const DataType&) = delete;
+  DataType& operator=(const DataType&) = delete;
+  virtual DataType* clone() const = 0;
+  virtual std::string getTypeName() const = 0;
+
+  void* value;
+};
+
+template <typename T>
+class TypedData : public DataType {
+ public:
+  explicit TypedData(T* value) : DataType(value) {}
+  ~TypedData() override { delete static_cast<T*>(value); }
+  DataType* clone() const override { return new TypedData<T>(new T(*static_cast<T*>(value))); }
+  std::string getTypeName() const override { return typeid(T).name(); }
+};
+
+class DataSet {
+ public:
+  DataSet() = default;
+  DataSet(const DataSet& set);
+  DataSet& operator=(const DataSet& set);
+  ~DataSet();
+
+  // Copies the value of the first entry whose key equals `str` byte for byte into
+  // `value` and answers true. Answers false, leaving `value` as it was, when no key is
+  // equal or when the value was stored under another type.
+  template <typename T>
+  bool get(const std::string& str, T& value) const;
+  // Stores a copy of `value` under `key`, replacing the value of an entry of that key.
+  template <typename T>
+  void set(const std::string& key, const T& value);
+  bool exists(const std::string& key) const;
+  void remove(const std::string& key);
+  bool empty() const { return data.empty(); }
+  std::size_t size() const { return data.size(); }
+  const std::list<std::pair<std::string, DataType*>>& getValues() const { return data; }
+
+ private:
+  std::list<std::pair<std::string, DataType*>> data;
+};
+
+}  // namespace mvl
+
+#include <marvola/cxx/DataSet.cxx>
+
+#endif
