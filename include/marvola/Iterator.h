@@ -24,7 +24,7 @@ class Iterator {
 template <typename T>
 class UINTIterator : public Iterator<T> {
  public:
-  explicit UINTIterator(Iterator<unsigned int>* it) : it(it) {}
+  explicit UINTIterator(Iterator<unsigned int>* ids) : it(ids) {}
   ~UINTIterator() override { delete it; }
   UINTIterator(const UINTIterator&) = delete;
   UINTIterator& operator=(const UINTIterator&) = delete;
