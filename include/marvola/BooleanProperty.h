@@ -15,6 +15,8 @@ class BooleanProperty : public AbstractProperty<BooleanType, BooleanType> {
   static const std::string propertyTypename;
 
   BooleanProperty(Graph* g, const std::string& n = "");
+  // Assignment from any property of the same value types, as the base defines it.
+  using AbstractProperty<BooleanType, BooleanType>::operator=;
   PropertyInterface* clonePrototype(Graph* g, const std::string& name) const override;
   const std::string& getTypename() const override;
 };

@@ -15,6 +15,8 @@ class DoubleProperty : public AbstractProperty<DoubleType, DoubleType> {
   static const std::string propertyTypename;
 
   DoubleProperty(Graph* g, const std::string& n = "");
+  // Assignment from any property of the same value types, as the base defines it.
+  using AbstractProperty<DoubleType, DoubleType>::operator=;
   PropertyInterface* clonePrototype(Graph* g, const std::string& name) const override;
   const std::string& getTypename() const override;
 };

@@ -15,6 +15,8 @@ class IntegerProperty : public AbstractProperty<IntegerType, IntegerType> {
   static const std::string propertyTypename;
 
   IntegerProperty(Graph* g, const std::string& n = "");
+  // Assignment from any property of the same value types, as the base defines it.
+  using AbstractProperty<IntegerType, IntegerType>::operator=;
   PropertyInterface* clonePrototype(Graph* g, const std::string& name) const override;
   const std::string& getTypename() const override;
 };

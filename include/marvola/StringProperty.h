@@ -15,6 +15,8 @@ class StringProperty : public AbstractProperty<StringType, StringType> {
   static const std::string propertyTypename;
 
   StringProperty(Graph* g, const std::string& n = "");
+  // Assignment from any property of the same value types, as the base defines it.
+  using AbstractProperty<StringType, StringType>::operator=;
   PropertyInterface* clonePrototype(Graph* g, const std::string& name) const override;
   const std::string& getTypename() const override;
 };
