@@ -17,8 +17,8 @@ class PluginProgress;
 
 class AlgorithmContext : public PluginContext {
  public:
-  AlgorithmContext(Graph* graph = nullptr, DataSet* dataSet = nullptr, PluginProgress* pluginProgress = nullptr)
-      : graph(graph), dataSet(dataSet), pluginProgress(pluginProgress) {}
+  AlgorithmContext(Graph* g = nullptr, DataSet* d = nullptr, PluginProgress* p = nullptr)
+      : graph(g), dataSet(d), pluginProgress(p) {}
   Graph* graph;
   DataSet* dataSet;
   PluginProgress* pluginProgress;

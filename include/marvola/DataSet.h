@@ -18,7 +18,7 @@ namespace mvl {
 // A stored value: an untyped pointer to it, and the name of its type.
 class DataType : public DataMem {
  public:
-  explicit DataType(void* value) : value(value) {}
+  explicit DataType(void* v) : value(v) {}
   DataType(const DataType&) = delete;
   DataType& operator=(const DataType&) = delete;
   virtual DataType* clone() const = 0;
@@ -30,7 +30,7 @@ class DataType : public DataMem {
 template <typename T>
 class TypedData : public DataType {
  public:
-  explicit TypedData(T* value) : DataType(value) {}
+  explicit TypedData(T* v) : DataType(v) {}
   ~TypedData() override { delete static_cast<T*>(value); }
   DataType* clone() const override { return new TypedData<T>(new T(*static_cast<T*>(value))); }
   std::string getTypeName() const override { return typeid(T).name(); }

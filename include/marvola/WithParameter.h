@@ -29,10 +29,10 @@ enum ParameterDirection : int { IN_PARAM = 0, OUT_PARAM = 1, INOUT_PARAM = 2 };
 
 class ParameterDescription {
  public:
-  ParameterDescription(const std::string& name, const std::string& type, const std::string& help,
-                       const std::string& defaultValue, bool mandatory, ParameterDirection direction)
-      : name(name), type(type), help(help), defaultValue(defaultValue), mandatory(mandatory),
-        direction(direction) {}
+  ParameterDescription(const std::string& parameterName, const std::string& typeName, const std::string& helpText,
+                       const std::string& defaultText, bool isMandatory, ParameterDirection parameterDirection)
+      : name(parameterName), type(typeName), help(helpText), defaultValue(defaultText), mandatory(isMandatory),
+        direction(parameterDirection) {}
 
   const std::string& getName() const { return name; }
   const std::string& getTypeName() const { return type; }
