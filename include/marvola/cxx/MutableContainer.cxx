@@ -1,1 +1,355 @@
-// to be written
+// Bodies of MutableContainer, included at the end of MutableContainer.h.
+//
+// A slot or entry holds either a value of its own (owned by the container) or, in the
+// vector representation only, the one default pointer; StoredType::same tells the two
+// apart without reading the values. vData is null while the state is HASH, hData null
+// while it is VECT.
+#include <marvola/Diagnostics.h>
+#include <marvola/IteratorValue.h>
+
+#include <climits>
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+namespace mvl {
+
+namespace container_detail {
+
+// How the compiler spells TYPE and the two returned types in the signatures of the
+// container's operations, which name the operation in an internal-error line. One
+// specialisation per value type the framework stores.
+template <typename TYPE>
+struct TypeNames;
+
+template <>
+struct TypeNames<std::string> {
+  static constexpr const char* type = "std::basic_string<char>";
+  static constexpr const char* returned = "std::basic_string<char>&";
+  static constexpr const char* returnedConst = "const std::basic_string<char>&";
+};
+
+template <>
+struct TypeNames<double> {
+  static constexpr const char* type = "double";
+  static constexpr const char* returned = "double";
+  static constexpr const char* returnedConst = "double";
+};
+
+template <>
+struct TypeNames<int> {
+  static constexpr const char* type = "int";
+  static constexpr const char* returned = "int";
+  static constexpr const char* returnedConst = "int";
+};
+
+template <>
+struct TypeNames<bool> {
+  static constexpr const char* type = "bool";
+  static constexpr const char* returned = "bool";
+  static constexpr const char* returnedConst = "bool";
+};
+
+// Writes "<signature> [with TYPE = <type>[; <typedefName> = <typedefValue>]]" and the
+// fixed complaint, as one line on error().
+inline void unexpectedState(const char* signature, const char* type, const char* typedefName = nullptr,
+                            const char* typedefValue = nullptr) {
+  std::ostream& out = error();
+  out << signature << " [with TYPE = " << type;
+  if (typedefName != nullptr) out << "; " << typedefName << " = " << typedefValue;
+  out << "]unexpected state value (serious bug)" << std::endl;
+}
+
+constexpr unsigned int noIndex = UINT_MAX;
+
+}  // namespace container_detail
+
+template <typename TYPE>
+MutableContainer<TYPE>::MutableContainer()
+    : vData(new TwoEndedVector<typename StoredType<TYPE>::Value>()),
+      hData(nullptr),
+      minIndex(container_detail::noIndex),
+      maxIndex(container_detail::noIndex),
+      defaultValue(StoredType<TYPE>::defaultValue()),
+      state(VECT),
+      elementInserted(0),
+      ratio(0.25),
+      compressing(false) {}
+
+template <typename TYPE>
+MutableContainer<TYPE>::~MutableContainer() {
+  switch (state) {
+    case VECT:
+      for (typename StoredType<TYPE>::Value v : *vData)
+        if (!StoredType<TYPE>::same(v, defaultValue)) StoredType<TYPE>::destroy(v);
+      break;
+    case HASH:
+      for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
+      break;
+    default:
+      container_detail::unexpectedState("mvl::MutableContainer<TYPE>::~MutableContainer()",
+                                        container_detail::TypeNames<TYPE>::type);
+  }
+  // Only one of the two is set; in an impossible state the structures still go, the
+  // values of unknown ownership do not.
+  delete vData;
+  delete hData;
+  StoredType<TYPE>::destroy(defaultValue);
+}
+
+template <typename TYPE>
+void MutableContainer<TYPE>::setAll(const TYPE& value) {
+  // Copied before anything is released: `value` may be the default or a stored value.
+  typename StoredType<TYPE>::Value newDefault = StoredType<TYPE>::clone(value);
+  switch (state) {
+    case VECT:
+      for (typename StoredType<TYPE>::Value v : *vData)
+        if (!StoredType<TYPE>::same(v, defaultValue)) StoredType<TYPE>::destroy(v);
+      vData->clear();
+      break;
+    case HASH:
+      for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
+      delete hData;
+      hData = nullptr;
+      vData = new TwoEndedVector<typename StoredType<TYPE>::Value>();
+      break;
+    default:
+      container_detail::unexpectedState("void mvl::MutableContainer<TYPE>::setAll(const TYPE&)",
+                                        container_detail::TypeNames<TYPE>::type);
+      // Leave an empty vector behind, as in the two valid states; the values of
+      // unknown ownership are abandoned rather than released twice.
+      delete hData;
+      hData = nullptr;
+      if (vData != nullptr)
+        vData->clear();
+      else
+        vData = new TwoEndedVector<typename StoredType<TYPE>::Value>();
+  }
+  StoredType<TYPE>::destroy(defaultValue);
+  defaultValue = newDefault;
+  state = VECT;
+  minIndex = container_detail::noIndex;
+  maxIndex = container_detail::noIndex;
+  elementInserted = 0;
+}
+
+template <typename TYPE>
+void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
+  // The "none" marker of the bounds cannot hold a value: storing it would hide the value
+  // behind an unset bound, or stretch the vector over four billion slots.
+  if (i == container_detail::noIndex) return;
+
+  const bool toDefault = StoredType<TYPE>::equal(defaultValue, value);
+  if (!compressing && !toDefault) {
+    compressing = true;
+    compress(i < minIndex ? i : minIndex, i > maxIndex ? i : maxIndex, elementInserted);
+    compressing = false;
+  }
+
+  if (toDefault) {
+    switch (state) {
+      case VECT: {
+        if (i < minIndex || i > maxIndex) break;
+        typename StoredType<TYPE>::Value& slot = (*vData)[i - minIndex];
+        if (StoredType<TYPE>::same(slot, defaultValue)) break;
+        StoredType<TYPE>::destroy(slot);
+        slot = defaultValue;
+        --elementInserted;
+        break;
+      }
+      case HASH: {
+        auto entry = hData->find(i);
+        if (entry == hData->end()) break;
+        StoredType<TYPE>::destroy(entry->second);
+        hData->erase(entry);
+        --elementInserted;
+        break;
+      }
+      default:
+        container_detail::unexpectedState("void mvl::MutableContainer<TYPE>::set(unsigned int, const TYPE&)",
+                                          container_detail::TypeNames<TYPE>::type);
+    }
+    return;
+  }
+
+  typename StoredType<TYPE>::Value copy = StoredType<TYPE>::clone(value);
+  switch (state) {
+    case VECT:
+      vectset(i, copy);
+      break;
+    case HASH: {
+      auto entry = hData->find(i);
+      if (entry != hData->end()) {
+        StoredType<TYPE>::destroy(entry->second);
+        entry->second = copy;
+      } else {
+        hData->emplace(i, copy);
+        ++elementInserted;
+      }
+      if (i > maxIndex) maxIndex = i;
+      if (i < minIndex) minIndex = i;
+      break;
+    }
+    default:
+      container_detail::unexpectedState("void mvl::MutableContainer<TYPE>::set(unsigned int, const TYPE&)",
+                                        container_detail::TypeNames<TYPE>::type);
+      StoredType<TYPE>::destroy(copy);
+  }
+}
+
+template <typename TYPE>
+void MutableContainer<TYPE>::vectset(unsigned int i, typename StoredType<TYPE>::Value value) {
+  if (minIndex == container_detail::noIndex) {
+    minIndex = i;
+    maxIndex = i;
+    vData->push_back(value);
+    ++elementInserted;
+    return;
+  }
+  if (i > maxIndex) {
+    vData->append(i - maxIndex, defaultValue);
+    maxIndex = i;
+  }
+  if (i < minIndex) {
+    vData->prepend(minIndex - i, defaultValue);
+    minIndex = i;
+  }
+  typename StoredType<TYPE>::Value& slot = (*vData)[i - minIndex];
+  if (StoredType<TYPE>::same(slot, defaultValue))
+    ++elementInserted;
+  else
+    StoredType<TYPE>::destroy(slot);
+  slot = value;
+}
+
+template <typename TYPE>
+typename StoredType<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(unsigned int i) const {
+  if (maxIndex == container_detail::noIndex) return StoredType<TYPE>::get(defaultValue);
+  switch (state) {
+    case VECT:
+      if (i > maxIndex || i < minIndex) return StoredType<TYPE>::get(defaultValue);
+      return StoredType<TYPE>::get((*vData)[i - minIndex]);
+    case HASH: {
+      auto entry = hData->find(i);
+      return StoredType<TYPE>::get(entry != hData->end() ? entry->second : defaultValue);
+    }
+    default:
+      container_detail::unexpectedState(
+          "typename mvl::StoredType<TYPE>::ReturnedConstValue mvl::MutableContainer<TYPE>::get(unsigned int) const",
+          container_detail::TypeNames<TYPE>::type, "typename mvl::StoredType<TYPE>::ReturnedConstValue",
+          container_detail::TypeNames<TYPE>::returnedConst);
+      return StoredType<TYPE>::get(defaultValue);
+  }
+}
+
+template <typename TYPE>
+typename StoredType<TYPE>::ReturnedValue MutableContainer<TYPE>::get(unsigned int i, bool& notDefault) const {
+  notDefault = false;
+  if (maxIndex == container_detail::noIndex) return StoredType<TYPE>::get(defaultValue);
+  switch (state) {
+    case VECT: {
+      if (i > maxIndex || i < minIndex) return StoredType<TYPE>::get(defaultValue);
+      typename StoredType<TYPE>::Value slot = (*vData)[i - minIndex];
+      notDefault = !StoredType<TYPE>::same(slot, defaultValue);
+      return StoredType<TYPE>::get(slot);
+    }
+    case HASH: {
+      auto entry = hData->find(i);
+      if (entry == hData->end()) return StoredType<TYPE>::get(defaultValue);
+      notDefault = true;
+      return StoredType<TYPE>::get(entry->second);
+    }
+    default:
+      container_detail::unexpectedState(
+          "typename mvl::StoredType<TYPE>::ReturnedValue mvl::MutableContainer<TYPE>::get(unsigned int, bool&) const",
+          container_detail::TypeNames<TYPE>::type, "typename mvl::StoredType<TYPE>::ReturnedValue",
+          container_detail::TypeNames<TYPE>::returned);
+      return StoredType<TYPE>::get(defaultValue);
+  }
+}
+
+template <typename TYPE>
+IteratorValue* MutableContainer<TYPE>::findAllValues(const TYPE& value, bool equal) const {
+  // Every id but a finite few holds the default: that enumeration has no end.
+  if (equal && StoredType<TYPE>::equal(defaultValue, value)) return nullptr;
+  switch (state) {
+    case VECT:
+      return new IteratorVect<TYPE>(value, equal, vData, minIndex);
+    case HASH:
+      return new IteratorHash<TYPE>(value, equal, hData);
+    default:
+      container_detail::unexpectedState(
+          "mvl::IteratorValue* mvl::MutableContainer<TYPE>::findAllValues(const TYPE&, bool) const",
+          container_detail::TypeNames<TYPE>::type);
+      return nullptr;
+  }
+}
+
+template <typename TYPE>
+Iterator<unsigned int>* MutableContainer<TYPE>::findAll(const TYPE& value, bool equal) const {
+  return findAllValues(value, equal);
+}
+
+template <typename TYPE>
+void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max, unsigned int nbElements) {
+  if (max == container_detail::noIndex || max - min <= 9) return;
+  const double limitValue = (static_cast<double>(max - min) + 1.0) * ratio;
+  switch (state) {
+    case VECT:
+      if (limitValue > nbElements) vecttohash();
+      break;
+    case HASH:
+      if (nbElements > limitValue * 1.5) hashtovect();
+      break;
+    default:
+      container_detail::unexpectedState(
+          "void mvl::MutableContainer<TYPE>::compress(unsigned int, unsigned int, unsigned int)",
+          container_detail::TypeNames<TYPE>::type);
+  }
+}
+
+template <typename TYPE>
+void MutableContainer<TYPE>::vecttohash() {
+  auto* map = new std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>();
+  map->reserve(elementInserted);
+  elementInserted = 0;
+  unsigned int newMax = 0;
+  unsigned int newMin = container_detail::noIndex;
+  // Walks the slots rather than the ids, so an empty vector (both bounds "none") walks
+  // nothing.
+  const std::size_t slots = vData->size();
+  for (std::size_t k = 0; k != slots; ++k) {
+    typename StoredType<TYPE>::Value v = (*vData)[k];
+    if (StoredType<TYPE>::same(v, defaultValue)) continue;
+    const unsigned int id = minIndex + static_cast<unsigned int>(k);
+    map->emplace(id, v);
+    if (id > newMax) newMax = id;
+    if (id < newMin) newMin = id;
+    ++elementInserted;
+  }
+  maxIndex = newMax;
+  minIndex = newMin;
+  // The values now belong to the map, or are the default.
+  delete vData;
+  vData = nullptr;
+  hData = map;
+  state = HASH;
+}
+
+template <typename TYPE>
+void MutableContainer<TYPE>::hashtovect() {
+  std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>* map = hData;
+  hData = nullptr;
+  vData = new TwoEndedVector<typename StoredType<TYPE>::Value>();
+  minIndex = container_detail::noIndex;
+  maxIndex = container_detail::noIndex;
+  elementInserted = 0;
+  state = VECT;
+  // The queue grows at either end, so the layout does not depend on the map's order.
+  for (auto& entry : *map)
+    if (!StoredType<TYPE>::same(entry.second, defaultValue)) vectset(entry.first, entry.second);
+  // The values now belong to the vector.
+  delete map;
+}
+
+}  // namespace mvl
