@@ -1,1 +1,44 @@
-// to be written
+#include <marvola/Algorithm.h>
+#include <marvola/DoubleProperty.h>
+#include <marvola/Graph.h>
+#include <marvola/PluginLister.h>
+
+#include "GraphHierarchy.h"
+
+#include <memory>
+
+namespace mvl {
+
+Graph::~Graph() = default;
+
+Graph* Graph::addSubGraph(const std::string& name) { return makeSubGraph(name); }
+
+bool Graph::applyAlgorithm(const std::string& algorithm, std::string& errorMessage, DataSet* dataSet,
+                           PluginProgress* progress) {
+  AlgorithmContext context(this, dataSet, progress);
+  std::unique_ptr<Plugin> plugin(PluginLister::getPluginObject(algorithm, &context));
+  if (plugin == nullptr) {
+    errorMessage = "No plugin named \"" + algorithm + "\" is registered";
+    return false;
+  }
+  Algorithm* runnable = dynamic_cast<Algorithm*>(plugin.get());
+  if (runnable == nullptr) {
+    errorMessage = "The plugin \"" + algorithm + "\" is not an algorithm";
+    return false;
+  }
+  if (!runnable->check(errorMessage)) {
+    // A refusal must never read as success to a caller that shows the message.
+    if (errorMessage.empty())
+      errorMessage = "The algorithm \"" + algorithm + "\" refused to run on this graph";
+    return false;
+  }
+  return runnable->run();
+}
+
+Graph* newGraph() {
+  std::unique_ptr<HierarchyGraph> graph(new HierarchyGraph());
+  graph->getLocalProperty<DoubleProperty>("viewMetric");
+  return graph.release();
+}
+
+}  // namespace mvl

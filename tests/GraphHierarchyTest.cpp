@@ -1,0 +1,627 @@
+// The host's graph hierarchy: elements shared down the ancestors, order of iteration,
+// subgraphs and clones, the property registry, ownership, and applyAlgorithm.
+#include <marvola/Algorithm.h>
+#include <marvola/DataSet.h>
+#include <marvola/Diagnostics.h>
+#include <marvola/DoubleProperty.h>
+#include <marvola/Graph.h>
+#include <marvola/PluginLister.h>
+#include <marvola/PluginProgress.h>
+#include <marvola/StringProperty.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<mvl::node> iterated(mvl::Iterator<mvl::node>* it) {
+  std::vector<mvl::node> result;
+  while (it->hasNext()) result.push_back(it->next());
+  delete it;
+  return result;
+}
+
+std::vector<mvl::edge> iterated(mvl::Iterator<mvl::edge>* it) {
+  std::vector<mvl::edge> result;
+  while (it->hasNext()) result.push_back(it->next());
+  delete it;
+  return result;
+}
+
+std::vector<mvl::Graph*> subGraphsOf(const mvl::Graph* g) {
+  std::vector<mvl::Graph*> result;
+  mvl::Iterator<mvl::Graph*>* it = g->getSubGraphs();
+  while (it->hasNext()) result.push_back(it->next());
+  delete it;
+  return result;
+}
+
+bool isAncestorOrSelf(const mvl::Graph* ancestor, const mvl::Graph* g) {
+  for (;; g = g->getParentGraph()) {
+    if (g == ancestor) return true;
+    if (g == g->getRootGraph()) return false;
+  }
+}
+
+// root
+//  +- a
+//  |  +- a1
+//  +- b
+class HierarchyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = mvl::newGraph();
+    a = root->addSubGraph("a");
+    a1 = a->addSubGraph("a1");
+    b = root->addSubGraph("b");
+    mvl::setErrorStream(&errors);
+  }
+  void TearDown() override {
+    mvl::setErrorStream(nullptr);
+    delete root;
+  }
+  std::vector<mvl::Graph*> all() const { return {root, a, a1, b}; }
+
+  mvl::Graph* root = nullptr;
+  mvl::Graph* a = nullptr;
+  mvl::Graph* a1 = nullptr;
+  mvl::Graph* b = nullptr;
+  std::ostringstream errors;
+};
+
+TEST_F(HierarchyTest, ElementMadeInAGraphJoinsItAndItsAncestorsOnly) {
+  for (mvl::Graph* maker : all()) {
+    SCOPED_TRACE(maker->getName());
+    const mvl::node n = maker->createNode();
+    const mvl::node m = maker->createNode();
+    const mvl::edge e = maker->createEdge(n, m);
+    ASSERT_TRUE(n.isValid());
+    ASSERT_TRUE(e.isValid());
+    for (mvl::Graph* g : all()) {
+      SCOPED_TRACE(g->getName());
+      const bool expected = isAncestorOrSelf(g, maker);
+      EXPECT_EQ(g->containsNode(n), expected);
+      EXPECT_EQ(g->containsNode(m), expected);
+      EXPECT_EQ(g->containsEdge(e), expected);
+    }
+  }
+  // Ids are global: each maker got fresh ones.
+  EXPECT_EQ(root->numberOfNodes(), 8u);
+  EXPECT_EQ(root->numberOfEdges(), 4u);
+  EXPECT_EQ(a->numberOfNodes(), 4u);
+  EXPECT_EQ(a->numberOfEdges(), 2u);
+  EXPECT_EQ(a1->numberOfNodes(), 2u);
+  EXPECT_EQ(b->numberOfNodes(), 2u);
+  EXPECT_EQ(b->numberOfEdges(), 1u);
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(HierarchyTest, NoGraphHoldsIdsNotYetMade) {
+  const mvl::node n = root->createNode();
+  const mvl::node m = a->createNode();
+  root->createEdge(n, m);
+  for (mvl::Graph* g : all()) {
+    SCOPED_TRACE(g->getName());
+    EXPECT_FALSE(g->containsNode(mvl::node(2)));
+    EXPECT_FALSE(g->containsEdge(mvl::edge(1)));
+    EXPECT_FALSE(g->containsNode(mvl::node()));
+    EXPECT_FALSE(g->containsEdge(mvl::edge()));
+  }
+}
+
+TEST_F(HierarchyTest, IterationFollowsTheOrderAdded) {
+  std::vector<mvl::node> made;
+  for (int i = 0; i < 6; ++i) made.push_back(root->createNode());
+  std::vector<mvl::edge> madeEdges;
+  for (int i = 0; i < 5; ++i) madeEdges.push_back(root->createEdge(made[i], made[i + 1]));
+
+  const std::vector<mvl::node> order = {made[4], made[1], made[5], made[2]};
+  for (const mvl::node n : order) a->addNode(n);
+  a->addNode(made[1]);  // already there: no second entry
+  a->addEdge(madeEdges[4]);
+  a->addEdge(madeEdges[1]);
+
+  EXPECT_EQ(root->nodes(), made);
+  EXPECT_EQ(iterated(root->getNodeIterator()), made);
+  EXPECT_EQ(iterated(root->getEdgeIterator()), madeEdges);
+  EXPECT_EQ(a->nodes(), order);
+  EXPECT_EQ(iterated(a->getNodeIterator()), order);
+  const std::vector<mvl::edge> edgeOrder = {madeEdges[4], madeEdges[1]};
+  EXPECT_EQ(a->edges(), edgeOrder);
+  EXPECT_EQ(iterated(a->getEdgeIterator()), edgeOrder);
+  EXPECT_EQ(a->numberOfNodes(), 4u);
+  EXPECT_EQ(a->numberOfEdges(), 2u);
+}
+
+TEST_F(HierarchyTest, IteratorSeesElementsAddedWhileItRuns) {
+  const mvl::node first = a->createNode();
+  mvl::Iterator<mvl::node>* it = a->getNodeIterator();
+  ASSERT_TRUE(it->hasNext());
+  EXPECT_EQ(it->next(), first);
+  // Enough to move the vector's storage.
+  std::vector<mvl::node> later;
+  for (int i = 0; i < 100; ++i) later.push_back(a->createNode());
+  std::vector<mvl::node> rest;
+  while (it->hasNext()) rest.push_back(it->next());
+  delete it;
+  EXPECT_EQ(rest, later);
+}
+
+TEST_F(HierarchyTest, AddTakesOnlyWhatTheParentHolds) {
+  const mvl::node inB = b->createNode();
+  const mvl::node inRoot = root->createNode();
+  const mvl::edge inBEdge = b->createEdge(inB, inB);
+  // a lacks both, so a1 may take neither, though the root holds them.
+  a1->addNode(inRoot);
+  a1->addNode(inB);
+  a1->addNode(mvl::node());
+  a1->addEdge(inBEdge);
+  a1->addEdge(mvl::edge());
+  EXPECT_EQ(a1->numberOfNodes(), 0u);
+  EXPECT_EQ(a1->numberOfEdges(), 0u);
+  EXPECT_FALSE(a1->containsNode(inB));
+
+  a->addNode(inB);
+  a->addEdge(inBEdge);
+  EXPECT_TRUE(a->containsNode(inB));
+  EXPECT_TRUE(a->containsEdge(inBEdge));
+  EXPECT_FALSE(a->containsNode(inRoot));
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(HierarchyTest, AddEdgeRefusesAnEdgeWhoseEndsAreMissing) {
+  const mvl::node n = root->createNode();
+  const mvl::node m = root->createNode();
+  const mvl::edge e = root->createEdge(n, m);
+  a->addNode(n);
+  a->addEdge(e);
+  EXPECT_FALSE(a->containsEdge(e));
+  EXPECT_EQ(a->numberOfEdges(), 0u);
+  EXPECT_EQ(errors.str(), "addEdge: edge 0 has node 1, which is not in graph \"a\"\n");
+
+  a->addNode(m);
+  a->addEdge(e);
+  EXPECT_TRUE(a->containsEdge(e));
+}
+
+struct StrayEnd {
+  const char* label;
+  // Which graph makes the edge, and where its second end comes from.
+  int maker;
+  int endOwner;
+  bool invalidEnd;
+  const char* line;
+};
+
+class CreateEdgeTest : public HierarchyTest, public ::testing::WithParamInterface<StrayEnd> {};
+
+TEST_P(CreateEdgeTest, RefusesEndsTheGraphLacks) {
+  const StrayEnd& stray = GetParam();
+  mvl::Graph* maker = all()[stray.maker];
+  const mvl::node mine = maker->createNode();
+  const mvl::node other = stray.invalidEnd ? mvl::node() : all()[stray.endOwner]->createNode();
+  const unsigned int rootEdges = root->numberOfEdges();
+
+  EXPECT_FALSE(maker->createEdge(mine, other).isValid());
+  EXPECT_FALSE(maker->createEdge(other, mine).isValid());
+  EXPECT_EQ(errors.str(), std::string(stray.line) + stray.line);
+  EXPECT_EQ(root->numberOfEdges(), rootEdges);
+  EXPECT_EQ(maker->numberOfEdges(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hierarchy, CreateEdgeTest,
+    ::testing::Values(StrayEnd{"SiblingNode", 1, 3, false, "createEdge: node 1 is not in graph \"a\"\n"},
+                      StrayEnd{"ParentNode", 2, 1, false, "createEdge: node 1 is not in graph \"a1\"\n"},
+                      StrayEnd{"InvalidNode", 0, 0, true,
+                               "createEdge: node 4294967295 is not in graph \"\"\n"}),
+    [](const ::testing::TestParamInfo<StrayEnd>& param) { return std::string(param.param.label); });
+
+TEST_F(HierarchyTest, EdgeEndsAreSeenFromEveryGraphHoldingTheEdge) {
+  const mvl::node n = a->createNode();
+  const mvl::node m = a->createNode();
+  const mvl::edge loop = a->createEdge(m, m);
+  const mvl::edge e = a->createEdge(m, n);
+  for (mvl::Graph* g : {root, a}) {
+    EXPECT_EQ(g->source(e), m);
+    EXPECT_EQ(g->target(e), n);
+    EXPECT_EQ(g->ends(e), std::make_pair(m, n));
+    EXPECT_EQ(g->ends(loop), std::make_pair(m, m));
+  }
+  EXPECT_EQ(errors.str(), "");
+
+  EXPECT_FALSE(b->source(e).isValid());
+  EXPECT_FALSE(root->target(mvl::edge(7)).isValid());
+  EXPECT_EQ(errors.str(), "ends: edge 1 is not in graph \"b\"\nends: edge 7 is not in graph \"\"\n");
+}
+
+// Membership of a subgraph against a plain set, over ids met in every order: rising,
+// falling, scattered, and far from each other.
+TEST(HierarchyMembership, SubgraphAnswersExactlyItsOwnIds) {
+  std::unique_ptr<mvl::Graph> root(mvl::newGraph());
+  const unsigned int count = 20000;
+  for (unsigned int i = 0; i < count; ++i) root->createNode();
+  std::vector<unsigned int> ids;
+  for (unsigned int i = 19999; i >= 19000; i -= 3) ids.push_back(i);
+  for (unsigned int i = 5000; i < 5300; i += 2) ids.push_back(i);
+  std::mt19937 random(42);
+  for (int i = 0; i < 400; ++i) ids.push_back(random() % count);
+  ids.push_back(0);
+  ids.push_back(63);
+  ids.push_back(64);
+
+  mvl::Graph* sub = root->addSubGraph("sub");
+  std::set<unsigned int> model;
+  for (const unsigned int id : ids) {
+    sub->addNode(mvl::node(id));
+    model.insert(id);
+  }
+  EXPECT_EQ(sub->numberOfNodes(), model.size());
+  for (unsigned int id = 0; id < count; ++id)
+    ASSERT_EQ(sub->containsNode(mvl::node(id)), model.count(id) == 1) << id;
+  EXPECT_FALSE(sub->containsNode(mvl::node(count)));
+
+  // A subgraph whose nodes were all made in it holds only high ids.
+  mvl::Graph* fresh = root->addSubGraph("fresh");
+  const mvl::node made = fresh->createNode();
+  EXPECT_EQ(made.id, count);
+  EXPECT_TRUE(fresh->containsNode(made));
+  EXPECT_FALSE(fresh->containsNode(mvl::node(0)));
+  EXPECT_FALSE(fresh->containsNode(mvl::node(count - 1)));
+  fresh->addNode(mvl::node(3));
+  EXPECT_TRUE(fresh->containsNode(mvl::node(3)));
+  EXPECT_TRUE(fresh->containsNode(made));
+  EXPECT_FALSE(fresh->containsNode(mvl::node(4)));
+}
+
+TEST_F(HierarchyTest, SubGraphsAreListedInCreationOrder) {
+  mvl::Graph* secondA = root->addSubGraph("a");
+  EXPECT_EQ(subGraphsOf(root), (std::vector<mvl::Graph*>{a, b, secondA}));
+  EXPECT_EQ(root->numberOfSubGraphs(), 3u);
+  EXPECT_EQ(root->getSubGraph("a"), a);
+  EXPECT_EQ(root->getSubGraph("b"), b);
+  EXPECT_EQ(root->getSubGraph("a1"), nullptr);
+  EXPECT_EQ(a->getSubGraph("a1"), a1);
+  EXPECT_EQ(subGraphsOf(a1), std::vector<mvl::Graph*>{});
+  EXPECT_EQ(a1->numberOfSubGraphs(), 0u);
+
+  EXPECT_EQ(secondA->numberOfNodes(), 0u);
+  secondA->setName("c");
+  EXPECT_EQ(secondA->getName(), "c");
+  EXPECT_EQ(root->getSubGraph("a"), a);
+}
+
+TEST_F(HierarchyTest, RootAndParentOfEachGraph) {
+  EXPECT_EQ(root->getRootGraph(), root);
+  EXPECT_EQ(root->getParentGraph(), root);
+  EXPECT_EQ(a->getParentGraph(), root);
+  EXPECT_EQ(a1->getParentGraph(), a);
+  EXPECT_EQ(b->getParentGraph(), root);
+  for (mvl::Graph* g : all()) EXPECT_EQ(g->getRootGraph(), root);
+}
+
+struct CloneCase {
+  const char* label;
+  bool fromRoot;
+  bool addSibling;
+  bool underSource;  // else under the source's parent
+};
+
+class CloneTest : public HierarchyTest, public ::testing::WithParamInterface<CloneCase> {};
+
+TEST_P(CloneTest, CloneHoldsEverythingOfItsSourceInOrder) {
+  const CloneCase& clone = GetParam();
+  mvl::Graph* source = clone.fromRoot ? root : a;
+  // Elements in a scattered order, some of which the source lacks.
+  std::vector<mvl::node> made;
+  for (int i = 0; i < 70; ++i) made.push_back(root->createNode());
+  const mvl::edge e1 = root->createEdge(made[66], made[2]);
+  const mvl::edge e2 = root->createEdge(made[1], made[66]);
+  for (const int i : {66, 2, 40, 1}) a->addNode(made[i]);
+  a->addEdge(e2);
+  a->addEdge(e1);
+
+  mvl::Graph* copy = source->cloneIntoSubGraph("copy", clone.addSibling);
+  mvl::Graph* expectedParent = clone.underSource ? source : source->getParentGraph();
+  EXPECT_EQ(copy->getParentGraph(), expectedParent);
+  EXPECT_EQ(expectedParent->getSubGraph("copy"), copy);
+  EXPECT_EQ(copy->getName(), "copy");
+  EXPECT_EQ(copy->nodes(), source->nodes());
+  EXPECT_EQ(copy->edges(), source->edges());
+  for (const mvl::node n : made) EXPECT_EQ(copy->containsNode(n), source->containsNode(n)) << n.id;
+  EXPECT_FALSE(copy->containsNode(mvl::node(70)));
+  EXPECT_EQ(copy->source(e1), made[66]);
+  EXPECT_EQ(copy->numberOfSubGraphs(), 0u);
+  EXPECT_FALSE(copy->hasLocalProperty("viewMetric"));
+
+  // What the clone makes later reaches the source only when it sits under it.
+  const mvl::node later = copy->createNode();
+  EXPECT_EQ(source->containsNode(later), isAncestorOrSelf(source, copy));
+  EXPECT_EQ(errors.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hierarchy, CloneTest,
+                         ::testing::Values(CloneCase{"RootAsChild", true, false, true},
+                                           CloneCase{"RootAsSibling", true, true, true},
+                                           CloneCase{"SubGraphAsChild", false, false, true},
+                                           CloneCase{"SubGraphAsSibling", false, true, false}),
+                         [](const ::testing::TestParamInfo<CloneCase>& param) {
+                           return std::string(param.param.label);
+                         });
+
+TEST(NewGraph, OwnsAViewMetricOfZeros) {
+  std::unique_ptr<mvl::Graph> root(mvl::newGraph());
+  EXPECT_EQ(root->getRootGraph(), root.get());
+  EXPECT_EQ(root->numberOfNodes(), 0u);
+  EXPECT_EQ(root->numberOfSubGraphs(), 0u);
+  EXPECT_EQ(root->getLocalPropertyNames(), std::vector<std::string>{"viewMetric"});
+
+  mvl::DoubleProperty* metric = dynamic_cast<mvl::DoubleProperty*>(root->findProperty("viewMetric"));
+  ASSERT_NE(metric, nullptr);
+  EXPECT_EQ(metric->getName(), "viewMetric");
+  EXPECT_EQ(metric->getGraph(), root.get());
+  EXPECT_EQ(metric->getTypename(), "double");
+  const mvl::node n = root->createNode();
+  const mvl::edge e = root->createEdge(n, n);
+  EXPECT_EQ(metric->getNodeValue(n), 0.0);
+  EXPECT_EQ(metric->getEdgeValue(e), 0.0);
+  EXPECT_EQ(metric->getNodeStringValue(n), "0");
+
+  // Each root has its own.
+  std::unique_ptr<mvl::Graph> other(mvl::newGraph());
+  EXPECT_NE(other->findProperty("viewMetric"), metric);
+}
+
+TEST_F(HierarchyTest, PropertiesAreOwnedLocallyAndSeenFromBelow) {
+  mvl::StringProperty* label = a->getLocalProperty<mvl::StringProperty>("label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getGraph(), a);
+  EXPECT_TRUE(a->hasLocalProperty("label"));
+  EXPECT_FALSE(a1->hasLocalProperty("label"));
+  EXPECT_FALSE(root->hasLocalProperty("label"));
+  EXPECT_EQ(a->findProperty("label"), label);
+  EXPECT_EQ(a1->findProperty("label"), label);
+  EXPECT_EQ(root->findProperty("label"), nullptr);
+  EXPECT_EQ(b->findProperty("label"), nullptr);
+  EXPECT_TRUE(a1->existProperty("label"));
+  EXPECT_FALSE(b->existProperty("label"));
+  EXPECT_TRUE(a1->existProperty("viewMetric"));
+  EXPECT_FALSE(a1->hasLocalProperty("viewMetric"));
+
+  EXPECT_EQ(a->getLocalProperty<mvl::StringProperty>("label"), label);
+  EXPECT_EQ(a->getLocalProperty<mvl::DoubleProperty>("label"), nullptr);
+  EXPECT_EQ(a1->getProperty<mvl::StringProperty>("label"), label);
+  EXPECT_FALSE(a1->hasLocalProperty("label"));
+  EXPECT_EQ(a1->getProperty<mvl::DoubleProperty>("viewMetric"), root->findProperty("viewMetric"));
+
+  // Seen nowhere: made on the graph asked.
+  mvl::StringProperty* made = a1->getProperty<mvl::StringProperty>("made");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(a1->hasLocalProperty("made"));
+  EXPECT_EQ(a->findProperty("made"), nullptr);
+}
+
+TEST_F(HierarchyTest, RegisteringATakenNameTakesNothing) {
+  mvl::StringProperty* first = a->getLocalProperty<mvl::StringProperty>("label");
+  std::unique_ptr<mvl::StringProperty> second(new mvl::StringProperty(a, "label"));
+  EXPECT_FALSE(a->registerLocalProperty("label", second.get()));
+  EXPECT_EQ(a->findProperty("label"), first);
+  EXPECT_FALSE(a->registerLocalProperty("nothing", nullptr));
+  EXPECT_FALSE(a->hasLocalProperty("nothing"));
+
+  // The same name below is a property of its own that hides the one above.
+  EXPECT_TRUE(a1->registerLocalProperty("label", second.get()));
+  mvl::StringProperty* hiding = second.release();
+  EXPECT_EQ(a1->findProperty("label"), hiding);
+  EXPECT_EQ(a->findProperty("label"), first);
+}
+
+TEST_F(HierarchyTest, PropertyNamesNearestFirstInRegistrationOrder) {
+  a->getLocalProperty<mvl::StringProperty>("zeta");
+  a->getLocalProperty<mvl::StringProperty>("alpha");
+  a1->getLocalProperty<mvl::StringProperty>("own");
+  a1->getLocalProperty<mvl::StringProperty>("viewMetric");
+  root->getLocalProperty<mvl::StringProperty>("label");
+
+  EXPECT_EQ(a->getLocalPropertyNames(), (std::vector<std::string>{"zeta", "alpha"}));
+  EXPECT_EQ(a1->getLocalPropertyNames(), (std::vector<std::string>{"own", "viewMetric"}));
+  EXPECT_EQ(a1->getPropertyNames(),
+            (std::vector<std::string>{"own", "viewMetric", "zeta", "alpha", "label"}));
+  EXPECT_EQ(b->getPropertyNames(), (std::vector<std::string>{"viewMetric", "label"}));
+  EXPECT_EQ(b->getLocalPropertyNames(), std::vector<std::string>{});
+}
+
+// A property that counts its destructions, to see who deletes it.
+class CountedProperty final : public mvl::StringProperty {
+ public:
+  CountedProperty(mvl::Graph* g, const std::string& n, int& counter)
+      : mvl::StringProperty(g, n), destroyed(counter) {}
+  ~CountedProperty() override { ++destroyed; }
+  using mvl::StringProperty::operator=;
+
+ private:
+  int& destroyed;
+};
+
+TEST(HierarchyOwnership, DeletingTheRootDeletesSubgraphsAndProperties) {
+  int destroyed = 0;
+  mvl::Graph* root = mvl::newGraph();
+  mvl::Graph* a = root->addSubGraph("a");
+  mvl::Graph* deep = a->addSubGraph("deep")->addSubGraph("deeper");
+  for (mvl::Graph* g : {root, a, deep})
+    ASSERT_TRUE(g->registerLocalProperty("counted", new CountedProperty(g, "counted", destroyed)));
+  deep->createEdge(deep->createNode(), deep->createNode());
+  a->cloneIntoSubGraph("copy");
+  delete root;
+  EXPECT_EQ(destroyed, 3);
+}
+
+TEST(HierarchyOwnership, SubgraphDeletedOnItsOwnLeavesItsParent) {
+  int destroyed = 0;
+  mvl::Graph* root = mvl::newGraph();
+  mvl::Graph* a = root->addSubGraph("a");
+  mvl::Graph* b = root->addSubGraph("b");
+  b->addSubGraph("b1");
+  ASSERT_TRUE(b->registerLocalProperty("counted", new CountedProperty(b, "counted", destroyed)));
+  const mvl::node n = b->createNode();
+  delete b;
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(subGraphsOf(root), std::vector<mvl::Graph*>{a});
+  EXPECT_TRUE(root->containsNode(n));
+  delete root;
+}
+
+// Test algorithms, registered by this program as a host would.
+struct Seen {
+  mvl::Graph* graph = nullptr;
+  mvl::DataSet* dataSet = nullptr;
+  mvl::PluginProgress* progress = nullptr;
+  int runs = 0;
+  int alive = 0;
+};
+Seen seen;
+
+class Probe final : public mvl::Algorithm {
+ public:
+  explicit Probe(const mvl::PluginContext* context) : mvl::Algorithm(context), counted(context != nullptr) {
+    if (counted) ++seen.alive;
+  }
+  ~Probe() override {
+    if (counted) --seen.alive;
+  }
+  std::string name() const override { return "Probe"; }
+  std::string group() const override { return "Tests"; }
+  std::string author() const override { return "tests"; }
+  std::string date() const override { return "07/08/2024"; }
+  std::string info() const override { return "Records its context."; }
+  std::string release() const override { return "1.0"; }
+  std::string marvolaRelease() const override { return "4.8"; }
+
+  // A data set holding "refuse" says with which message to refuse.
+  bool check(std::string& errorMessage) override {
+    std::string refusal;
+    if (dataSet == nullptr || !dataSet->get("refuse", refusal)) return true;
+    errorMessage = refusal;
+    return false;
+  }
+  bool run() override {
+    seen.graph = graph;
+    seen.dataSet = dataSet;
+    seen.progress = pluginProgress;
+    ++seen.runs;
+    bool fail = false;
+    return dataSet == nullptr || !dataSet->get("fail", fail) || !fail;
+  }
+
+ private:
+  bool counted;
+};
+
+class Inert final : public mvl::Plugin {
+ public:
+  explicit Inert(const mvl::PluginContext* context) : counted(context != nullptr) {
+    if (counted) ++seen.alive;
+  }
+  ~Inert() override {
+    if (counted) --seen.alive;
+  }
+  std::string icon() const override { return ""; }
+  std::string category() const override { return "Export"; }
+  std::string name() const override { return "Inert"; }
+  std::string group() const override { return "Tests"; }
+  std::string author() const override { return "tests"; }
+  std::string date() const override { return "07/08/2024"; }
+  std::string info() const override { return "Not an algorithm."; }
+  std::string release() const override { return "1.0"; }
+  std::string marvolaRelease() const override { return "4.8"; }
+
+ private:
+  bool counted;
+};
+
+template <typename PluginType>
+class TestFactory final : public mvl::FactoryInterface {
+ public:
+  TestFactory() { mvl::PluginLister::registerPlugin(this); }
+  mvl::Plugin* createPluginObject(mvl::PluginContext* context) override { return new PluginType(context); }
+};
+
+TestFactory<Probe> probeFactory;
+TestFactory<Inert> inertFactory;
+
+class NoProgress final : public mvl::PluginProgress {
+ public:
+  mvl::ProgressState progress(int, int) override { return mvl::MVL_CONTINUE; }
+  void setComment(const std::string&) override {}
+};
+
+class ApplyAlgorithmTest : public HierarchyTest {
+ protected:
+  void SetUp() override {
+    HierarchyTest::SetUp();
+    seen = Seen();
+  }
+  mvl::DataSet dataSet;
+  NoProgress progress;
+  std::string message;
+};
+
+TEST_F(ApplyAlgorithmTest, RunsWithAContextOfTheGraph) {
+  EXPECT_TRUE(a->applyAlgorithm("Probe", message, &dataSet, &progress));
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_EQ(seen.graph, a);
+  EXPECT_EQ(seen.dataSet, &dataSet);
+  EXPECT_EQ(seen.progress, &progress);
+  EXPECT_EQ(seen.alive, 0);
+  EXPECT_EQ(message, "");
+
+  EXPECT_TRUE(root->applyAlgorithm("Probe", message));
+  EXPECT_EQ(seen.graph, root);
+  EXPECT_EQ(seen.dataSet, nullptr);
+  EXPECT_EQ(seen.progress, nullptr);
+}
+
+TEST_F(ApplyAlgorithmTest, AnswersTheRunsResult) {
+  dataSet.set("fail", true);
+  EXPECT_FALSE(a->applyAlgorithm("Probe", message, &dataSet));
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_EQ(seen.alive, 0);
+}
+
+struct Refusal {
+  const char* label;
+  std::string algorithm;
+  bool refuseInCheck;
+  std::string checkMessage;
+  std::string expected;
+};
+
+class RefusalTest : public ApplyAlgorithmTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, AnswersFalseAndSaysWhy) {
+  const Refusal& refusal = GetParam();
+  if (refusal.refuseInCheck) dataSet.set("refuse", refusal.checkMessage);
+  EXPECT_FALSE(b->applyAlgorithm(refusal.algorithm, message, &dataSet, &progress));
+  EXPECT_EQ(message, refusal.expected);
+  EXPECT_EQ(seen.runs, 0);
+  EXPECT_EQ(seen.alive, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graph, RefusalTest,
+    ::testing::Values(Refusal{"CheckSaysWhy", "Probe", true, "needs three nodes", "needs three nodes"},
+                      Refusal{"CheckSaysNothing", "Probe", true, "",
+                              "The algorithm \"Probe\" refused to run on this graph"},
+                      Refusal{"UnknownName", "Nope", false, "", "No plugin named \"Nope\" is registered"},
+                      Refusal{"NotAnAlgorithm", "Inert", false, "",
+                              "The plugin \"Inert\" is not an algorithm"}),
+    [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.label); });
+
+}  // namespace
