@@ -53,8 +53,9 @@ struct Registry {
   // Deletes the information objects of the plugins that library registered and
   // forgets them, keeping the others in order.
   void forgetLibrary(const std::string& path, std::size_t from = 0) {
-    auto first = std::stable_partition(plugins.begin() + static_cast<std::ptrdiff_t>(from), plugins.end(),
-                                       [&path](const Registration& plugin) { return plugin.library != path; });
+    auto first =
+        std::stable_partition(plugins.begin() + static_cast<std::ptrdiff_t>(from), plugins.end(),
+                              [&path](const Registration& plugin) { return plugin.library != path; });
     for (auto it = first; it != plugins.end(); ++it) delete it->information;
     plugins.erase(first, plugins.end());
   }
@@ -151,10 +152,12 @@ bool PluginLister::loadPluginLibrary(const std::string& path, std::string& error
   return true;
 }
 
-unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory, std::string& errorMessages) {
+unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory,
+                                                    std::string& errorMessages) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) {
-    errorMessages += directory + ": " + std::strerror(errno) + "\n";
+    const int reason = errno;
+    errorMessages.append(directory).append(": ").append(std::strerror(reason)).append("\n");
     return 0;
   }
   const std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
@@ -176,7 +179,7 @@ unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory
     if (loadPluginLibrary(path, reason))
       ++loaded;
     else
-      errorMessages += path + ": " + reason + "\n";
+      errorMessages.append(path).append(": ").append(reason).append("\n");
   }
   return loaded;
 }

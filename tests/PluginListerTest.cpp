@@ -28,7 +28,8 @@ const std::string textPath = pluginDir + "/libmvltest-text.so";
 // A plugin the test program registers itself, as a host would.
 class Resident final : public mvl::Algorithm {
  public:
-  Resident(const mvl::PluginContext* context, const std::string& author) : mvl::Algorithm(context), who(author) {}
+  Resident(const mvl::PluginContext* context, const std::string& author)
+      : mvl::Algorithm(context), who(author) {}
   std::string name() const override { return "Resident"; }
   std::string group() const override { return "Tests"; }
   std::string author() const override { return who; }
@@ -81,7 +82,8 @@ class PluginListerTest : public ::testing::Test {
   void SetUp() override { mvl::setWarningStream(&warnings); }
   void TearDown() override {
     std::string ignored;
-    for (const std::string& path : {echoPath, secondPath}) mvl::PluginLister::unloadPluginLibrary(path, ignored);
+    for (const std::string& path : {echoPath, secondPath})
+      mvl::PluginLister::unloadPluginLibrary(path, ignored);
     mvl::setWarningStream(nullptr);
   }
 
@@ -161,7 +163,8 @@ TEST_F(PluginListerTest, LoadingALoadedLibraryAgainRegistersNothing) {
 TEST_F(PluginListerTest, UnloadFindsALibraryLoadedUnderAnotherPath) {
   std::string message;
   ASSERT_TRUE(mvl::PluginLister::loadPluginLibrary(echoPath, message)) << message;
-  ASSERT_TRUE(mvl::PluginLister::unloadPluginLibrary(pluginDir + "/./libmvltest-echo.so", message)) << message;
+  ASSERT_TRUE(mvl::PluginLister::unloadPluginLibrary(pluginDir + "/./libmvltest-echo.so", message))
+      << message;
   EXPECT_FALSE(mvl::PluginLister::pluginExists("Echo"));
 }
 
@@ -186,7 +189,8 @@ TEST_P(FailedLoadTest, AnswersFalseWithTheSystemLoadersText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loader, FailedLoadTest,
-    ::testing::Values(FailedLoad{"UnresolvedSymbol", unresolvedPath, "undefined symbol: mvl_test_symbol_nobody_defines"},
+    ::testing::Values(FailedLoad{"UnresolvedSymbol", unresolvedPath,
+                                 "undefined symbol: mvl_test_symbol_nobody_defines"},
                       FailedLoad{"TextFile", textPath, textPath.c_str()},
                       FailedLoad{"MissingFile", pluginDir + "/libmvltest-missing.so", "No such file"}),
     [](const ::testing::TestParamInfo<FailedLoad>& param) { return std::string(param.param.label); });
@@ -207,8 +211,8 @@ TEST_F(PluginListerTest, DirectoryLoadsItsLibrariesInNameOrder) {
   EXPECT_EQ(mvl::PluginLister::pluginLibrary("Echo"), echoPath);
   EXPECT_EQ(mvl::PluginLister::pluginLibrary("Twin"), secondPath);
   EXPECT_EQ(mvl::PluginLister::pluginInformation("Echo")->author(), "echo");
-  EXPECT_EQ(warnings.str(),
-            "A plugin named \"Echo\" is already registered; the later one from " + secondPath + " is ignored\n");
+  EXPECT_EQ(warnings.str(), "A plugin named \"Echo\" is already registered; the later one from " +
+                                secondPath + " is ignored\n");
 
   // Each library takes only its own plugins away.
   std::string message;

@@ -24,8 +24,12 @@ class Named final : public mvl::Algorithm {
 
 class NamedFactory final : public mvl::FactoryInterface {
  public:
-  explicit NamedFactory(const char* givenName) : pluginName(givenName) { mvl::PluginLister::registerPlugin(this); }
-  mvl::Plugin* createPluginObject(mvl::PluginContext* context) override { return new Named(context, pluginName); }
+  explicit NamedFactory(const char* givenName) : pluginName(givenName) {
+    mvl::PluginLister::registerPlugin(this);
+  }
+  mvl::Plugin* createPluginObject(mvl::PluginContext* context) override {
+    return new Named(context, pluginName);
+  }
 
  private:
   const char* pluginName;
