@@ -1,0 +1,220 @@
+#include "Command.h"
+
+#include "CsvTable.h"
+#include "Host.h"
+#include "Options.h"
+#include "OutputFile.h"
+#include "Writers.h"
+
+#include <marvola/PluginLister.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#ifndef DYADFORM_VERSION
+#define DYADFORM_VERSION "unknown"
+#endif
+
+namespace dyadform {
+
+namespace {
+
+int fail(int status, const std::string& message) {
+  std::cerr << "dyadform: " << message << std::endl;
+  return status;
+}
+
+// Progress on standard error, only when it is a terminal, only once a run has lasted
+// a second, and at most five times a second.
+class Progress {
+ public:
+  explicit Progress(bool wanted) : enabled(wanted && ::isatty(STDERR_FILENO) == 1) {}
+  ~Progress() { clear(); }
+  void show(const std::string& what) {
+    if (!enabled) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(200)) return;
+    last = now;
+    std::cerr << "\rdyadform: " << what << "\033[K" << std::flush;
+    shown = true;
+  }
+  void clear() {
+    if (shown) std::cerr << "\r\033[K" << std::flush;
+    shown = false;
+  }
+
+ private:
+  bool enabled;
+  bool shown = false;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last;
+};
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string columnList(const CsvTable& table) {
+  std::string list;
+  for (const TextColumn& column : table.columns) list += (list.empty() ? "" : ", ") + column.name;
+  return list;
+}
+
+bool writeOutput(Format format, const TwoPartGraph& graph, OutputFile& file, std::string& message) {
+  OutBuffer out(file.fd());
+  writeGraph(format, graph, out);
+  if (!out.flush()) {
+    message = (file.isStandardOutput() ? std::string("standard output") : file.path()) +
+              ": cannot write: " + std::strerror(out.error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t repeatedPairs(const std::vector<std::uint32_t>& sources, const std::vector<std::uint32_t>& targets) {
+  // Open addressing over 64-bit pair keys; the empty slot is a key no pair can have.
+  constexpr std::uint64_t EMPTY = ~std::uint64_t(0);
+  std::size_t capacity = 16;
+  while (capacity < sources.size() * 2) capacity *= 2;
+  std::vector<std::uint64_t> keys(capacity, EMPTY);
+  std::vector<unsigned char> counts(capacity, 0);
+  std::size_t repeated = 0;
+  for (std::size_t e = 0; e < sources.size(); ++e) {
+    std::uint64_t key = (std::uint64_t(sources[e]) << 32) | targets[e];
+    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (capacity - 1);
+    while (keys[slot] != EMPTY && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
+    keys[slot] = key;
+    if (counts[slot] < 2 && ++counts[slot] == 2) ++repeated;
+  }
+  return repeated;
+}
+
+int runCommand(const std::vector<std::string>& arguments) {
+  Options options;
+  std::string message;
+  if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
+  if (options.help) {
+    std::cout << helpText();
+    return EXIT_OK;
+  }
+  if (options.version) {
+    std::cout << "dyadform " DYADFORM_VERSION "\n";
+    return EXIT_OK;
+  }
+  for (const std::string& directory : options.pluginDirectories) {
+    struct stat status;
+    if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+      return fail(EXIT_USAGE, "--plugins " + directory + ": no such directory");
+  }
+
+  std::vector<std::string> directories = pluginDirectories(options.pluginDirectories);
+  std::string loadErrors;
+  loadPlugins(directories, loadErrors);
+  if (options.list) {
+    std::cout << describePlugins();
+    if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << loadErrors;
+    return EXIT_OK;
+  }
+  if (!mvl::PluginLister::pluginExists("Dyadform")) {
+    std::string looked;
+    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
+    return fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
+                                    (looked.empty() ? std::string("no existing directory") : looked) +
+                                    "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
+                                    "--plugins DIR" +
+                                    (loadErrors.empty() ? std::string() : "\n" + loadErrors));
+  }
+
+  // The outputs are made first, so a run that cannot write fails before the work.
+  OutputFile output;
+  if (!output.open(options.output, message)) return fail(EXIT_BAD_INPUT, message);
+  OutputFile nodesOutput;
+  if (!options.nodesFile.empty() && !nodesOutput.open(options.nodesFile, message))
+    return fail(EXIT_BAD_INPUT, message);
+
+  Progress progress(!options.quiet);
+  CsvOptions csvOptions;
+  csvOptions.delimiter = options.delimiter != 0 ? options.delimiter : endsWith(options.input, ".tsv") ? '\t' : ',';
+  csvOptions.progress = [&progress](std::uint64_t bytes) {
+    progress.show("reading, " + std::to_string(bytes >> 20) + " MiB so far");
+  };
+  CsvTable table;
+  if (!readCsvFile(options.input, csvOptions, table, message)) return fail(EXIT_BAD_INPUT, message);
+
+  const std::string headerPlace = table.source + ":1: ";
+  auto findColumn = [&](const std::string& name, const char* option, int& index) {
+    index = table.findColumn(name);
+    if (index >= 0) return true;
+    message = headerPlace + "no column is named \"" + name + "\" (" + option + "); the columns are " +
+              columnList(table);
+    return false;
+  };
+  int part1 = 0, part2 = 1, edge = 2;
+  if (!options.part1.empty() && !findColumn(options.part1, "--part1", part1)) return fail(EXIT_BAD_INPUT, message);
+  if (!options.part2.empty() && !findColumn(options.part2, "--part2", part2)) return fail(EXIT_BAD_INPUT, message);
+  if (!options.edge.empty() && !findColumn(options.edge, "--edge", edge)) return fail(EXIT_BAD_INPUT, message);
+  if (options.part2.empty() && table.columns.size() < 2) {
+    return fail(EXIT_BAD_INPUT, headerPlace + "the table has one column (" + columnList(table) +
+                                    "); give it a second, or name the same column with --part1 and --part2");
+  }
+  if (options.edge.empty() && table.columns.size() < 3) edge = -1;
+  std::vector<std::optional<ColumnType>> forced(table.columns.size());
+  for (const auto& [name, type] : options.types) {
+    int index;
+    if (!findColumn(name, "--type", index)) return fail(EXIT_BAD_INPUT, message);
+    forced[std::size_t(index)] = type;
+  }
+
+  progress.show("building the graph of " + std::to_string(table.rowCount) + " rows");
+  std::size_t rows = table.rowCount;
+  TableGraph graph;
+  if (!buildTableGraph(table, forced, graph, message)) return fail(EXIT_BAD_INPUT, message);
+
+  progress.show("running Dyadform on " + std::to_string(rows) + " rows");
+  FrameworkTwoPartGraph result;
+  mvl::PropertyInterface* edgeProperty = edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(edge)];
+  if (!runDyadform(graph, graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)], edgeProperty,
+                   result, message))
+    return fail(EXIT_BAD_INPUT, message);
+
+  if (options.format == Format::SVG && result.nodeCount() > SVG_NODE_LIMIT) {
+    return fail(EXIT_BAD_INPUT, "the graph has " + std::to_string(result.nodeCount()) +
+                                    " nodes; an SVG drawing is made for at most " + std::to_string(SVG_NODE_LIMIT) +
+                                    " to stay readable, so nothing was written; choose another format (graphml, "
+                                    "gexf, json, dot, csv)");
+  }
+
+  progress.show("writing " + std::to_string(result.edgeCount()) + " edges");
+  if (!writeOutput(options.format, result, output, message)) return fail(EXIT_BAD_INPUT, message);
+  if (!options.nodesFile.empty()) {
+    OutBuffer out(nodesOutput.fd());
+    writeCsvNodes(result, out);
+    if (!out.flush())
+      return fail(EXIT_BAD_INPUT, nodesOutput.path() + ": cannot write: " + std::strerror(out.error()));
+    if (!nodesOutput.commit(message)) return fail(EXIT_BAD_INPUT, message);
+  }
+  if (!output.commit(message)) return fail(EXIT_BAD_INPUT, message);
+  progress.clear();
+
+  if (!options.quiet) {
+    std::size_t counts[2] = {0, 0};
+    for (unsigned char part : result.nodeParts) ++counts[part];
+    std::cerr << "dyadform: " << rows << (rows == 1 ? " row" : " rows") << " read; " << counts[0] << " + "
+              << counts[1] << " nodes (" << result.partNames[0] << ", " << result.partNames[1] << "), "
+              << result.edgeCount() << " edges, " << repeatedPairs(result.sources, result.targets)
+              << " pairs met more than once; written to "
+              << (output.isStandardOutput() ? std::string("standard output") : output.path()) << " ("
+              << formatName(options.format) << ")" << std::endl;
+  }
+  return EXIT_OK;
+}
+
+}  // namespace dyadform

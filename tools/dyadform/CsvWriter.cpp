@@ -1,0 +1,39 @@
+#include "Escape.h"
+#include "Writers.h"
+
+namespace dyadform {
+
+void writeCsvEdges(const TwoPartGraph& graph, OutBuffer& out) {
+  out.put("source,target,");
+  putCsvField(out, edgeValueAttributeName(graph), ',');
+  out.put(",label\r\n");
+  for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    putCsvField(out, graph.nodeTexts[graph.sources[e]], ',');
+    out.put(',');
+    putCsvField(out, graph.nodeTexts[graph.targets[e]], ',');
+    out.put(',');
+    if (graph.edgeValueType == ColumnType::STRING) {
+      putCsvField(out, graph.stringValue(e), ',');
+    } else {
+      putScalarValue(out, graph, e);
+    }
+    out.put(',');
+    putCsvField(out, graph.label(e), ',');
+    out.put("\r\n");
+  }
+}
+
+void writeCsvNodes(const TwoPartGraph& graph, OutBuffer& out) {
+  out.put("id,text,bipartite,part\r\n");
+  for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
+    unsigned char part = graph.nodeParts[i];
+    putNodeId(out, i);
+    out.put(',');
+    putCsvField(out, graph.nodeTexts[i], ',');
+    out.put(part == 0 ? ",0," : ",1,");
+    putCsvField(out, graph.partNames[part], ',');
+    out.put("\r\n");
+  }
+}
+
+}  // namespace dyadform

@@ -1,0 +1,54 @@
+#include "Escape.h"
+#include "Writers.h"
+
+namespace dyadform {
+
+void writeDot(const TwoPartGraph& graph, OutBuffer& out) {
+  out.put("digraph ");
+  putDotString(out, graph.name);
+  out.put(" {\n  rankdir=LR;\n  node [shape=box];\n");
+  for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
+    unsigned char part = graph.nodeParts[i];
+    out.put("  ");
+    putNodeId(out, i);
+    out.put(" [label=");
+    putDotString(out, graph.nodeTexts[i]);
+    out.put(part == 0 ? ", bipartite=0, part=" : ", bipartite=1, part=");
+    putDotString(out, graph.partNames[part]);
+    out.put("];\n");
+  }
+  // Each part on one rank: with rankdir=LR, two columns.
+  for (unsigned char part = 0; part < 2; ++part) {
+    out.put("  {rank=same;");
+    for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
+      if (graph.nodeParts[i] != part) continue;
+      out.put(' ');
+      putNodeId(out, i);
+      out.put(';');
+    }
+    out.put("}\n");
+  }
+  std::string valueName = edgeValueAttributeName(graph);
+  for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    out.put("  ");
+    putNodeId(out, graph.sources[e]);
+    out.put(" -> ");
+    putNodeId(out, graph.targets[e]);
+    out.put(" [label=");
+    putDotString(out, graph.label(e));
+    out.put(", ");
+    putDotString(out, valueName);
+    out.put('=');
+    if (graph.edgeValueType == ColumnType::STRING) {
+      putDotString(out, graph.stringValue(e));
+    } else {
+      out.put('"');
+      putScalarValue(out, graph, e);
+      out.put('"');
+    }
+    out.put("];\n");
+  }
+  out.put("}\n");
+}
+
+}  // namespace dyadform

@@ -1,0 +1,305 @@
+#include "Host.h"
+
+#include <marvola/BooleanProperty.h>
+#include <marvola/DataSet.h>
+#include <marvola/DoubleProperty.h>
+#include <marvola/IntegerProperty.h>
+#include <marvola/PluginLister.h>
+#include <marvola/StringProperty.h>
+
+#include <cxxabi.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <limits.h>
+#include <sstream>
+
+namespace dyadform {
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string programDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  std::string exe(path, std::size_t(n));
+  std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+std::string demangled(const std::string& name) {
+  int status = 0;
+  char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  if (status != 0 || text == nullptr) return name;
+  std::string result(text);
+  std::free(text);
+  return result;
+}
+
+const char* directionName(mvl::ParameterDirection direction) {
+  switch (direction) {
+    case mvl::OUT_PARAM: return "out";
+    case mvl::INOUT_PARAM: return "in/out";
+    case mvl::IN_PARAM: break;
+  }
+  return "in";
+}
+
+template <typename Read>
+bool allRead(const TextColumn& column, Read read) {
+  for (std::size_t i = 0; i < column.size(); ++i)
+    if (!read(column.cell(i))) return false;
+  return true;
+}
+
+ColumnType inferType(const TextColumn& column) {
+  if (column.size() == 0) return ColumnType::STRING;
+  int i;
+  double d;
+  bool b;
+  if (allRead(column, [&](std::string_view t) { return readsAsInteger(t, i); })) return ColumnType::INTEGER;
+  if (allRead(column, [&](std::string_view t) { return readsAsDouble(t, d); })) return ColumnType::DOUBLE;
+  if (allRead(column, [&](std::string_view t) { return readsAsBoolean(t, b); })) return ColumnType::BOOLEAN;
+  return ColumnType::STRING;
+}
+
+// Sets every node's value from the column's cells through the property's own typed
+// setter, with no detour through text for the typed columns.
+template <typename Property, typename Value, typename Parse>
+bool fill(Property* property, const std::vector<mvl::node>& nodes, const CsvTable& table, std::size_t c,
+          Parse parse, ColumnType type, std::string& message) {
+  const TextColumn& column = table.columns[c];
+  Value value{};
+  for (std::size_t r = 0; r < column.size(); ++r) {
+    if (!parse(column.cell(r), value)) {
+      message = positionPrefix(table.source, table.cellPosition(r, c)) + "\"" + std::string(column.cell(r)) +
+                "\" does not read as " + columnTypeName(type) + ", the type of column \"" + column.name +
+                "\"; correct the cell or give the column another type with --type";
+      return false;
+    }
+    property->setNodeValue(nodes[r], value);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> pluginDirectories(const std::vector<std::string>& extra) {
+  std::vector<std::string> candidates;
+  std::string program = programDirectory();
+  if (!program.empty()) candidates.push_back(program + "/../lib/marvola/plugins");
+  if (const char* path = std::getenv("MARVOLA_PLUGIN_PATH")) {
+    std::string list(path);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      std::size_t colon = list.find(':', start);
+      if (colon == std::string::npos) colon = list.size();
+      if (colon > start) candidates.push_back(list.substr(start, colon - start));
+      start = colon + 1;
+    }
+  }
+  candidates.insert(candidates.end(), extra.begin(), extra.end());
+  std::vector<std::string> directories;
+  for (const std::string& candidate : candidates)
+    if (isDirectory(candidate)) directories.push_back(candidate);
+  return directories;
+}
+
+void loadPlugins(const std::vector<std::string>& directories, std::string& errors) {
+  for (const std::string& directory : directories) mvl::PluginLister::loadPluginsFromDirectory(directory, errors);
+}
+
+std::string describePlugins() {
+  std::ostringstream text;
+  std::vector<std::string> names = mvl::PluginLister::availablePlugins();
+  if (names.empty()) text << "No plugin is loaded.\n";
+  for (const std::string& name : names) {
+    const mvl::Plugin* plugin = mvl::PluginLister::pluginInformation(name);
+    if (plugin == nullptr) continue;
+    text << name << "  (" << plugin->category() << ", group " << plugin->group() << ", release "
+         << plugin->release() << ", for framework " << plugin->marvolaRelease() << ")\n";
+    std::string library = mvl::PluginLister::pluginLibrary(name);
+    if (!library.empty()) text << "  library: " << library << "\n";
+    if (!plugin->info().empty()) text << "  " << plugin->info() << "\n";
+    const auto& parameters = plugin->getParameters().getParameters();
+    if (parameters.empty()) text << "  no parameters\n";
+    for (const mvl::ParameterDescription& parameter : parameters) {
+      text << "  parameter \"" << parameter.getName() << "\": " << demangled(parameter.getTypeName())
+           << ", default \"" << parameter.getDefaultValue() << "\", "
+           << (parameter.isMandatory() ? "mandatory" : "optional") << ", " << directionName(parameter.getDirection())
+           << "\n";
+    }
+  }
+  return text.str();
+}
+
+bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType>>& forcedTypes, TableGraph& graph,
+                     std::string& message) {
+  graph.root.reset(mvl::newGraph());
+  mvl::Graph* root = graph.root.get();
+  std::vector<mvl::node> nodes;
+  nodes.reserve(table.rowCount);
+  for (std::size_t r = 0; r < table.rowCount; ++r) nodes.push_back(root->createNode());
+
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    TextColumn& column = table.columns[c];
+    bool forced = c < forcedTypes.size() && forcedTypes[c].has_value();
+    ColumnType type = forced ? *forcedTypes[c] : inferType(column);
+    mvl::PropertyInterface* existing = root->findProperty(column.name);
+    if (existing != nullptr) {
+      // Only the framework's own viewMetric can be there: a double property. An integer
+      // column fits it without loss.
+      if (!forced && type == ColumnType::INTEGER) type = ColumnType::DOUBLE;
+      if (type != ColumnType::DOUBLE || dynamic_cast<mvl::DoubleProperty*>(existing) == nullptr) {
+        message = positionPrefix(table.source, table.headerPositions[c]) + "the column name \"" + column.name +
+                  "\" is the framework's own double property and this column is " + columnTypeName(type) +
+                  "; rename the column";
+        return false;
+      }
+    }
+    bool ok = true;
+    mvl::PropertyInterface* property = nullptr;
+    switch (type) {
+      case ColumnType::INTEGER: {
+        auto* p = root->getLocalProperty<mvl::IntegerProperty>(column.name);
+        property = p;
+        ok = fill<mvl::IntegerProperty, int>(p, nodes, table, c, forced ? parseInteger : readsAsInteger, type, message);
+        break;
+      }
+      case ColumnType::DOUBLE: {
+        auto* p = root->getLocalProperty<mvl::DoubleProperty>(column.name);
+        property = p;
+        ok = fill<mvl::DoubleProperty, double>(p, nodes, table, c, forced ? parseDouble : readsAsDouble, type, message);
+        break;
+      }
+      case ColumnType::BOOLEAN: {
+        auto* p = root->getLocalProperty<mvl::BooleanProperty>(column.name);
+        property = p;
+        ok = fill<mvl::BooleanProperty, bool>(p, nodes, table, c, forced ? parseBoolean : readsAsBoolean, type, message);
+        break;
+      }
+      case ColumnType::STRING: {
+        auto* p = root->getLocalProperty<mvl::StringProperty>(column.name);
+        property = p;
+        // One reused string: its buffer is kept between cells, so no cell costs an
+        // allocation of its own beyond the copy the property keeps.
+        std::string value;
+        for (std::size_t r = 0; r < column.size(); ++r) {
+          value.assign(column.cell(r));
+          p->setNodeValue(nodes[r], value);
+        }
+        break;
+      }
+    }
+    if (!ok) return false;
+    if (property == nullptr) {
+      message = positionPrefix(table.source, table.headerPositions[c]) + "the framework refused a property named \"" +
+                column.name + "\"; rename the column";
+      return false;
+    }
+    graph.properties.push_back(property);
+    graph.types.push_back(type);
+    graph.names.push_back(column.name);
+    column.release();
+  }
+  return true;
+}
+
+mvl::PropertyInterface* viewMetric(const TableGraph& graph) { return graph.root->findProperty("viewMetric"); }
+
+std::string_view FrameworkTwoPartGraph::label(std::size_t edge) const {
+  return static_cast<const mvl::StringProperty*>(labels)->getEdgeValue((*edges)[edge]);
+}
+
+std::string_view FrameworkTwoPartGraph::stringValue(std::size_t edge) const {
+  return static_cast<const mvl::StringProperty*>(values)->getEdgeValue((*edges)[edge]);
+}
+
+int FrameworkTwoPartGraph::integerValue(std::size_t edge) const {
+  return static_cast<const mvl::IntegerProperty*>(values)->getEdgeValue((*edges)[edge]);
+}
+
+double FrameworkTwoPartGraph::doubleValue(std::size_t edge) const {
+  return static_cast<const mvl::DoubleProperty*>(values)->getEdgeValue((*edges)[edge]);
+}
+
+bool FrameworkTwoPartGraph::booleanValue(std::size_t edge) const {
+  return static_cast<const mvl::BooleanProperty*>(values)->getEdgeValue((*edges)[edge]);
+}
+
+bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::PropertyInterface* part2,
+                 mvl::PropertyInterface* edgeProperty, FrameworkTwoPartGraph& result, std::string& message) {
+  mvl::Graph* root = graph.root.get();
+  if (!mvl::PluginLister::pluginExists("Dyadform")) {
+    message = "the Dyadform plugin is not loaded";
+    return false;
+  }
+  mvl::DataSet dataSet;
+  dataSet.set<mvl::PropertyInterface*>("Node property 1", part1);
+  dataSet.set<mvl::PropertyInterface*>("Node property 2", part2);
+  dataSet.set<mvl::PropertyInterface*>("Edge property", edgeProperty);
+  std::string error;
+  if (!root->applyAlgorithm("Dyadform", error, &dataSet)) {
+    message = "the Dyadform plugin did not run: " + (error.empty() ? std::string("no reason given") : error);
+    return false;
+  }
+  const std::string name = part1->getName() + "-> " + part2->getName();
+  mvl::Graph* subGraph = nullptr;
+  mvl::Iterator<mvl::Graph*>* it = root->getSubGraphs();
+  while (it->hasNext()) {
+    mvl::Graph* g = it->next();
+    if (g->getName() == name) subGraph = g;
+  }
+  delete it;
+  const mvl::PropertyInterface* labels = subGraph == nullptr ? nullptr : subGraph->findProperty(name);
+  if (subGraph == nullptr || dynamic_cast<const mvl::StringProperty*>(labels) == nullptr) {
+    message = "the Dyadform plugin left no subgraph \"" + name + "\" with its labels";
+    return false;
+  }
+
+  result.name = name;
+  result.partNames[0] = part1->getName();
+  result.partNames[1] = part2->getName();
+  result.edgeValueName = edgeProperty->getName();
+  result.edgeValueType = ColumnType::STRING;
+  if (dynamic_cast<mvl::IntegerProperty*>(edgeProperty) != nullptr) result.edgeValueType = ColumnType::INTEGER;
+  if (dynamic_cast<mvl::DoubleProperty*>(edgeProperty) != nullptr) result.edgeValueType = ColumnType::DOUBLE;
+  if (dynamic_cast<mvl::BooleanProperty*>(edgeProperty) != nullptr) result.edgeValueType = ColumnType::BOOLEAN;
+  if (result.edgeValueType == ColumnType::STRING && dynamic_cast<mvl::StringProperty*>(edgeProperty) == nullptr) {
+    message = "the edge property \"" + edgeProperty->getName() + "\" is of a type the command cannot write";
+    return false;
+  }
+  result.edges = &subGraph->edges();
+  result.labels = labels;
+  result.values = edgeProperty;
+
+  // Part 1 nodes are the sources of the edges and part 2 the targets; this holds when
+  // both parts come from the same column, where one text has a node in each part.
+  const std::vector<mvl::node>& nodes = subGraph->nodes();
+  unsigned int maxId = 0;
+  for (mvl::node n : nodes) maxId = std::max(maxId, n.id);
+  std::vector<std::uint32_t> index(nodes.empty() ? 0 : std::size_t(maxId) + 1, 0);
+  for (std::size_t i = 0; i < nodes.size(); ++i) index[nodes[i].id] = std::uint32_t(i);
+  const std::vector<mvl::edge>& edges = subGraph->edges();
+  result.sources.resize(edges.size());
+  result.targets.resize(edges.size());
+  result.nodeParts.assign(nodes.size(), 0);
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    std::pair<mvl::node, mvl::node> ends = subGraph->ends(edges[e]);
+    result.sources[e] = index[ends.first.id];
+    result.targets[e] = index[ends.second.id];
+    result.nodeParts[result.targets[e]] = 1;
+  }
+  result.nodeTexts.resize(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    result.nodeTexts[i] = (result.nodeParts[i] == 0 ? part1 : part2)->getNodeStringValue(nodes[i]);
+  return true;
+}
+
+}  // namespace dyadform

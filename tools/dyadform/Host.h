@@ -1,0 +1,79 @@
+// The command's side of the framework: finding and loading the plugins, turning a table
+// into a root graph with one node per row and one typed property per column, running
+// "Dyadform" through the registry, and reading its two-part subgraph back.
+//
+// Only framework headers are used here: the plugin is reached through the registry after
+// its library is loaded, as any host reaches it.
+#ifndef DYADFORM_HOST_H
+#define DYADFORM_HOST_H
+
+#include "ColumnType.h"
+#include "CsvTable.h"
+#include "Writers.h"
+
+#include <marvola/Graph.h>
+#include <marvola/PropertyInterface.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dyadform {
+
+// Where plugins are looked for, in this order: lib/marvola/plugins beside the program's
+// directory's parent (the installed layout, mirrored by the build tree), each directory
+// of MARVOLA_PLUGIN_PATH (colon-separated), then each `extra` directory. Directories that
+// do not exist are left out.
+std::vector<std::string> pluginDirectories(const std::vector<std::string>& extra);
+// Loads every plugin library of those directories; a library that fails adds a line
+// "path: reason" to `errors`. A plugin name met twice keeps the first.
+void loadPlugins(const std::vector<std::string>& directories, std::string& errors);
+// The registered plugins with their category, library and parameters, for --list.
+std::string describePlugins();
+
+// A root graph made from a table. Deleting it deletes the whole hierarchy.
+struct TableGraph {
+  std::unique_ptr<mvl::Graph> root;
+  std::vector<mvl::PropertyInterface*> properties;
+  std::vector<ColumnType> types;
+  std::vector<std::string> names;
+};
+
+// Decides each column's type (`forced`, by column, else inferred), makes the root with
+// one node per row and one property per column, and fills it; each column's cells are
+// released once its property holds them. On a cell that does not read as its forced
+// type, answers false with a message naming the cell's place.
+bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType>>& forcedTypes, TableGraph& graph,
+                     std::string& message);
+
+// The framework's property that a two-column table gets as its edge column.
+mvl::PropertyInterface* viewMetric(const TableGraph& graph);
+
+// The result of a run, backed by the framework's graph: labels and values are read from
+// its properties edge by edge.
+class FrameworkTwoPartGraph : public TwoPartGraph {
+ public:
+  std::string_view label(std::size_t edge) const override;
+  std::string_view stringValue(std::size_t edge) const override;
+  int integerValue(std::size_t edge) const override;
+  double doubleValue(std::size_t edge) const override;
+  bool booleanValue(std::size_t edge) const override;
+
+ private:
+  friend bool runDyadform(TableGraph&, mvl::PropertyInterface*, mvl::PropertyInterface*, mvl::PropertyInterface*,
+                          FrameworkTwoPartGraph&, std::string&);
+  const std::vector<mvl::edge>* edges = nullptr;
+  const mvl::PropertyInterface* labels = nullptr;
+  const mvl::PropertyInterface* values = nullptr;
+};
+
+// Runs "Dyadform" on the root with the three properties and fills `result` from the
+// subgraph it made. False with a message when the plugin is not registered, refuses, or
+// leaves no subgraph of the expected name.
+bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::PropertyInterface* part2,
+                 mvl::PropertyInterface* edgeProperty, FrameworkTwoPartGraph& result, std::string& message);
+
+}  // namespace dyadform
+
+#endif

@@ -1,0 +1,53 @@
+// The command line of dyadform: what each option means and how it is read.
+//
+// Options take their value as the next argument or after '=' ("--part1 woman",
+// "--part1=woman"); "--" ends the options; "-" alone is standard input (or output, after
+// -o). A repeated single-valued option keeps its last value; --type and --plugins add up.
+#ifndef DYADFORM_OPTIONS_H
+#define DYADFORM_OPTIONS_H
+
+#include "ColumnType.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dyadform {
+
+enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG };
+
+const char* formatName(Format format);
+// "graphml", "gexf", "json", "dot" (or "gv"), "csv", "svg".
+bool parseFormat(std::string_view name, Format& format);
+// From the file name's extension (".graphml", ".xml", ".gexf", ".json", ".dot", ".gv", ".csv",
+// ".svg"), in any letter case.
+bool formatFromPath(std::string_view path, Format& format);
+
+struct Options {
+  std::string input;
+  std::string output = "-";
+  bool formatGiven = false;
+  Format format = Format::GRAPHML;
+  std::string part1, part2, edge;
+  // 0: a tab for a ".tsv" input, else a comma.
+  char delimiter = 0;
+  std::vector<std::pair<std::string, ColumnType>> types;
+  std::vector<std::string> pluginDirectories;
+  std::string nodesFile;
+  bool list = false;
+  bool help = false;
+  bool version = false;
+  bool quiet = false;
+};
+
+// Reads the arguments after the program name. On a usage error answers false with the
+// message (without the program name).
+bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& message);
+
+// The text of --help.
+std::string helpText();
+
+}  // namespace dyadform
+
+#endif
