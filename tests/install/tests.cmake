@@ -1,0 +1,23 @@
+# The installed tree, tried as a user's project would: install this build into a
+# prefix of its own, then configure, build and run a small project that finds the
+# package there. The consumer is compiled like this tree (same compiler, build type
+# and flags), so that a sanitised core links and runs.
+set(MVL_INSTALL_TEST_DIR ${PROJECT_BINARY_DIR}/install-test)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" mvl_build_type)
+set(mvl_consumer_cache "")
+foreach(variable CMAKE_CXX_COMPILER CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${mvl_build_type}
+                 CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS CMAKE_MAKE_PROGRAM)
+  string(APPEND mvl_consumer_cache "set(${variable} [==[${${variable}}]==] CACHE STRING \"\")\n")
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/install-test-cache.cmake "${mvl_consumer_cache}")
+
+add_test(NAME InstalledTree
+  COMMAND ${CMAKE_COMMAND}
+    -DBINARY_DIR=${PROJECT_BINARY_DIR}
+    -DWORK_DIR=${MVL_INSTALL_TEST_DIR}
+    -DCONSUMER_DIR=${CMAKE_CURRENT_LIST_DIR}/consumer
+    -DCACHE_FILE=${PROJECT_BINARY_DIR}/install-test-cache.cmake
+    -DGENERATOR=${CMAKE_GENERATOR}
+    -DPLUGIN_SUBDIR=${MVL_PLUGIN_SUBDIR}
+    -P ${CMAKE_CURRENT_LIST_DIR}/RunInstalledTree.cmake)
+set_tests_properties(InstalledTree PROPERTIES TIMEOUT 600 LABELS install)
