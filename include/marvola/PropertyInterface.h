@@ -46,7 +46,7 @@ class PropertyInterface : public Observable {
                     bool ifNotDefault = false) = 0;
   virtual void copy(PropertyInterface* property) = 0;
   // A new, empty property of the same class, made and registered on `g` under `name`
-  // (or unregistered when `g` is null).
+  // (or unregistered when `g` is null). Null when `g` already owns a property of that name.
   virtual PropertyInterface* clonePrototype(Graph* g, const std::string& name) const = 0;
   // The value type's name: "string", "double", "int" or "bool".
   virtual const std::string& getTypename() const = 0;
