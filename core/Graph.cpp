@@ -15,6 +15,8 @@ Graph* Graph::addSubGraph(const std::string& name) { return makeSubGraph(name); 
 
 bool Graph::applyAlgorithm(const std::string& algorithm, std::string& errorMessage, DataSet* dataSet,
                            PluginProgress* progress) {
+  // The message speaks of this call only, even when check refuses without a word.
+  errorMessage.clear();
   AlgorithmContext context(this, dataSet, progress);
   std::unique_ptr<Plugin> plugin(PluginLister::getPluginObject(algorithm, &context));
   if (plugin == nullptr) {
@@ -27,7 +29,6 @@ bool Graph::applyAlgorithm(const std::string& algorithm, std::string& errorMessa
     return false;
   }
   if (!runnable->check(errorMessage)) {
-    // A refusal must never read as success to a caller that shows the message.
     if (errorMessage.empty())
       errorMessage = "The algorithm \"" + algorithm + "\" refused to run on this graph";
     return false;

@@ -200,6 +200,8 @@ struct StrayEnd {
   const char* line;
 };
 
+void PrintTo(const StrayEnd& param, std::ostream* out) { *out << param.label; }
+
 class CreateEdgeTest : public HierarchyTest, public ::testing::WithParamInterface<StrayEnd> {};
 
 TEST_P(CreateEdgeTest, RefusesEndsTheGraphLacks) {
@@ -313,6 +315,8 @@ struct CloneCase {
   bool addSibling;
   bool underSource;  // else under the source's parent
 };
+
+void PrintTo(const CloneCase& param, std::ostream* out) { *out << param.label; }
 
 class CloneTest : public HierarchyTest, public ::testing::WithParamInterface<CloneCase> {};
 
@@ -574,6 +578,7 @@ class ApplyAlgorithmTest : public HierarchyTest {
 };
 
 TEST_F(ApplyAlgorithmTest, RunsWithAContextOfTheGraph) {
+  message = "from an earlier call";
   EXPECT_TRUE(a->applyAlgorithm("Probe", message, &dataSet, &progress));
   EXPECT_EQ(seen.runs, 1);
   EXPECT_EQ(seen.graph, a);
@@ -603,11 +608,14 @@ struct Refusal {
   std::string expected;
 };
 
+void PrintTo(const Refusal& param, std::ostream* out) { *out << param.label; }
+
 class RefusalTest : public ApplyAlgorithmTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusalTest, AnswersFalseAndSaysWhy) {
   const Refusal& refusal = GetParam();
   if (refusal.refuseInCheck) dataSet.set("refuse", refusal.checkMessage);
+  message = "from an earlier call";
   EXPECT_FALSE(b->applyAlgorithm(refusal.algorithm, message, &dataSet, &progress));
   EXPECT_EQ(message, refusal.expected);
   EXPECT_EQ(seen.runs, 0);

@@ -175,6 +175,8 @@ struct FailedLoad {
   const char* explanation;
 };
 
+void PrintTo(const FailedLoad& failure, std::ostream* out) { *out << failure.label; }
+
 class FailedLoadTest : public PluginListerTest, public ::testing::WithParamInterface<FailedLoad> {};
 
 TEST_P(FailedLoadTest, AnswersFalseWithTheSystemLoadersText) {
