@@ -102,13 +102,16 @@ class Dyadform : public mvl::Algorithm {
     {
       // The first pass entered every text met here, and no source value changed since.
       std::unique_ptr<mvl::Iterator<mvl::node>> itn(masterGraph->getNodeIterator());
+      // One buffer for every label: it stops allocating once it holds the longest.
+      std::string label;
       while (itn->hasNext()) {
         const mvl::node n = itn->next();
         const std::string nodeStr1 = nodeProperty1->getNodeStringValue(n);
         const std::string nodeStr2 = nodeProperty2->getNodeStringValue(n);
         const mvl::edge e = subGraph->createEdge(nodes1.find(nodeStr1)->second, nodes2.find(nodeStr2)->second);
         edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(n));
-        origineDestinationProperty->setEdgeStringValue(e, nodeStr1 + "->" + nodeStr2);
+        label.assign(nodeStr1).append("->").append(nodeStr2);
+        origineDestinationProperty->setEdgeStringValue(e, label);
       }
     }
     return true;
