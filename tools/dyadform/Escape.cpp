@@ -26,14 +26,15 @@ struct XmlTable {
 };
 constexpr XmlTable XML_TABLE;
 
-// Writes the non-ASCII sequence at `p` as XML or JSON may carry it; answers its length.
-std::size_t putUnicode(OutBuffer& out, const unsigned char* p, const unsigned char* end) {
+// Writes the non-ASCII sequence at `p` as XML (`xml` true) or JSON may carry it; answers
+// the length read.
+std::size_t putUnicode(OutBuffer& out, const unsigned char* p, const unsigned char* end, bool xml) {
   std::size_t n = utf8SequenceLength(p, end);
   if (n == 0) {
     out.put(REPLACEMENT);
     return 1;
   }
-  if (n == 3 && p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
+  if (xml && n == 3 && p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
     out.put(REPLACEMENT);
     return 3;
   }
@@ -62,7 +63,7 @@ void putXml(OutBuffer& out, std::string_view text, const bool* special, bool att
         if (c < 0x20) {
           putControlPicture(out, c);
         } else {
-          p += putUnicode(out, p, end);
+          p += putUnicode(out, p, end, true);
           continue;
         }
     }
@@ -113,7 +114,7 @@ void putJsonString(OutBuffer& out, std::string_view text) {
     if (p == end) break;
     unsigned char c = *p;
     if (c >= 0x80) {
-      p += putUnicode(out, p, end);
+      p += putUnicode(out, p, end, false);
       continue;
     }
     switch (c) {

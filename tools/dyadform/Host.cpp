@@ -71,21 +71,40 @@ ColumnType inferType(const TextColumn& column) {
 
 // Sets every node's value from the column's cells through the property's own typed
 // setter, with no detour through text for the typed columns.
-template <typename Property, typename Value, typename Parse>
-bool fill(Property* property, const std::vector<mvl::node>& nodes, const CsvTable& table, std::size_t c,
-          Parse parse, ColumnType type, std::string& message) {
-  const TextColumn& column = table.columns[c];
-  Value value{};
-  for (std::size_t r = 0; r < column.size(); ++r) {
-    if (!parse(column.cell(r), value)) {
-      message = positionPrefix(table.source, table.cellPosition(r, c)) + "\"" + std::string(column.cell(r)) +
-                "\" does not read as " + columnTypeName(type) + ", the type of column \"" + column.name +
-                "\"; correct the cell or give the column another type with --type";
-      return false;
-    }
-    property->setNodeValue(nodes[r], value);
+bool readsAs(ColumnType type, std::string_view text) {
+  int i;
+  double d;
+  bool b;
+  switch (type) {
+    case ColumnType::INTEGER: return parseInteger(text, i);
+    case ColumnType::DOUBLE: return parseDouble(text, d);
+    case ColumnType::BOOLEAN: return parseBoolean(text, b);
+    case ColumnType::STRING: break;
   }
   return true;
+}
+
+bool checkCells(const CsvTable& table, std::size_t c, ColumnType type, std::string& message) {
+  const TextColumn& column = table.columns[c];
+  for (std::size_t r = 0; r < column.size(); ++r) {
+    if (readsAs(type, column.cell(r))) continue;
+    message = positionPrefix(table.source, table.cellPosition(r, c)) + "\"" + std::string(column.cell(r)) +
+              "\" does not read as " + columnTypeName(type) + ", the type of column \"" + column.name +
+              "\"; correct the cell or give the column another type with --type";
+    return false;
+  }
+  return true;
+}
+
+// Sets every node's value from the column's cells through the property's own typed
+// setter, with no detour through text for the typed columns. The cells were checked.
+template <typename Property, typename Value, typename Parse>
+void fill(Property* property, const std::vector<mvl::node>& nodes, const TextColumn& column, Parse parse) {
+  Value value{};
+  for (std::size_t r = 0; r < column.size(); ++r) {
+    parse(column.cell(r), value);
+    property->setNodeValue(nodes[r], value);
+  }
 }
 
 }  // namespace
@@ -141,6 +160,15 @@ std::string describePlugins() {
 
 bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType>>& forcedTypes, TableGraph& graph,
                      std::string& message) {
+  // Types are settled, and forced types checked, before any column is released: a
+  // message about a cell needs the cells before it on its row.
+  std::vector<ColumnType> types(table.columns.size());
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    bool forced = c < forcedTypes.size() && forcedTypes[c].has_value();
+    types[c] = forced ? *forcedTypes[c] : inferType(table.columns[c]);
+    if (forced && !checkCells(table, c, types[c], message)) return false;
+  }
+
   graph.root.reset(mvl::newGraph());
   mvl::Graph* root = graph.root.get();
   std::vector<mvl::node> nodes;
@@ -150,7 +178,7 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
   for (std::size_t c = 0; c < table.columns.size(); ++c) {
     TextColumn& column = table.columns[c];
     bool forced = c < forcedTypes.size() && forcedTypes[c].has_value();
-    ColumnType type = forced ? *forcedTypes[c] : inferType(column);
+    ColumnType type = types[c];
     mvl::PropertyInterface* existing = root->findProperty(column.name);
     if (existing != nullptr) {
       // Only the framework's own viewMetric can be there: a double property. An integer
@@ -163,25 +191,24 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
         return false;
       }
     }
-    bool ok = true;
     mvl::PropertyInterface* property = nullptr;
     switch (type) {
       case ColumnType::INTEGER: {
         auto* p = root->getLocalProperty<mvl::IntegerProperty>(column.name);
         property = p;
-        ok = fill<mvl::IntegerProperty, int>(p, nodes, table, c, forced ? parseInteger : readsAsInteger, type, message);
+        fill<mvl::IntegerProperty, int>(p, nodes, column, parseInteger);
         break;
       }
       case ColumnType::DOUBLE: {
         auto* p = root->getLocalProperty<mvl::DoubleProperty>(column.name);
         property = p;
-        ok = fill<mvl::DoubleProperty, double>(p, nodes, table, c, forced ? parseDouble : readsAsDouble, type, message);
+        fill<mvl::DoubleProperty, double>(p, nodes, column, parseDouble);
         break;
       }
       case ColumnType::BOOLEAN: {
         auto* p = root->getLocalProperty<mvl::BooleanProperty>(column.name);
         property = p;
-        ok = fill<mvl::BooleanProperty, bool>(p, nodes, table, c, forced ? parseBoolean : readsAsBoolean, type, message);
+        fill<mvl::BooleanProperty, bool>(p, nodes, column, parseBoolean);
         break;
       }
       case ColumnType::STRING: {
@@ -197,7 +224,6 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
         break;
       }
     }
-    if (!ok) return false;
     if (property == nullptr) {
       message = positionPrefix(table.source, table.headerPositions[c]) + "the framework refused a property named \"" +
                 column.name + "\"; rename the column";

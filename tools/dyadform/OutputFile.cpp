@@ -25,19 +25,19 @@ void OutBuffer::put(std::string_view text) {
 }
 
 void OutBuffer::putInt(std::int64_t value) {
-  if (capacity - used < 24) flush();
-  used = std::size_t(std::to_chars(buffer.get() + used, buffer.get() + capacity, value).ptr - buffer.get());
+  char text[24];
+  put(std::string_view(text, std::size_t(std::to_chars(text, text + sizeof text, value).ptr - text)));
 }
 
 void OutBuffer::putUnsigned(std::uint64_t value) {
-  if (capacity - used < 24) flush();
-  used = std::size_t(std::to_chars(buffer.get() + used, buffer.get() + capacity, value).ptr - buffer.get());
+  char text[24];
+  put(std::string_view(text, std::size_t(std::to_chars(text, text + sizeof text, value).ptr - text)));
 }
 
 void OutBuffer::putDouble(double value) {
   if (std::isnan(value)) return put("nan");
-  if (capacity - used < 32) flush();
-  used = std::size_t(std::to_chars(buffer.get() + used, buffer.get() + capacity, value).ptr - buffer.get());
+  char text[32];
+  put(std::string_view(text, std::size_t(std::to_chars(text, text + sizeof text, value).ptr - text)));
 }
 
 bool OutBuffer::flush() {
@@ -74,7 +74,7 @@ void installHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     struct sigaction previous;

@@ -6,7 +6,8 @@
 // existing file byte for byte as it was and never leaves a partial one. "-" stands for
 // standard output, which is written directly. The temporary gets the mode of the file it
 // replaces, or 0666 under the umask for a new file. A fatal signal (SIGINT, SIGTERM,
-// SIGHUP, SIGPIPE) removes every temporary still open before the process ends.
+// SIGHUP, SIGPIPE and the crash signals) removes every temporary still open before the
+// process ends.
 //
 // OutBuffer collects output in a 1 MiB buffer and hands it to write(2) when full; the
 // first write error is kept and every later call is a no-op, so writers need not check

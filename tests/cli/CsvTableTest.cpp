@@ -1,0 +1,115 @@
+// The table reader: what reaches the cells, and where its messages point.
+#include "CsvTable.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using dyadform::CsvOptions;
+using dyadform::CsvTable;
+
+// Feeds `text` through a pipe, as standard input would arrive.
+bool readText(const std::string& text, CsvTable& table, std::string& message, char delimiter = ',') {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  CsvOptions options;
+  options.delimiter = delimiter;
+  bool ok = dyadform::readCsv(fds[0], "t.csv", options, table, message);
+  close(fds[0]);
+  return ok;
+}
+
+std::vector<std::vector<std::string>> rowsOf(const CsvTable& table) {
+  std::vector<std::vector<std::string>> rows(table.rowCount);
+  for (std::size_t r = 0; r < table.rowCount; ++r)
+    for (const auto& column : table.columns) rows[r].emplace_back(column.cell(r));
+  return rows;
+}
+
+struct GoodCase {
+  const char* name;
+  std::string text;
+  char delimiter;
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+TEST(CsvTableTest, ReadsCellsExactly) {
+  const std::vector<GoodCase> cases = {
+      {"plain, no final line break", "a,b\nx,y\nz,w", ',', {"a", "b"}, {{"x", "y"}, {"z", "w"}}},
+      {"CRLF and blank lines skipped", "a,b\r\n\r\nx,y\r\n\r\n", ',', {"a", "b"}, {{"x", "y"}}},
+      {"quoted delimiter, quote and line breaks",
+       "a,b\n\"1,2\",\"say \"\"hi\"\"\"\n\"l1\nl2\",\"c\r\nd\"\n",
+       ',',
+       {"a", "b"},
+       {{"1,2", "say \"hi\""}, {"l1\nl2", "c\r\nd"}}},
+      {"spaces kept, empty cells", "a,b\n  x , \n,\"\"\n", ',', {"a", "b"}, {{"  x ", " "}, {"", ""}}},
+      {"byte-order mark skipped", "\xEF\xBB\xBF" "a,b\nx,y\n", ',', {"a", "b"}, {{"x", "y"}}},
+      {"tab delimiter keeps commas", "a\tb\n1,5\tq\n", '\t', {"a", "b"}, {{"1,5", "q"}}},
+      {"header alone", "a,b\n", ',', {"a", "b"}, {}},
+      {"UTF-8 and bytes libcsv could mistake", std::string("a,b\n\xE6\x9D\xB1,nul\0x\n", 14), ',', {"a", "b"},
+       {{"\xE6\x9D\xB1", std::string("nul\0x", 5)}}},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvTable table;
+    std::string message;
+    ASSERT_TRUE(readText(c.text, table, message, c.delimiter)) << message;
+    std::vector<std::string> header;
+    for (const auto& column : table.columns) header.push_back(column.name);
+    EXPECT_EQ(header, c.header);
+    EXPECT_EQ(rowsOf(table), c.rows);
+  }
+}
+
+struct BadCase {
+  const char* name;
+  std::string text;
+  std::string message;
+};
+
+TEST(CsvTableTest, RefusesWithPlace) {
+  const std::vector<BadCase> cases = {
+      {"empty", "", "t.csv:1:1: the input is empty"},
+      {"ragged after blank lines", "a,b\n\n\nx\n", "t.csv:4:2: this row has 1 cells but the header has 2"},
+      {"too many, after CRLF rows", "a,b\r\nx,y\r\nx,y,z\r\n", "t.csv:3:5: this row has 3 cells"},
+      {"column counts characters, not bytes", "a,b\n\xC3\xA9\xC3\xA9,y,z\n", "t.csv:2:6: this row has 3"},
+      {"unclosed quote", "a,b\nx,\"y\nz\n", "t.csv:2:3: a quote opened here is never closed"},
+      {"bad UTF-8 after a multi-line cell", "a,b\n\"x\ny\",z\xFF\n", "t.csv:3:5: this is not UTF-8 text"},
+      {"overlong form", "a,b\nx,\xC0\xAF\n", "t.csv:2:3: this is not UTF-8 text"},
+      {"duplicate header", "k,k\n", "t.csv:1:3: the column name \"k\" is used by columns 1 and 2"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvTable table;
+    std::string message;
+    ASSERT_FALSE(readText(c.text, table, message));
+    EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
+  }
+}
+
+TEST(CsvTableTest, CellPositionsFollowLinesAndQuotes) {
+  CsvTable table;
+  std::string message;
+  ASSERT_TRUE(readText("a,b,c\n\n\"x,1\",y,z\n\"m\nn\",o,p\nq,r,s\n", table, message)) << message;
+  EXPECT_EQ(table.rowLine(0), 3u);
+  EXPECT_EQ(table.rowLine(1), 4u);
+  EXPECT_EQ(table.rowLine(2), 6u);
+  auto at = [&](std::size_t r, std::size_t c) {
+    dyadform::SourcePosition p = table.cellPosition(r, c);
+    return std::to_string(p.line) + ":" + std::to_string(p.column);
+  };
+  EXPECT_EQ(at(0, 1), "3:7");
+  EXPECT_EQ(at(1, 1), "5:4");
+  EXPECT_EQ(at(1, 2), "5:6");
+  EXPECT_EQ(at(2, 2), "6:5");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Output files appear whole or not at all, and a failed run leaves the old one.
+#include "OutputFile.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dyadform::OutBuffer;
+using dyadform::OutputFile;
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dyadform-out-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& name : entries()) std::remove((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+    return names;
+  }
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void put(OutputFile& file, const std::string& text) {
+    OutBuffer out(file.fd());
+    out.put(text);
+    ASSERT_TRUE(out.flush());
+  }
+  std::string dir;
+};
+
+TEST_F(OutputFileTest, AppearsOnlyOnCommit) {
+  std::string path = dir + "/g.graphml";
+  OutputFile file;
+  std::string message;
+  ASSERT_TRUE(file.open(path, message)) << message;
+  put(file, "<graphml/>\n");
+  EXPECT_NE(access(path.c_str(), F_OK), 0);  // only the temporary so far
+  EXPECT_EQ(entries().size(), 1u);
+  ASSERT_TRUE(file.commit(message)) << message;
+  EXPECT_EQ(contents(path), "<graphml/>\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"g.graphml"});
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(OutputFileTest, DiscardOrDestructionLeavesTheOldFile) {
+  std::string path = dir + "/keep.csv";
+  { std::ofstream(path) << "old"; }
+  chmod(path.c_str(), 0604);
+  {
+    OutputFile file;
+    std::string message;
+    ASSERT_TRUE(file.open(path, message)) << message;
+    put(file, "new and partial");
+  }  // never committed
+  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"keep.csv"});
+  OutputFile file;
+  std::string message;
+  ASSERT_TRUE(file.open(path, message));
+  put(file, "new");
+  ASSERT_TRUE(file.commit(message));
+  EXPECT_EQ(contents(path), "new");
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0604u);  // the replaced file's mode is kept
+}
+
+TEST_F(OutputFileTest, RefusesWhatCannotBeWritten) {
+  std::string message;
+  OutputFile missing;
+  EXPECT_FALSE(missing.open(dir + "/no/such/x.csv", message));
+  EXPECT_NE(message.find("cannot create a file in " + dir + "/no/such"), std::string::npos) << message;
+  OutputFile directory;
+  EXPECT_FALSE(directory.open(dir, message));
+  EXPECT_NE(message.find("is a directory"), std::string::npos) << message;
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST(OutBufferTest, KeepsTheFirstWriteError) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  signal(SIGPIPE, SIG_IGN);
+  OutBuffer out(fds[1], 4);
+  out.put("more than four bytes");
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), EPIPE);
+  close(fds[1]);
+}
+
+}  // namespace

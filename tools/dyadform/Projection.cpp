@@ -1,0 +1,170 @@
+#include "Projection.h"
+
+#include <algorithm>
+
+namespace dyadform {
+
+ProjectedEdgeSink::~ProjectedEdgeSink() = default;
+
+bool parseProjectionWeight(std::string_view name, ProjectionWeight& weight) {
+  for (ProjectionWeight w : {ProjectionWeight::COUNT, ProjectionWeight::NEWMAN, ProjectionWeight::JACCARD}) {
+    if (name == projectionWeightName(w)) {
+      weight = w;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* projectionWeightName(ProjectionWeight weight) {
+  switch (weight) {
+    case ProjectionWeight::NEWMAN: return "newman";
+    case ProjectionWeight::JACCARD: return "jaccard";
+    case ProjectionWeight::COUNT: break;
+  }
+  return "count";
+}
+
+Projection::Projection(const std::vector<unsigned char>& nodeParts, const std::vector<std::uint32_t>& sources,
+                       const std::vector<std::uint32_t>& targets, unsigned char part) {
+  // Each node's index within its own part.
+  std::vector<std::uint32_t> local(nodeParts.size());
+  std::uint32_t counts[2] = {0, 0};
+  for (std::size_t n = 0; n < nodeParts.size(); ++n) {
+    local[n] = counts[nodeParts[n]]++;
+    if (nodeParts[n] == part) projected.push_back(std::uint32_t(n));
+  }
+  std::size_t np = counts[part], no = counts[1 - part];
+
+  // Projected side, parallel edges included at first.
+  offsets.assign(np + 1, 0);
+  for (std::size_t e = 0; e < sources.size(); ++e) {
+    std::uint32_t p = nodeParts[sources[e]] == part ? sources[e] : targets[e];
+    ++offsets[local[p] + 1];
+  }
+  for (std::size_t i = 0; i < np; ++i) offsets[i + 1] += offsets[i];
+  neighbours.resize(sources.size());
+  {
+    std::vector<std::size_t> fill(offsets.begin(), offsets.end() - 1);
+    for (std::size_t e = 0; e < sources.size(); ++e) {
+      bool sourceProjected = nodeParts[sources[e]] == part;
+      std::uint32_t p = sourceProjected ? sources[e] : targets[e];
+      std::uint32_t o = sourceProjected ? targets[e] : sources[e];
+      neighbours[fill[local[p]]++] = local[o];
+    }
+  }
+  std::vector<std::uint32_t>().swap(local);
+
+  // Fold parallel edges: a mark per other-part node says which projected node saw it last.
+  std::vector<std::uint32_t> seenBy(no, UINT32_MAX);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < np; ++i) {
+    std::size_t begin = offsets[i], end = offsets[i + 1];
+    offsets[i] = kept;
+    for (std::size_t k = begin; k < end; ++k) {
+      std::uint32_t w = neighbours[k];
+      if (seenBy[w] == i) continue;
+      seenBy[w] = std::uint32_t(i);
+      neighbours[kept++] = w;
+    }
+  }
+  offsets[np] = kept;
+  neighbours.resize(kept);
+  neighbours.shrink_to_fit();
+  std::vector<std::uint32_t>().swap(seenBy);
+
+  // The other side, filled in increasing order of the projected node.
+  otherOffsets.assign(no + 1, 0);
+  for (std::uint32_t w : neighbours) ++otherOffsets[w + 1];
+  for (std::size_t w = 0; w < no; ++w) otherOffsets[w + 1] += otherOffsets[w];
+  otherNeighbours.resize(kept);
+  std::vector<std::size_t> fill(otherOffsets.begin(), otherOffsets.end() - 1);
+  for (std::size_t i = 0; i < np; ++i)
+    for (std::size_t k = offsets[i]; k < offsets[i + 1]; ++k) otherNeighbours[fill[neighbours[k]]++] = std::uint32_t(i);
+}
+
+std::uint64_t Projection::walkLength() const {
+  std::uint64_t total = 0;
+  for (std::size_t w = 0; w + 1 < otherOffsets.size(); ++w) {
+    std::uint64_t d = otherOffsets[w + 1] - otherOffsets[w];
+    total += d * d;
+  }
+  return total;
+}
+
+std::size_t Projection::workingBytes(ProjectionWeight weight) const {
+  std::size_t np = projected.size();
+  std::size_t bytes = projected.capacity() * sizeof(std::uint32_t) + offsets.capacity() * sizeof(std::size_t) +
+                      neighbours.capacity() * sizeof(std::uint32_t) +
+                      otherOffsets.capacity() * sizeof(std::size_t) +
+                      otherNeighbours.capacity() * sizeof(std::uint32_t);
+  // The count accumulator and the touched list; newman's sums; newman's per-node weights.
+  bytes += np * 2 * sizeof(std::uint32_t);
+  if (weight == ProjectionWeight::NEWMAN) bytes += np * sizeof(double) + otherPartSize() * sizeof(double);
+  return bytes;
+}
+
+namespace {
+
+class CountingSink : public ProjectedEdgeSink {
+ public:
+  std::uint64_t edges = 0;
+  void edge(std::uint32_t, std::uint32_t, std::uint32_t, double) override { ++edges; }
+};
+
+}  // namespace
+
+void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeSink& sink) const {
+  std::size_t np = projected.size();
+  std::vector<std::uint32_t> shared(np, 0);
+  std::vector<std::uint32_t> touched;
+  std::vector<double> sums;
+  // 1 / (deg(w) - 1) for each other-part node; a node of degree 1 is never shared.
+  std::vector<double> collaboration;
+  bool newman = weight == ProjectionWeight::NEWMAN;
+  if (newman) {
+    sums.assign(np, 0.0);
+    collaboration.resize(otherPartSize());
+    for (std::size_t w = 0; w < collaboration.size(); ++w) {
+      std::size_t d = otherOffsets[w + 1] - otherOffsets[w];
+      collaboration[w] = d > 1 ? 1.0 / double(d - 1) : 0.0;
+    }
+  }
+  for (std::uint32_t u = 0; u < np; ++u) {
+    for (std::size_t k = offsets[u]; k < offsets[u + 1]; ++k) {
+      std::uint32_t w = neighbours[k];
+      const std::uint32_t* begin = otherNeighbours.data() + otherOffsets[w];
+      const std::uint32_t* end = otherNeighbours.data() + otherOffsets[w + 1];
+      // Each list is in increasing order: only the nodes after u make new edges.
+      const std::uint32_t* after = std::upper_bound(begin, end, u);
+      double add = newman ? collaboration[w] : 0.0;
+      for (const std::uint32_t* p = after; p < end; ++p) {
+        std::uint32_t v = *p;
+        if (shared[v]++ == 0) touched.push_back(v);
+        if (newman) sums[v] += add;
+      }
+    }
+    std::sort(touched.begin(), touched.end());
+    std::uint32_t du = degree(u);
+    for (std::uint32_t v : touched) {
+      std::uint32_t c = shared[v];
+      double value;
+      switch (weight) {
+        case ProjectionWeight::NEWMAN: value = sums[v]; sums[v] = 0.0; break;
+        case ProjectionWeight::JACCARD: value = double(c) / double(du + degree(v) - c); break;
+        case ProjectionWeight::COUNT: default: value = double(c); break;
+      }
+      shared[v] = 0;
+      if (value >= minWeight) sink.edge(u, v, c, value);
+    }
+    touched.clear();
+  }
+}
+
+std::uint64_t Projection::countEdges(ProjectionWeight weight, double minWeight) const {
+  CountingSink counter;
+  run(weight, minWeight, counter);
+  return counter.edges;
+}
+
+}  // namespace dyadform
