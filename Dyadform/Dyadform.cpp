@@ -25,7 +25,7 @@
 // of an earlier run is reused.
 //
 // Cost: two passes over the source nodes, each a few expected-constant hash-map look-ups
-// per node; the only memory that grows with the input is one map entry per distinct text.
+// per node. Besides what it adds to the graph, a run holds one map entry per distinct text.
 class Dyadform : public mvl::Algorithm {
  public:
   explicit Dyadform(mvl::PluginContext* context) : mvl::Algorithm(context) {
