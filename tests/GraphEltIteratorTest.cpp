@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "PropertyTestSupport.h"
@@ -26,6 +27,7 @@ int askedOtherKind(const MembershipGraph& g, edge) { return g.containsNodeCalls;
 template <typename T>
 std::vector<T> elements(const std::vector<unsigned int>& ids) {
   std::vector<T> result;
+  result.reserve(ids.size());
   for (unsigned int id : ids) result.push_back(T(id));
   return result;
 }
@@ -136,6 +138,22 @@ TYPED_TEST(GraphEltIteratorTest, DeletingTheFilterDeletesTheWholeChainOnce) {
   delete new GraphEltIterator<TypeParam>(&this->graph, elementsIt);
   EXPECT_EQ(uintIteratorDeletions, 1);
   EXPECT_EQ(idIteratorDeletions, 1);
+}
+
+// Its first draw fails: the adapter under construction must not lose what it wraps.
+template <typename T>
+class FailingIterator : public ListIterator<T> {
+ public:
+  explicit FailingIterator(int* deletionCounter) : ListIterator<T>({}, deletionCounter) {}
+  bool hasNext() override { throw std::runtime_error("no more"); }
+};
+
+TYPED_TEST(GraphEltIteratorTest, AFailedFirstDrawDeletesTheWrappedIterator) {
+  int deletions = 0;
+  EXPECT_THROW(
+      delete new GraphEltIterator<TypeParam>(&this->graph, new FailingIterator<TypeParam>(&deletions)),
+      std::runtime_error);
+  EXPECT_EQ(deletions, 1);
 }
 
 TYPED_TEST(GraphEltIteratorTest, UINTIteratorTurnsIdsIntoElements) {

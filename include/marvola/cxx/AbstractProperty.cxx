@@ -26,15 +26,19 @@
 // next() draws nothing and gives the element last drawn (the invalid element when none
 // was ever drawn).
 //
-// Owns the wrapped iterator from the end of its construction on; if construction throws,
-// the wrapped iterator stays with the caller. Allocates nothing after construction.
+// Owns the wrapped iterator from the start of its construction: if the first draw
+// throws, the wrapped iterator is deleted with the adapter. Allocates nothing after
+// construction.
 template <typename T>
 class GraphEltIterator : public mvl::Iterator<T> {
+  struct Adopt {};
+  // Once this constructor has returned, the object counts as built: an exception from
+  // the body of the public constructor runs the destructor, which deletes `it`.
+  GraphEltIterator(Adopt, const mvl::Graph* g, mvl::Iterator<T>* itN)
+      : it(itN), graph(g), curElt(), _hasnext(false) {}
+
  public:
-  GraphEltIterator(const mvl::Graph* g, mvl::Iterator<T>* itN)
-      : it(itN), graph(g), curElt(), _hasnext(false) {
-    next();
-  }
+  GraphEltIterator(const mvl::Graph* g, mvl::Iterator<T>* itN) : GraphEltIterator(Adopt(), g, itN) { next(); }
   ~GraphEltIterator() override { delete it; }
   GraphEltIterator(const GraphEltIterator&) = delete;
   GraphEltIterator& operator=(const GraphEltIterator&) = delete;
@@ -275,36 +279,24 @@ void AbstractProperty<Tnode, Tedge, Tprop>::setEdgeDataMemValue(const edge e, co
 // a named one only when a graph other than its own is given.
 template <class Tnode, class Tedge, class Tprop>
 Iterator<node>* AbstractProperty<Tnode, Tedge, Tprop>::getNonDefaultValuatedNodes(const Graph* g) const {
+  // Each adapter is allocated before it takes the iterator it wraps, and then owns it
+  // even if its construction throws: nothing leaks on the way.
   std::unique_ptr<Iterator<unsigned int>> ids(nodeProperties.findAll(nodeDefaultValue, false));
-  std::unique_ptr<Iterator<node>> nodes(new UINTIterator<node>(ids.get()));
-  ids.release();
-  const Graph* filter = nullptr;
-  if (this->name.empty())
-    filter = g != nullptr ? g : this->graph;
-  else if (g == nullptr || g == this->graph)
-    return nodes.release();
-  else
-    filter = g;
-  Iterator<node>* filtered = new GraphEltIterator<node>(filter, nodes.get());
-  nodes.release();
-  return filtered;
+  std::unique_ptr<Iterator<node>> nodes(new UINTIterator<node>(ids.release()));
+  if (this->name.empty()) return new GraphEltIterator<node>(g != nullptr ? g : this->graph, nodes.release());
+  if (g != nullptr && g != this->graph) return new GraphEltIterator<node>(g, nodes.release());
+  return nodes.release();
 }
 
 template <class Tnode, class Tedge, class Tprop>
 Iterator<edge>* AbstractProperty<Tnode, Tedge, Tprop>::getNonDefaultValuatedEdges(const Graph* g) const {
+  // Each adapter is allocated before it takes the iterator it wraps, and then owns it
+  // even if its construction throws: nothing leaks on the way.
   std::unique_ptr<Iterator<unsigned int>> ids(edgeProperties.findAll(edgeDefaultValue, false));
-  std::unique_ptr<Iterator<edge>> edges(new UINTIterator<edge>(ids.get()));
-  ids.release();
-  const Graph* filter = nullptr;
-  if (this->name.empty())
-    filter = g != nullptr ? g : this->graph;
-  else if (g == nullptr || g == this->graph)
-    return edges.release();
-  else
-    filter = g;
-  Iterator<edge>* filtered = new GraphEltIterator<edge>(filter, edges.get());
-  edges.release();
-  return filtered;
+  std::unique_ptr<Iterator<edge>> edges(new UINTIterator<edge>(ids.release()));
+  if (this->name.empty()) return new GraphEltIterator<edge>(g != nullptr ? g : this->graph, edges.release());
+  if (g != nullptr && g != this->graph) return new GraphEltIterator<edge>(g, edges.release());
+  return edges.release();
 }
 
 // Without a graph this is the container's own count, whatever the name; so for a
@@ -526,6 +518,7 @@ AbstractProperty<Tnode, Tedge, Tprop>& AbstractProperty<Tnode, Tedge, Tprop>::op
     std::unique_ptr<Iterator<node>> nodes(prop.getNonDefaultValuatedNodes(nullptr));
     while (nodes->hasNext()) {
       const node n = nodes->next();
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
       const NodeValue value(prop.getNodeValue(n));
       this->setNodeValue(n, value);
     }
@@ -533,6 +526,7 @@ AbstractProperty<Tnode, Tedge, Tprop>& AbstractProperty<Tnode, Tedge, Tprop>::op
     std::unique_ptr<Iterator<edge>> edges(prop.getNonDefaultValuatedEdges(nullptr));
     while (edges->hasNext()) {
       const edge e = edges->next();
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
       const EdgeValue value(prop.getEdgeValue(e));
       this->setEdgeValue(e, value);
     }
@@ -541,6 +535,7 @@ AbstractProperty<Tnode, Tedge, Tprop>& AbstractProperty<Tnode, Tedge, Tprop>::op
     while (nodes->hasNext()) {
       const node n = nodes->next();
       if (!prop.graph->containsNode(n)) continue;
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
       const NodeValue value(prop.getNodeValue(n));
       this->setNodeValue(n, value);
     }
@@ -549,6 +544,7 @@ AbstractProperty<Tnode, Tedge, Tprop>& AbstractProperty<Tnode, Tedge, Tprop>::op
     while (edges->hasNext()) {
       const edge e = edges->next();
       if (!prop.graph->containsEdge(e)) continue;
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
       const EdgeValue value(prop.getEdgeValue(e));
       this->setEdgeValue(e, value);
     }
