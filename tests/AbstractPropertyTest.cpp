@@ -741,7 +741,8 @@ TEST_F(AbstractPropertyTest, AssigningToItselfDoesNothing) {
   RecordingListener spyListener;
   spy.addListener(&spyListener);
   spy.nodeWrites.clear();
-  spy = spy;
+  SpyProperty& itself = spy;
+  spy = itself;
   spy.copy(&spy);
   EXPECT_EQ(spy.getNodeValue(node(1)), "v");
   EXPECT_TRUE(spyListener.events.empty());

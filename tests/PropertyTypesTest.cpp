@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -31,7 +32,13 @@ using mvl::StringType;
 using mvltest::MembershipGraph;
 
 // Bit equality, so that NaN and the sign of zero count.
-bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+bool sameDouble(double a, double b) {
+  std::uint64_t bitsA = 0;
+  std::uint64_t bitsB = 0;
+  std::memcpy(&bitsA, &a, sizeof(double));
+  std::memcpy(&bitsB, &b, sizeof(double));
+  return bitsA == bitsB;
+}
 
 TEST(DoubleTextTest, AcceptedTextsAndTheirCanonicalForm) {
   struct Case {
