@@ -1,0 +1,142 @@
+#include "EdgeMerge.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace dyadform {
+namespace {
+
+// Part 1: x (0), y (3); part 2: u (1), v (2). Edges in record order: x-u, x-v, x-u, y-u, x-u.
+MemoryTwoPartGraph makeGraph(ColumnType type) {
+  MemoryTwoPartGraph graph;
+  graph.partNames[0] = "P";
+  graph.partNames[1] = "Q";
+  graph.edgeValueName = "w";
+  graph.edgeValueType = type;
+  graph.nodeTexts = {"x", "u", "v", "y"};
+  graph.nodeParts = {0, 1, 1, 0};
+  graph.sources = {0, 0, 0, 3, 0};
+  graph.targets = {1, 2, 1, 1, 1};
+  graph.labels = {"x->u", "x->v", "x->u", "y->u", "x->u"};
+  graph.integers = {5, 7, -2, 1, 10};
+  graph.doubles = {0.5, 7, 0.25, 1, 2};
+  graph.strings = {"a", "b", "c", "d", "e"};
+  graph.booleans = {true, false, false, true, true};
+  return graph;
+}
+
+TEST(MergeEdges, OneEdgePerPairInTheOrderFirstMet) {
+  MemoryTwoPartGraph graph = makeGraph(ColumnType::INTEGER);
+  MergedEdges merged;
+  mergeEdges(graph, Aggregate::SUM, merged);
+  EXPECT_EQ(merged.sources, (std::vector<std::uint32_t>{0, 0, 3}));
+  EXPECT_EQ(merged.targets, (std::vector<std::uint32_t>{1, 2, 1}));
+  EXPECT_EQ(merged.firstEdges, (std::vector<std::uint32_t>{0, 1, 3}));
+  EXPECT_EQ(merged.counts.name, "count");
+  EXPECT_EQ(merged.counts.type, ColumnType::INTEGER);
+  EXPECT_EQ(merged.counts.integers, (std::vector<std::int64_t>{3, 1, 1}));
+  EXPECT_EQ(merged.values.name, "w");
+}
+
+struct AggregateCase {
+  ColumnType valueType;
+  Aggregate aggregate;
+  ColumnType resultType;
+  // The texts of the three merged values: x-u (records 0, 2, 4), x-v, y-u.
+  std::vector<std::string> texts;
+};
+
+TEST(MergeEdges, AggregatesFollowTheValueType) {
+  const AggregateCase cases[] = {
+      {ColumnType::INTEGER, Aggregate::SUM, ColumnType::INTEGER, {"13", "7", "1"}},
+      {ColumnType::INTEGER, Aggregate::MEAN, ColumnType::DOUBLE, {"4.333333333333333", "7", "1"}},
+      {ColumnType::INTEGER, Aggregate::MIN, ColumnType::INTEGER, {"-2", "7", "1"}},
+      {ColumnType::INTEGER, Aggregate::MAX, ColumnType::INTEGER, {"10", "7", "1"}},
+      {ColumnType::INTEGER, Aggregate::FIRST, ColumnType::INTEGER, {"5", "7", "1"}},
+      {ColumnType::INTEGER, Aggregate::LAST, ColumnType::INTEGER, {"10", "7", "1"}},
+      {ColumnType::INTEGER, Aggregate::LIST, ColumnType::STRING, {"5;-2;10", "7", "1"}},
+      {ColumnType::DOUBLE, Aggregate::SUM, ColumnType::DOUBLE, {"2.75", "7", "1"}},
+      {ColumnType::DOUBLE, Aggregate::MEAN, ColumnType::DOUBLE, {"0.9166666666666666", "7", "1"}},
+      {ColumnType::DOUBLE, Aggregate::MIN, ColumnType::DOUBLE, {"0.25", "7", "1"}},
+      {ColumnType::DOUBLE, Aggregate::MAX, ColumnType::DOUBLE, {"2", "7", "1"}},
+      {ColumnType::DOUBLE, Aggregate::LIST, ColumnType::STRING, {"0.5;0.25;2", "7", "1"}},
+      {ColumnType::STRING, Aggregate::FIRST, ColumnType::STRING, {"a", "b", "d"}},
+      {ColumnType::STRING, Aggregate::LAST, ColumnType::STRING, {"e", "b", "d"}},
+      {ColumnType::STRING, Aggregate::LIST, ColumnType::STRING, {"a;c;e", "b", "d"}},
+      {ColumnType::BOOLEAN, Aggregate::FIRST, ColumnType::BOOLEAN, {"true", "false", "true"}},
+      {ColumnType::BOOLEAN, Aggregate::LAST, ColumnType::BOOLEAN, {"true", "false", "true"}},
+      {ColumnType::BOOLEAN, Aggregate::LIST, ColumnType::STRING, {"true;false;true", "false", "true"}},
+  };
+  for (const AggregateCase& c : cases) {
+    SCOPED_TRACE(std::string(columnTypeName(c.valueType)) + " " + aggregateName(c.aggregate));
+    std::string message;
+    ASSERT_TRUE(checkAggregate(c.aggregate, c.valueType, "w", message)) << message;
+    MemoryTwoPartGraph graph = makeGraph(c.valueType);
+    MergedEdges merged;
+    mergeEdges(graph, c.aggregate, merged);
+    EXPECT_EQ(merged.values.type, c.resultType);
+    ASSERT_EQ(merged.values.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(merged.values.text(i), c.texts[i]) << "merged edge " << i;
+  }
+}
+
+TEST(MergeEdges, IntegerSumsLeaveThe32BitRangeExactly) {
+  MemoryTwoPartGraph graph = makeGraph(ColumnType::INTEGER);
+  graph.integers = {INT_MAX, 0, INT_MAX, 0, INT_MAX};
+  MergedEdges merged;
+  mergeEdges(graph, Aggregate::SUM, merged);
+  EXPECT_EQ(merged.values.integers[0], 3 * std::int64_t(INT_MAX));
+  mergeEdges(graph, Aggregate::MEAN, merged);
+  EXPECT_EQ(merged.values.doubles[0], double(INT_MAX));
+}
+
+TEST(MergeEdges, NanSpreadsThroughMinAndMax) {
+  MemoryTwoPartGraph graph = makeGraph(ColumnType::DOUBLE);
+  graph.doubles = {1, 7, NAN, 1, 0.5};
+  for (Aggregate aggregate : {Aggregate::MIN, Aggregate::MAX, Aggregate::SUM}) {
+    MergedEdges merged;
+    mergeEdges(graph, aggregate, merged);
+    EXPECT_TRUE(std::isnan(merged.values.doubles[0])) << aggregateName(aggregate);
+    EXPECT_EQ(merged.values.doubles[1], 7);
+  }
+}
+
+TEST(MergeEdges, NumericAggregatesRefuseOtherColumns) {
+  for (ColumnType type : {ColumnType::STRING, ColumnType::BOOLEAN}) {
+    for (Aggregate aggregate : {Aggregate::SUM, Aggregate::MEAN, Aggregate::MIN, Aggregate::MAX}) {
+      std::string message;
+      EXPECT_FALSE(checkAggregate(aggregate, type, "day", message));
+      EXPECT_EQ(message, std::string("--aggregate ") + aggregateName(aggregate) +
+                             " needs numbers, but the edge column \"day\" holds " + columnTypeName(type) +
+                             " values; use first, last or list, or read the column as numbers with --type "
+                             "day=double");
+    }
+  }
+  EXPECT_EQ(defaultAggregate(ColumnType::DOUBLE), Aggregate::SUM);
+  EXPECT_EQ(defaultAggregate(ColumnType::INTEGER), Aggregate::SUM);
+  EXPECT_EQ(defaultAggregate(ColumnType::STRING), Aggregate::FIRST);
+  EXPECT_EQ(defaultAggregate(ColumnType::BOOLEAN), Aggregate::FIRST);
+}
+
+TEST(MergeEdges, NamesReadBack) {
+  for (const char* name : {"sum", "mean", "min", "max", "first", "last", "list"}) {
+    Aggregate aggregate;
+    ASSERT_TRUE(parseAggregate(name, aggregate)) << name;
+    EXPECT_STREQ(aggregateName(aggregate), name);
+  }
+  Aggregate aggregate;
+  EXPECT_FALSE(parseAggregate("Sum", aggregate));
+  EdgePolicy policy;
+  EXPECT_TRUE(parseEdgePolicy("merge", policy));
+  EXPECT_EQ(policy, EdgePolicy::MERGE);
+  EXPECT_TRUE(parseEdgePolicy("keep", policy));
+  EXPECT_EQ(policy, EdgePolicy::KEEP);
+  EXPECT_FALSE(parseEdgePolicy("drop", policy));
+}
+
+}  // namespace
+}  // namespace dyadform

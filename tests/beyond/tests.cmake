@@ -1,0 +1,15 @@
+# Tests of the command's table and result options (--split, --edges/--aggregate,
+# --project, --node-attr): unit suites of their pieces (tests/beyond/*Test.cpp, linked
+# to the command's library) and the end-to-end groups run by beyond_tests.py.
+if(NOT TARGET dyadform)
+  return()
+endif()
+
+file(GLOB beyond_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*Test.cpp)
+foreach(source IN LISTS beyond_unit_sources)
+  get_filename_component(suite ${source} NAME_WE)
+  add_executable(${suite} ${source})
+  target_link_libraries(${suite} PRIVATE dyadform-tool-lib GTest::gtest GTest::gtest_main)
+  mvl_target_warnings(${suite})
+  gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60)
+endforeach()
