@@ -214,6 +214,12 @@ int runCommand(const std::vector<std::string>& arguments) {
               << (output.isStandardOutput() ? std::string("standard output") : output.path()) << " ("
               << formatName(options.format) << ")" << std::endl;
   }
+#if !defined(__SANITIZE_ADDRESS__)
+  // The process ends here: handing a hierarchy of millions of elements back to the
+  // allocator one by one costs a tenth of a run, and the system reclaims it at once.
+  // Sanitizer builds free it, so leak checking stays meaningful.
+  static_cast<void>(graph.root.release());
+#endif
   return EXIT_OK;
 }
 

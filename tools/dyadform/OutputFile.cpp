@@ -14,7 +14,7 @@ namespace dyadform {
 
 OutBuffer::OutBuffer(int descriptor, std::size_t size) : fd(descriptor), capacity(size), buffer(new char[size]) {}
 
-void OutBuffer::put(std::string_view text) {
+void OutBuffer::putLong(std::string_view text) {
   while (!text.empty()) {
     if (used == capacity) flush();
     std::size_t n = std::min(text.size(), capacity - used);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,7 +34,14 @@ class OutBuffer {
     if (used == capacity) flush();
     buffer[used++] = c;
   }
-  void put(std::string_view text);
+  void put(std::string_view text) {
+    if (capacity - used >= text.size()) {
+      std::memcpy(buffer.get() + used, text.data(), text.size());
+      used += text.size();
+    } else {
+      putLong(text);
+    }
+  }
   void putInt(std::int64_t value);
   void putUnsigned(std::uint64_t value);
   // The shortest text that reads back to the same double ("nan", "inf", "-inf" for the
@@ -45,6 +53,8 @@ class OutBuffer {
   int error() const { return writeError; }
 
  private:
+  void putLong(std::string_view text);
+
   int fd;
   std::size_t capacity;
   std::unique_ptr<char[]> buffer;
