@@ -1,5 +1,7 @@
 #include "Attributes.h"
 
+#include "Escape.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -72,6 +74,110 @@ void appendDoubleText(std::string& out, double value) {
   }
   char buffer[32];
   out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+void putGraphmlKeys(OutBuffer& out, const char* domain, const std::vector<AttributeColumn>& columns,
+                    std::string_view prefix) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    out.put("  <key id=\"");
+    out.put(prefix);
+    out.putUnsigned(k);
+    out.put("\" for=\"");
+    out.put(domain);
+    out.put("\" attr.name=\"");
+    putXmlAttribute(out, columns[k].name);
+    out.put("\" attr.type=\"");
+    out.put(graphmlAttributeType(columns[k].type));
+    out.put("\"/>\n");
+  }
+}
+
+void putGraphmlData(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i,
+                    std::string_view prefix) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    out.put("<data key=\"");
+    out.put(prefix);
+    out.putUnsigned(k);
+    out.put("\">");
+    if (columns[k].type == ColumnType::STRING) {
+      putXmlText(out, columns[k].strings[i]);
+    } else {
+      columns[k].putScalar(out, i);
+    }
+    out.put("</data>");
+  }
+}
+
+void putGexfDeclarations(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::string_view prefix) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    out.put("        <attribute id=\"");
+    out.put(prefix);
+    out.putUnsigned(k);
+    out.put("\" title=\"");
+    putXmlAttribute(out, columns[k].name);
+    out.put("\" type=\"");
+    out.put(gexfAttributeType(columns[k].type));
+    out.put("\"/>\n");
+  }
+}
+
+void putGexfValues(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i,
+                   std::string_view prefix) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    out.put("<attvalue for=\"");
+    out.put(prefix);
+    out.putUnsigned(k);
+    out.put("\" value=\"");
+    if (columns[k].type == ColumnType::STRING) {
+      putXmlAttribute(out, columns[k].strings[i]);
+    } else {
+      columns[k].putScalar(out, i);
+    }
+    out.put("\"/>");
+  }
+}
+
+void putJsonMembers(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i) {
+  for (const AttributeColumn& column : columns) {
+    out.put(", ");
+    putJsonString(out, column.name);
+    out.put(": ");
+    if (column.type == ColumnType::STRING) {
+      putJsonString(out, column.strings[i]);
+    } else if (!column.isFiniteOrNotDouble(i)) {
+      // JSON has no literal for them.
+      out.put("null");
+    } else {
+      column.putScalar(out, i);
+    }
+  }
+}
+
+void putDotAttributes(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i) {
+  for (const AttributeColumn& column : columns) {
+    out.put(", ");
+    putDotString(out, column.name);
+    out.put('=');
+    putDotString(out, column.text(i));
+  }
+}
+
+void putCsvNames(OutBuffer& out, const std::vector<AttributeColumn>& columns) {
+  for (const AttributeColumn& column : columns) {
+    out.put(',');
+    putCsvField(out, column.name, ',');
+  }
+}
+
+void putCsvValues(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i) {
+  for (const AttributeColumn& column : columns) {
+    out.put(',');
+    if (column.type == ColumnType::STRING) {
+      putCsvField(out, column.strings[i], ',');
+    } else {
+      column.putScalar(out, i);
+    }
+  }
 }
 
 std::string freeName(const std::string& name, const std::string& suffix, const std::vector<std::string>& taken) {

@@ -49,6 +49,23 @@ const char* gexfAttributeType(ColumnType type);
 void appendIntegerText(std::string& out, std::int64_t value);
 void appendDoubleText(std::string& out, double value);
 
+// The attributes of one element in each format, for the writers. GraphML keys and
+// GEXF attribute ids are `prefix` followed by the column's index.
+void putGraphmlKeys(OutBuffer& out, const char* domain, const std::vector<AttributeColumn>& columns,
+                    std::string_view prefix);
+void putGraphmlData(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i,
+                    std::string_view prefix);
+void putGexfDeclarations(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::string_view prefix);
+void putGexfValues(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i,
+                   std::string_view prefix);
+// ", \"name\": value" for each column.
+void putJsonMembers(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i);
+// ", \"name\"=\"value\"" for each column.
+void putDotAttributes(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i);
+// ",name" and ",value" for each column.
+void putCsvNames(OutBuffer& out, const std::vector<AttributeColumn>& columns);
+void putCsvValues(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i);
+
 // `name`, or `name` with "_" and `suffix` appended (then a number) until it is none of
 // `taken`.
 std::string freeName(const std::string& name, const std::string& suffix, const std::vector<std::string>& taken);
