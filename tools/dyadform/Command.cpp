@@ -79,20 +79,31 @@ bool writeOutput(Format format, const TwoPartGraph& graph, OutputFile& file, std
 
 }  // namespace
 
-std::size_t repeatedPairs(const std::vector<std::uint32_t>& sources, const std::vector<std::uint32_t>& targets) {
-  // Open addressing over 64-bit pair keys; the empty slot is a key no pair can have.
-  constexpr std::uint64_t EMPTY = ~std::uint64_t(0);
-  std::size_t capacity = 16;
-  while (capacity < sources.size() * 2) capacity *= 2;
-  std::vector<std::uint64_t> keys(capacity, EMPTY);
-  std::vector<unsigned char> counts(capacity, 0);
+std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
+                          const std::vector<std::uint32_t>& targets) {
+  // The targets grouped by source (a counting sort), then, source by source, a mark per
+  // target node tells a pair met before. Linear, and far smaller than a hash set of pairs.
+  std::vector<std::uint32_t> start(nodeCount + 1, 0);
+  for (std::uint32_t s : sources) ++start[s + 1];
+  for (std::size_t i = 0; i < nodeCount; ++i) start[i + 1] += start[i];
+  std::vector<std::uint32_t> grouped(sources.size());
+  {
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t e = 0; e < sources.size(); ++e) grouped[next[sources[e]]++] = targets[e];
+  }
+  constexpr std::uint32_t NONE = ~std::uint32_t(0);
+  std::vector<std::uint32_t> seen(nodeCount, NONE), counted(nodeCount, NONE);
   std::size_t repeated = 0;
-  for (std::size_t e = 0; e < sources.size(); ++e) {
-    std::uint64_t key = (std::uint64_t(sources[e]) << 32) | targets[e];
-    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (capacity - 1);
-    while (keys[slot] != EMPTY && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
-    keys[slot] = key;
-    if (counts[slot] < 2 && ++counts[slot] == 2) ++repeated;
+  for (std::uint32_t s = 0; s < nodeCount; ++s) {
+    for (std::uint32_t k = start[s]; k < start[s + 1]; ++k) {
+      std::uint32_t t = grouped[k];
+      if (seen[t] != s) {
+        seen[t] = s;
+      } else if (counted[t] != s) {
+        counted[t] = s;
+        ++repeated;
+      }
+    }
   }
   return repeated;
 }
@@ -209,7 +220,7 @@ int runCommand(const std::vector<std::string>& arguments) {
     for (unsigned char part : result.nodeParts) ++counts[part];
     std::cerr << "dyadform: " << rows << (rows == 1 ? " row" : " rows") << " read; " << counts[0] << " + "
               << counts[1] << " nodes (" << result.partNames[0] << ", " << result.partNames[1] << "), "
-              << result.edgeCount() << " edges, " << repeatedPairs(result.sources, result.targets)
+              << result.edgeCount() << " edges, " << repeatedPairs(result.nodeCount(), result.sources, result.targets)
               << " pairs met more than once; written to "
               << (output.isStandardOutput() ? std::string("standard output") : output.path()) << " ("
               << formatName(options.format) << ")" << std::endl;

@@ -21,9 +21,11 @@ constexpr int EXIT_USAGE = 2;
 // `arguments` are those after the program name.
 int runCommand(const std::vector<std::string>& arguments);
 
-// Distinct (source, target) pairs that more than one edge joins.
-// Cost: O(edges) time, 16 bytes an edge of scratch memory.
-std::size_t repeatedPairs(const std::vector<std::uint32_t>& sources, const std::vector<std::uint32_t>& targets);
+// Distinct (source, target) pairs that more than one edge joins; node indices are below
+// `nodeCount`.
+// Cost: O(nodes + edges) time; 4 bytes an edge and 16 a node of scratch memory.
+std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
+                          const std::vector<std::uint32_t>& targets);
 
 }  // namespace dyadform
 

@@ -10,14 +10,16 @@ std::string edgeValueAttributeName(const TwoPartGraph& graph) {
   return graph.edgeValueName;
 }
 
-void putScalarValue(OutBuffer& out, const TwoPartGraph& graph, std::size_t edge) {
-  switch (graph.edgeValueType) {
-    case ColumnType::INTEGER: out.putInt(graph.integerValue(edge)); break;
-    case ColumnType::DOUBLE: out.putDouble(graph.doubleValue(edge)); break;
-    case ColumnType::BOOLEAN: out.put(graph.booleanValue(edge) ? "true" : "false"); break;
-    case ColumnType::STRING: out.put(graph.stringValue(edge)); break;
+void TwoPartGraph::putScalar(OutBuffer& out, std::size_t edge) const {
+  switch (edgeValueType) {
+    case ColumnType::INTEGER: out.putInt(integerValue(edge)); break;
+    case ColumnType::DOUBLE: out.putDouble(doubleValue(edge)); break;
+    case ColumnType::BOOLEAN: out.put(booleanValue(edge) ? "true" : "false"); break;
+    case ColumnType::STRING: out.put(stringValue(edge)); break;
   }
 }
+
+void putScalarValue(OutBuffer& out, const TwoPartGraph& graph, std::size_t edge) { graph.putScalar(out, edge); }
 
 void putNodeId(OutBuffer& out, std::size_t node) {
   out.put('n');

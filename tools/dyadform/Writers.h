@@ -14,11 +14,13 @@
 //                    "_value" appended when that name is taken by the format itself
 //                    (label, id, key, source, target)
 //         label      "<part 1 text>-><part 2 text>"
+// then the attributes the command computed (nodeAttributes, edgeAttributes), in order.
 //
 // Every writer streams: it keeps nothing per element and goes straight to the buffer.
 #ifndef DYADFORM_WRITERS_H
 #define DYADFORM_WRITERS_H
 
+#include "Attributes.h"
 #include "ColumnType.h"
 #include "Options.h"
 #include "OutputFile.h"
@@ -44,6 +46,10 @@ class TwoPartGraph {
   std::vector<std::uint32_t> sources;
   std::vector<std::uint32_t> targets;
 
+  // One value per node, and one per edge (--node-attr, the count of merged edges).
+  std::vector<AttributeColumn> nodeAttributes;
+  std::vector<AttributeColumn> edgeAttributes;
+
   std::size_t nodeCount() const { return nodeTexts.size(); }
   std::size_t edgeCount() const { return sources.size(); }
 
@@ -53,6 +59,8 @@ class TwoPartGraph {
   virtual int integerValue(std::size_t edge) const = 0;
   virtual double doubleValue(std::size_t edge) const = 0;
   virtual bool booleanValue(std::size_t edge) const = 0;
+  // Writes the text of an edge value that is not a string, from the typed values above.
+  virtual void putScalar(OutBuffer& out, std::size_t edge) const;
 };
 
 // A graph that holds its labels and values itself.
