@@ -6,7 +6,9 @@ namespace dyadform {
 void writeCsvEdges(const TwoPartGraph& graph, OutBuffer& out) {
   out.put("source,target,");
   putCsvField(out, edgeValueAttributeName(graph), ',');
-  out.put(",label\r\n");
+  out.put(",label");
+  putCsvNames(out, graph.edgeAttributes);
+  out.put("\r\n");
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
     putCsvField(out, graph.nodeTexts[graph.sources[e]], ',');
     out.put(',');
@@ -19,12 +21,15 @@ void writeCsvEdges(const TwoPartGraph& graph, OutBuffer& out) {
     }
     out.put(',');
     putCsvField(out, graph.label(e), ',');
+    putCsvValues(out, graph.edgeAttributes, e);
     out.put("\r\n");
   }
 }
 
 void writeCsvNodes(const TwoPartGraph& graph, OutBuffer& out) {
-  out.put("id,text,bipartite,part\r\n");
+  out.put("id,text,bipartite,part");
+  putCsvNames(out, graph.nodeAttributes);
+  out.put("\r\n");
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
     unsigned char part = graph.nodeParts[i];
     putNodeId(out, i);
@@ -32,6 +37,7 @@ void writeCsvNodes(const TwoPartGraph& graph, OutBuffer& out) {
     putCsvField(out, graph.nodeTexts[i], ',');
     out.put(part == 0 ? ",0," : ",1,");
     putCsvField(out, graph.partNames[part], ',');
+    putCsvValues(out, graph.nodeAttributes, i);
     out.put("\r\n");
   }
 }

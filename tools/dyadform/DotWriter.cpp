@@ -15,6 +15,7 @@ void writeDot(const TwoPartGraph& graph, OutBuffer& out) {
     putDotString(out, graph.nodeTexts[i]);
     out.put(part == 0 ? ", bipartite=0, part=" : ", bipartite=1, part=");
     putDotString(out, graph.partNames[part]);
+    putDotAttributes(out, graph.nodeAttributes, i);
     out.put("];\n");
   }
   // Each part on one rank: with rankdir=LR, two columns.
@@ -46,6 +47,7 @@ void writeDot(const TwoPartGraph& graph, OutBuffer& out) {
       putScalarValue(out, graph, e);
       out.put('"');
     }
+    putDotAttributes(out, graph.edgeAttributes, e);
     out.put("];\n");
   }
   out.put("}\n");

@@ -42,8 +42,10 @@ void writeGexf(const TwoPartGraph& graph, OutBuffer& out) {
   putAttribute(out, "0", "bipartite", "integer");
   putAttribute(out, "1", "part", "string");
   putAttribute(out, "2", "name", "string");
+  putGexfDeclarations(out, graph.nodeAttributes, "a");
   out.put("    </attributes>\n    <attributes class=\"edge\">\n");
   putAttribute(out, "3", edgeValueAttributeName(graph), gexfType(graph.edgeValueType));
+  putGexfDeclarations(out, graph.edgeAttributes, "b");
   out.put("    </attributes>\n    <nodes>\n");
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
     unsigned char part = graph.nodeParts[i];
@@ -56,7 +58,9 @@ void writeGexf(const TwoPartGraph& graph, OutBuffer& out) {
     putXmlAttribute(out, graph.partNames[part]);
     out.put("\"/><attvalue for=\"2\" value=\"");
     putXmlAttribute(out, graph.nodeTexts[i]);
-    out.put("\"/></attvalues></node>\n");
+    out.put("\"/>");
+    putGexfValues(out, graph.nodeAttributes, i, "a");
+    out.put("</attvalues></node>\n");
   }
   out.put("    </nodes>\n    <edges>\n");
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
@@ -74,7 +78,9 @@ void writeGexf(const TwoPartGraph& graph, OutBuffer& out) {
     } else {
       putScalarValue(out, graph, e);
     }
-    out.put("\"/></attvalues></edge>\n");
+    out.put("\"/>");
+    putGexfValues(out, graph.edgeAttributes, e, "b");
+    out.put("</attvalues></edge>\n");
   }
   out.put("    </edges>\n  </graph>\n</gexf>\n");
 }

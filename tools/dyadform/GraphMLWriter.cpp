@@ -40,8 +40,10 @@ void writeGraphML(const TwoPartGraph& graph, OutBuffer& out) {
   putKey(out, "d0", "node", "bipartite", "long");
   putKey(out, "d1", "node", "part", "string");
   putKey(out, "d2", "node", "name", "string");
+  putGraphmlKeys(out, "node", graph.nodeAttributes, "a");
   putKey(out, "d3", "edge", edgeValueAttributeName(graph), graphmlType(graph.edgeValueType));
   putKey(out, "d4", "edge", "label", "string");
+  putGraphmlKeys(out, "edge", graph.edgeAttributes, "b");
   out.put("  <graph id=\"G\" edgedefault=\"directed\">\n    <data key=\"g0\">");
   putXmlText(out, graph.name);
   out.put("</data>\n");
@@ -54,7 +56,9 @@ void writeGraphML(const TwoPartGraph& graph, OutBuffer& out) {
     putXmlText(out, graph.partNames[part]);
     out.put("</data><data key=\"d2\">");
     putXmlText(out, graph.nodeTexts[i]);
-    out.put("</data></node>\n");
+    out.put("</data>");
+    putGraphmlData(out, graph.nodeAttributes, i, "a");
+    out.put("</node>\n");
   }
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
     out.put("    <edge id=\"");
@@ -71,7 +75,9 @@ void writeGraphML(const TwoPartGraph& graph, OutBuffer& out) {
     }
     out.put("</data><data key=\"d4\">");
     putXmlText(out, graph.label(e));
-    out.put("</data></edge>\n");
+    out.put("</data>");
+    putGraphmlData(out, graph.edgeAttributes, e, "b");
+    out.put("</edge>\n");
   }
   out.put("  </graph>\n</graphml>\n");
 }

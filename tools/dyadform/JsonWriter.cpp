@@ -17,6 +17,7 @@ void writeNodeLinkJson(const TwoPartGraph& graph, OutBuffer& out) {
     putJsonString(out, graph.partNames[part]);
     out.put(", \"name\": ");
     putJsonString(out, graph.nodeTexts[i]);
+    putJsonMembers(out, graph.nodeAttributes, i);
     out.put("}");
   }
   out.put("],\n\"links\": [");
@@ -41,6 +42,7 @@ void writeNodeLinkJson(const TwoPartGraph& graph, OutBuffer& out) {
     }
     out.put(", \"label\": ");
     putJsonString(out, graph.label(e));
+    putJsonMembers(out, graph.edgeAttributes, e);
     out.put("}");
   }
   out.put("]}\n");
