@@ -222,6 +222,9 @@ bool readCsv(int fd, const std::string& source, const CsvOptions& options, CsvTa
   }
   csv_set_delim(&csv, static_cast<unsigned char>(options.delimiter));
   csv_set_space_func(&csv, neverSpace);
+  // libcsv grows its cell buffer by this many bytes at a time (128 by default), so a cell
+  // of several megabytes would cost tens of thousands of reallocations, each a copy.
+  csv_set_blk_size(&csv, std::size_t(1) << 16);
   std::unique_ptr<struct csv_parser, void (*)(struct csv_parser*)> guard(&csv, csv_free);
   Parser parser(options, table, message);
 
