@@ -1,5 +1,7 @@
 #include "EdgeMerge.h"
 
+#include "Writers.h"
+
 #include <cmath>
 #include <unordered_map>
 

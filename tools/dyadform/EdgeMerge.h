@@ -21,7 +21,6 @@
 
 #include "Attributes.h"
 #include "ColumnType.h"
-#include "Writers.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +28,8 @@
 #include <vector>
 
 namespace dyadform {
+
+class TwoPartGraph;
 
 enum class EdgePolicy { KEEP, MERGE };
 enum class Aggregate { SUM, MEAN, MIN, MAX, FIRST, LAST, LIST };

@@ -15,6 +15,10 @@
 #include <limits.h>
 #include <sstream>
 
+#ifndef DYADFORM_PLUGIN_SUBDIR
+#define DYADFORM_PLUGIN_SUBDIR "lib/marvola/plugins"
+#endif
+
 namespace dyadform {
 
 namespace {
@@ -112,7 +116,13 @@ void fill(Property* property, const std::vector<mvl::node>& nodes, const TextCol
 std::vector<std::string> pluginDirectories(const std::vector<std::string>& extra) {
   std::vector<std::string> candidates;
   std::string program = programDirectory();
-  if (!program.empty()) candidates.push_back(program + "/../lib/marvola/plugins");
+  if (!program.empty()) {
+    // The build tree's layout, then the installed one where the library directory has
+    // another name (lib64, lib/<triplet>).
+    candidates.push_back(program + "/../lib/marvola/plugins");
+    std::string installed = program + "/../" DYADFORM_PLUGIN_SUBDIR;
+    if (installed != candidates.back()) candidates.push_back(installed);
+  }
   if (const char* path = std::getenv("MARVOLA_PLUGIN_PATH")) {
     std::string list(path);
     std::size_t start = 0;

@@ -21,10 +21,11 @@
 
 namespace dyadform {
 
-// Where plugins are looked for, in this order: lib/marvola/plugins beside the program's
-// directory's parent (the installed layout, mirrored by the build tree), each directory
-// of MARVOLA_PLUGIN_PATH (colon-separated), then each `extra` directory. Directories that
-// do not exist are left out.
+// Where plugins are looked for, in this order: ../lib/marvola/plugins from the program's
+// directory (the build tree and most installs), the installed plugin directory when the
+// library directory has another name, each directory of MARVOLA_PLUGIN_PATH
+// (colon-separated), then each `extra` directory. Directories that do not exist are left
+// out.
 std::vector<std::string> pluginDirectories(const std::vector<std::string>& extra);
 // Loads every plugin library of those directories; a library that fails adds a line
 // "path: reason" to `errors`. A plugin name met twice keeps the first.

@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 namespace dyadform {
 
@@ -166,6 +168,59 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         message = "option --nodes needs a file name";
         return false;
       }
+    } else if (name == "--split") {
+      if (!takeValue(text)) return false;
+      SplitRule rule;
+      if (!parseSplitRule(text, rule, message)) return false;
+      options.splits.push_back(rule);
+    } else if (name == "--trim") {
+      if (!noValue()) return false;
+      options.trim = true;
+    } else if (name == "--edges") {
+      if (!takeValue(text)) return false;
+      if (!parseEdgePolicy(text, options.edges)) {
+        message = "--edges takes keep or merge (got \"" + text + "\")";
+        return false;
+      }
+    } else if (name == "--aggregate") {
+      if (!takeValue(text)) return false;
+      if (!parseAggregate(text, options.aggregate)) {
+        message = "--aggregate takes sum, mean, min, max, first, last or list (got \"" + text + "\")";
+        return false;
+      }
+      options.aggregateGiven = true;
+    } else if (name == "--project") {
+      if (!takeValue(text)) return false;
+      if (text != "part1" && text != "part2") {
+        message = "--project takes part1 or part2 (got \"" + text + "\")";
+        return false;
+      }
+      options.project = true;
+      options.projectPart = text == "part1" ? 0 : 1;
+    } else if (name == "--weight") {
+      if (!takeValue(text)) return false;
+      if (!parseProjectionWeight(text, options.weight)) {
+        message = "--weight takes count, newman or jaccard (got \"" + text + "\")";
+        return false;
+      }
+      options.weightGiven = true;
+    } else if (name == "--min-weight") {
+      if (!takeValue(text)) return false;
+      const char* end = text.data() + text.size();
+      auto [ptr, ec] = std::from_chars(text.data(), end, options.minWeight);
+      if (text.empty() || ec != std::errc() || ptr != end || std::isnan(options.minWeight)) {
+        message = "--min-weight takes a number, for example 2 or 0.25 (got \"" + text + "\")";
+        return false;
+      }
+      options.minWeightGiven = true;
+    } else if (name == "--estimate") {
+      if (!noValue()) return false;
+      options.estimate = true;
+    } else if (name == "--node-attr") {
+      if (!takeValue(text)) return false;
+      NodeAttributeRule rule;
+      if (!parseNodeAttributeRule(text, rule, message)) return false;
+      options.nodeAttributes.push_back(rule);
     } else {
       message = "unknown option " + name + "; see dyadform --help";
       return false;
@@ -194,6 +249,29 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
   }
   if (!options.nodesFile.empty() && options.nodesFile == options.output) {
     message = "--nodes and --output name the same file";
+    return false;
+  }
+  if (options.trim && options.splits.empty()) {
+    message = "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too";
+    return false;
+  }
+  if (options.aggregateGiven && options.edges != EdgePolicy::MERGE) {
+    message = "--aggregate goes with --edges merge";
+    return false;
+  }
+  if (!options.project) {
+    for (const char* given : {options.weightGiven ? "--weight" : nullptr,
+                              options.minWeightGiven ? "--min-weight" : nullptr,
+                              options.estimate ? "--estimate" : nullptr}) {
+      if (given == nullptr) continue;
+      message = std::string(given) + " goes with --project part1 or --project part2";
+      return false;
+    }
+  } else if (options.edges == EdgePolicy::MERGE) {
+    message = "--edges merge and --project do not go together: a projection has one edge per pair already";
+    return false;
+  } else if (options.format == Format::SVG && !options.estimate) {
+    message = "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv";
     return false;
   }
   return true;
@@ -225,15 +303,41 @@ Options:
       --plugins DIR     also load the plugins in DIR (repeatable); searched after
                         lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH
       --list            print the loaded plugins and their parameters
+
   -q, --quiet           print nothing on standard error but errors
   -h, --help            print this help
   -V, --version         print the version
+
+Table and result:
+      --split COL=SEP   a cell of COL holding several values separated by SEP gives
+                        one record per value (repeatable; with both part columns
+                        split, every pair of their values)
+      --trim            strip white space around each split value
+      --edges POLICY    keep (one edge per record, the default) or merge (one edge
+                        per distinct pair, with its count of records)
+      --aggregate AGG   how merge combines the pair's edge values: sum, mean, min,
+                        max (numeric columns), first, last, list (joined by ;);
+                        default sum for a numeric column, else first
+      --project PART    write the one-part projection on part1 or part2 instead:
+                        two nodes joined when they share a neighbour
+      --weight W        the projection's edge weight: count (shared neighbours, the
+                        default), newman (collaboration weight) or jaccard
+      --min-weight X    keep only projected edges of weight X or more
+      --estimate        print the projection's number of edges and the memory it
+                        needs, and write nothing
+      --node-attr COL[=RULE]
+                        give each node COL's value over the rows it stands for:
+                        first (the default), last, count-distinct or list
+                        (repeatable)
 
 Examples:
   dyadform examples/southern_women.csv -o women.graphml
   dyadform --part1 event --part2 woman --edge day examples/southern_women.csv -o events.gexf
   dyadform -d tab --type year=string papers.tsv -f csv -o edges.csv --nodes nodes.csv
   cut -d, -f1,2 table.csv | dyadform - -o drawing.svg
+  dyadform --split 'author=; ' --part1 author --part2 paper papers.csv -o authors.graphml
+  dyadform --edges merge --aggregate mean ratings.csv -o ratings.gexf
+  dyadform --project part2 --weight newman --min-weight 0.5 examples/southern_women.csv -o events.graphml
 
 Exit status: 0 on success, 1 for bad input or a failure to read or write, 2 for a
 wrong command line.

@@ -2,11 +2,16 @@
 //
 // Options take their value as the next argument or after '=' ("--part1 woman",
 // "--part1=woman"); "--" ends the options; "-" alone is standard input (or output, after
-// -o). A repeated single-valued option keeps its last value; --type and --plugins add up.
+// -o). A repeated single-valued option keeps its last value; --type, --plugins, --split and
+// --node-attr add up.
 #ifndef DYADFORM_OPTIONS_H
 #define DYADFORM_OPTIONS_H
 
 #include "ColumnType.h"
+#include "EdgeMerge.h"
+#include "NodeAttributes.h"
+#include "Projection.h"
+#include "Split.h"
 
 #include <string>
 #include <string_view>
@@ -39,6 +44,22 @@ struct Options {
   bool help = false;
   bool version = false;
   bool quiet = false;
+
+  // What is done to the table before the run and to the result after it.
+  std::vector<SplitRule> splits;
+  bool trim = false;
+  EdgePolicy edges = EdgePolicy::KEEP;
+  bool aggregateGiven = false;
+  Aggregate aggregate = Aggregate::SUM;
+  bool project = false;
+  // 0 for part1, 1 for part2.
+  unsigned char projectPart = 0;
+  ProjectionWeight weight = ProjectionWeight::COUNT;
+  bool weightGiven = false;
+  bool minWeightGiven = false;
+  double minWeight = 0;
+  bool estimate = false;
+  std::vector<NodeAttributeRule> nodeAttributes;
 };
 
 // Reads the arguments after the program name. On a usage error answers false with the
