@@ -303,7 +303,6 @@ Options:
       --plugins DIR     also load the plugins in DIR (repeatable); searched after
                         lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH
       --list            print the loaded plugins and their parameters
-
   -q, --quiet           print nothing on standard error but errors
   -h, --help            print this help
   -V, --version         print the version
