@@ -4,6 +4,7 @@
 #include "Host.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "Reshape.h"
 #include "Writers.h"
 
 #include <marvola/PluginLister.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #ifndef DYADFORM_VERSION
@@ -145,10 +147,11 @@ int runCommand(const std::vector<std::string>& arguments) {
   }
 
   // The outputs are made first, so a run that cannot write fails before the work.
+  // An estimate writes nothing.
   OutputFile output;
-  if (!output.open(options.output, message)) return fail(EXIT_BAD_INPUT, message);
+  if (!options.estimate && !output.open(options.output, message)) return fail(EXIT_BAD_INPUT, message);
   OutputFile nodesOutput;
-  if (!options.nodesFile.empty() && !nodesOutput.open(options.nodesFile, message))
+  if (!options.estimate && !options.nodesFile.empty() && !nodesOutput.open(options.nodesFile, message))
     return fail(EXIT_BAD_INPUT, message);
 
   Progress progress(!options.quiet);
@@ -159,6 +162,8 @@ int runCommand(const std::vector<std::string>& arguments) {
   };
   CsvTable table;
   if (!readCsvFile(options.input, csvOptions, table, message)) return fail(EXIT_BAD_INPUT, message);
+  std::size_t rows = table.rowCount;
+  if (!applySplits(options, table, message)) return fail(EXIT_BAD_INPUT, message);
 
   const std::string headerPlace = table.source + ":1: ";
   auto findColumn = [&](const std::string& name, const char* option, int& index) {
@@ -183,11 +188,24 @@ int runCommand(const std::vector<std::string>& arguments) {
     if (!findColumn(name, "--type", index)) return fail(EXIT_BAD_INPUT, message);
     forced[std::size_t(index)] = type;
   }
+  std::vector<int> attributeColumns(options.nodeAttributes.size());
+  for (std::size_t k = 0; k < options.nodeAttributes.size(); ++k)
+    if (!findColumn(options.nodeAttributes[k].column, "--node-attr", attributeColumns[k]))
+      return fail(EXIT_BAD_INPUT, message);
+  NodeAttributeSources attributeSources;
+  keepNodeAttributeSources(options, table, attributeColumns, attributeSources);
 
   progress.show("building the graph of " + std::to_string(table.rowCount) + " rows");
-  std::size_t rows = table.rowCount;
+  std::size_t records = table.rowCount;
   TableGraph graph;
   if (!buildTableGraph(table, forced, graph, message)) return fail(EXIT_BAD_INPUT, message);
+  Aggregate aggregate = options.aggregate;
+  if (options.edges == EdgePolicy::MERGE) {
+    ColumnType edgeType = edge < 0 ? ColumnType::DOUBLE : graph.types[std::size_t(edge)];
+    if (!options.aggregateGiven) aggregate = defaultAggregate(edgeType);
+    if (!checkAggregate(aggregate, edgeType, edge < 0 ? "viewMetric" : graph.names[std::size_t(edge)], message))
+      return fail(EXIT_BAD_INPUT, message);
+  }
 
   progress.show("running Dyadform on " + std::to_string(rows) + " rows");
   FrameworkTwoPartGraph result;
@@ -195,6 +213,17 @@ int runCommand(const std::vector<std::string>& arguments) {
   if (!runDyadform(graph, graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)], edgeProperty,
                    result, message))
     return fail(EXIT_BAD_INPUT, message);
+  addNodeAttributes(attributeSources, graph.types, result);
+  if (options.estimate) {
+    std::cout << projectionEstimate(options, result) << std::flush;
+    return EXIT_OK;
+  }
+  const TwoPartGraph* written = &result;
+  std::unique_ptr<MergedTwoPartGraph> merged;
+  if (options.edges == EdgePolicy::MERGE) {
+    merged = std::make_unique<MergedTwoPartGraph>(result, aggregate);
+    written = merged.get();
+  }
 
   if (options.format == Format::SVG && result.nodeCount() > SVG_NODE_LIMIT) {
     return fail(EXIT_BAD_INPUT, "the graph has " + std::to_string(result.nodeCount()) +
@@ -204,12 +233,21 @@ int runCommand(const std::vector<std::string>& arguments) {
   }
 
   progress.show("writing " + std::to_string(result.edgeCount()) + " edges");
-  if (!writeOutput(options.format, result, output, message)) return fail(EXIT_BAD_INPUT, message);
+  ProjectionSummary projected;
+  if (options.project) {
+    if (!writeProjection(options, result, output, options.nodesFile.empty() ? nullptr : &nodesOutput, projected,
+                         message))
+      return fail(EXIT_BAD_INPUT, message);
+  } else if (!writeOutput(options.format, *written, output, message)) {
+    return fail(EXIT_BAD_INPUT, message);
+  }
   if (!options.nodesFile.empty()) {
-    OutBuffer out(nodesOutput.fd());
-    writeCsvNodes(result, out);
-    if (!out.flush())
-      return fail(EXIT_BAD_INPUT, nodesOutput.path() + ": cannot write: " + std::strerror(out.error()));
+    if (!options.project) {
+      OutBuffer out(nodesOutput.fd());
+      writeCsvNodes(*written, out);
+      if (!out.flush())
+        return fail(EXIT_BAD_INPUT, nodesOutput.path() + ": cannot write: " + std::strerror(out.error()));
+    }
     if (!nodesOutput.commit(message)) return fail(EXIT_BAD_INPUT, message);
   }
   if (!output.commit(message)) return fail(EXIT_BAD_INPUT, message);
@@ -218,10 +256,18 @@ int runCommand(const std::vector<std::string>& arguments) {
   if (!options.quiet) {
     std::size_t counts[2] = {0, 0};
     for (unsigned char part : result.nodeParts) ++counts[part];
-    std::cerr << "dyadform: " << rows << (rows == 1 ? " row" : " rows") << " read; " << counts[0] << " + "
+    std::cerr << "dyadform: " << rows << (rows == 1 ? " row" : " rows") << " read";
+    if (!options.splits.empty()) std::cerr << " as " << records << (records == 1 ? " record" : " records");
+    std::cerr << "; " << counts[0] << " + "
               << counts[1] << " nodes (" << result.partNames[0] << ", " << result.partNames[1] << "), "
               << result.edgeCount() << " edges, " << repeatedPairs(result.nodeCount(), result.sources, result.targets)
-              << " pairs met more than once; written to "
+              << " pairs met more than once";
+    if (merged) std::cerr << ", merged into " << merged->edgeCount() << " edges";
+    if (options.project) {
+      std::cerr << "; projected on " << result.partNames[options.projectPart] << ": " << projected.nodes
+                << " nodes, " << projected.edges << " edges";
+    }
+    std::cerr << "; written to "
               << (output.isStandardOutput() ? std::string("standard output") : output.path()) << " ("
               << formatName(options.format) << ")" << std::endl;
   }
