@@ -146,7 +146,21 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
       putCoordinate(out, x[i]);
       out.put("\" cy=\"");
       putCoordinate(out, y[i]);
-      out.put(part == 0 ? "\" r=\"4\" fill=\"#c0392b\"/>\n" : "\" r=\"4\" fill=\"#27ae60\"/>\n");
+      out.put(part == 0 ? "\" r=\"4\" fill=\"#c0392b\"" : "\" r=\"4\" fill=\"#27ae60\"");
+      if (graph.nodeAttributes.empty()) {
+        out.put("/>\n");
+      } else {
+        // The computed attributes show as the node's tooltip.
+        out.put("><title>");
+        putXmlText(out, graph.nodeTexts[i]);
+        for (const AttributeColumn& attribute : graph.nodeAttributes) {
+          out.put("\n");
+          putXmlText(out, attribute.name);
+          out.put(": ");
+          putXmlText(out, attribute.text(i));
+        }
+        out.put("</title></circle>\n");
+      }
       out.put("  <text x=\"");
       putCoordinate(out, part == 0 ? x[i] - 8 : x[i] + 8);
       out.put("\" y=\"");
