@@ -139,8 +139,9 @@ bool writeProjection(const Options& options, const TwoPartGraph& result, OutputF
 std::string projectionEstimate(const Options& options, const TwoPartGraph& result) {
   Projection projection(result.nodeParts, result.sources, result.targets, options.projectPart);
   std::uint64_t edges = projection.countEdges(options.weight, options.minWeight);
-  std::string text = "projection on " + result.partNames[options.projectPart] + ": " +
-                     std::to_string(projection.nodes().size()) + " nodes, " + std::to_string(edges) + " edges (" +
+  std::size_t nodes = projection.nodes().size();
+  std::string text = "projection on " + result.partNames[options.projectPart] + ": " + std::to_string(nodes) +
+                     (nodes == 1 ? " node, " : " nodes, ") + std::to_string(edges) + (edges == 1 ? " edge (" : " edges (") +
                      projectionWeightName(options.weight);
   if (options.minWeightGiven) {
     std::string threshold;
