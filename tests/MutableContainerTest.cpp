@@ -202,6 +202,11 @@ TEST_P(PinnedContainer, TheNoneIdIsNeverStored) {
     bool notDefault = true;
     EXPECT_EQ(c.get(NONE, notDefault), "");
     EXPECT_FALSE(notDefault);
+    EXPECT_EQ(c.get(NONE), "");
+    // Just outside the range on either side.
+    EXPECT_EQ(c.get(1), "");
+    EXPECT_EQ(c.get(7, notDefault), "");
+    EXPECT_FALSE(notDefault);
     EXPECT_EQ(c.numberOfNonDefaultValues(), count);
     EXPECT_EQ(c.lowBound(), low);
     EXPECT_EQ(c.highBound(), high);

@@ -51,8 +51,9 @@ struct TypeNames<bool> {
 };
 
 // Writes "<signature> [with TYPE = <type>[; <typedefName> = <typedefValue>]]" and the
-// fixed complaint, as one line on error().
-inline void unexpectedState(const char* signature, const char* type, const char* typedefName = nullptr,
+// fixed complaint, as one line on error(). Kept out of line: inlined, the stream code
+// would crowd the callers' fast paths (the hash look-up of get then stays a call).
+[[gnu::cold, gnu::noinline]] inline void unexpectedState(const char* signature, const char* type, const char* typedefName = nullptr,
                             const char* typedefValue = nullptr) {
   std::ostream& out = error();
   out << signature << " [with TYPE = " << type;
@@ -222,50 +223,61 @@ void MutableContainer<TYPE>::vectset(unsigned int i, typename StoredType<TYPE>::
   slot = value;
 }
 
+// The reads are flattened so that the hash look-up is inlined into them, and they
+// inline into their callers whole: called out of line, the look-up costs about half as
+// much again as the plain map's. The unset-bound test is done on the error path only:
+// an empty vector has no slot to find, and the hash state always has an upper bound.
+// One unsigned comparison bounds a vector read, since maxIndex stays below 4294967295.
 template <typename TYPE>
-typename StoredType<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(unsigned int i) const {
-  if (maxIndex == container_detail::noIndex) return StoredType<TYPE>::get(defaultValue);
+[[gnu::flatten]] inline typename StoredType<TYPE>::ReturnedConstValue MutableContainer<TYPE>::get(
+    unsigned int i) const {
   switch (state) {
-    case VECT:
-      if (i > maxIndex || i < minIndex) return StoredType<TYPE>::get(defaultValue);
-      return StoredType<TYPE>::get((*vData)[i - minIndex]);
+    case VECT: {
+      const std::size_t k = i - minIndex;
+      return StoredType<TYPE>::get(k < vData->size() ? (*vData)[k] : defaultValue);
+    }
     case HASH: {
       auto entry = hData->find(i);
       return StoredType<TYPE>::get(entry != hData->end() ? entry->second : defaultValue);
     }
     default:
-      container_detail::unexpectedState(
-          "typename mvl::StoredType<TYPE>::ReturnedConstValue mvl::MutableContainer<TYPE>::get(unsigned int) const",
-          container_detail::TypeNames<TYPE>::type, "typename mvl::StoredType<TYPE>::ReturnedConstValue",
-          container_detail::TypeNames<TYPE>::returnedConst);
+      if (maxIndex != container_detail::noIndex)
+        container_detail::unexpectedState(
+            "typename mvl::StoredType<TYPE>::ReturnedConstValue mvl::MutableContainer<TYPE>::get(unsigned int) "
+            "const",
+            container_detail::TypeNames<TYPE>::type, "typename mvl::StoredType<TYPE>::ReturnedConstValue",
+            container_detail::TypeNames<TYPE>::returnedConst);
       return StoredType<TYPE>::get(defaultValue);
   }
 }
 
 template <typename TYPE>
-typename StoredType<TYPE>::ReturnedValue MutableContainer<TYPE>::get(unsigned int i, bool& notDefault) const {
-  notDefault = false;
-  if (maxIndex == container_detail::noIndex) return StoredType<TYPE>::get(defaultValue);
+[[gnu::flatten]] inline typename StoredType<TYPE>::ReturnedValue MutableContainer<TYPE>::get(
+    unsigned int i, bool& notDefault) const {
   switch (state) {
     case VECT: {
-      if (i > maxIndex || i < minIndex) return StoredType<TYPE>::get(defaultValue);
-      typename StoredType<TYPE>::Value slot = (*vData)[i - minIndex];
+      const std::size_t k = i - minIndex;
+      if (k >= vData->size()) break;
+      typename StoredType<TYPE>::Value slot = (*vData)[k];
       notDefault = !StoredType<TYPE>::same(slot, defaultValue);
       return StoredType<TYPE>::get(slot);
     }
     case HASH: {
       auto entry = hData->find(i);
-      if (entry == hData->end()) return StoredType<TYPE>::get(defaultValue);
+      if (entry == hData->end()) break;
       notDefault = true;
       return StoredType<TYPE>::get(entry->second);
     }
     default:
-      container_detail::unexpectedState(
-          "typename mvl::StoredType<TYPE>::ReturnedValue mvl::MutableContainer<TYPE>::get(unsigned int, bool&) const",
-          container_detail::TypeNames<TYPE>::type, "typename mvl::StoredType<TYPE>::ReturnedValue",
-          container_detail::TypeNames<TYPE>::returned);
-      return StoredType<TYPE>::get(defaultValue);
+      if (maxIndex != container_detail::noIndex)
+        container_detail::unexpectedState(
+            "typename mvl::StoredType<TYPE>::ReturnedValue mvl::MutableContainer<TYPE>::get(unsigned int, bool&) "
+            "const",
+            container_detail::TypeNames<TYPE>::type, "typename mvl::StoredType<TYPE>::ReturnedValue",
+            container_detail::TypeNames<TYPE>::returned);
   }
+  notDefault = false;
+  return StoredType<TYPE>::get(defaultValue);
 }
 
 template <typename TYPE>
