@@ -1,4 +1,5 @@
 #include "EdgeMerge.h"
+#include "Writers.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@ files from the current output instead of comparing.
 """
 import argparse
 import difflib
+import inspect
 import json
 import os
 import shutil
@@ -192,7 +193,12 @@ class Readback(TempDirCase):
         out = self.out("q.json")
         self.convert(["-q", fixture("quoting.csv"), "-o", out])
         with open(out, encoding="utf-8") as f:
-            g = self.nx.node_link_graph(json.load(f))
+            data = json.load(f)
+        # networkx 3.6 looks for "edges" unless told the key; older releases only know "links".
+        if "edges" in inspect.signature(self.nx.node_link_graph).parameters:
+            g = self.nx.node_link_graph(data, edges="links")
+        else:
+            g = self.nx.node_link_graph(data)
         self.assertTrue(g.is_multigraph())
         self.check_networkx(g)
 
