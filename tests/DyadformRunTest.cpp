@@ -207,6 +207,8 @@ const ShapeCase kShapeCases[] = {
      {{0, 1, std::string("x\0y->\xC3\xA9", 7)}, {2, 1, "x->\xC3\xA9"}}},
 };
 
+void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.label; }
+
 class DyadformShapeTest : public DyadformRunTest,
                           public ::testing::WithParamInterface<std::tuple<ShapeCase, bool>> {};
 
@@ -387,6 +389,8 @@ const FallbackCase kFallbackCases[] = {
      },
      "P-> viewMetric", "viewMetric"},
 };
+
+void PrintTo(const FallbackCase& fallback, std::ostream* out) { *out << fallback.label; }
 
 class DyadformFallbackTest : public DyadformRunTest, public ::testing::WithParamInterface<FallbackCase> {};
 
