@@ -76,6 +76,15 @@ void appendDoubleText(std::string& out, double value) {
   out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
+void putJsonDouble(OutBuffer& out, double value) {
+  if (!std::isfinite(value)) return out.put("null");
+  char buffer[32];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  std::string_view text(buffer, std::size_t(end - buffer));
+  out.put(text);
+  if (text.find_first_of(".e") == std::string_view::npos) out.put(".0");
+}
+
 void putGraphmlKeys(OutBuffer& out, const char* domain, const std::vector<AttributeColumn>& columns,
                     std::string_view prefix) {
   for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -144,9 +153,8 @@ void putJsonMembers(OutBuffer& out, const std::vector<AttributeColumn>& columns,
     out.put(": ");
     if (column.type == ColumnType::STRING) {
       putJsonString(out, column.strings[i]);
-    } else if (!column.isFiniteOrNotDouble(i)) {
-      // JSON has no literal for them.
-      out.put("null");
+    } else if (column.type == ColumnType::DOUBLE) {
+      putJsonDouble(out, column.doubles[i]);
     } else {
       column.putScalar(out, i);
     }

@@ -48,6 +48,10 @@ const char* gexfAttributeType(ColumnType type);
 // Texts of the values of the table's types, as the framework writes them.
 void appendIntegerText(std::string& out, std::int64_t value);
 void appendDoubleText(std::string& out, double value);
+// A double as a JSON number that reads back as one: the shortest text, with ".0" added
+// when that text has the look of an integer (a reader would take 3 for an int), and
+// null for nan and the infinities, which JSON cannot write.
+void putJsonDouble(OutBuffer& out, double value);
 
 // The attributes of one element in each format, for the writers. GraphML keys and
 // GEXF attribute ids are `prefix` followed by the column's index.

@@ -1,8 +1,6 @@
 #include "Escape.h"
 #include "Writers.h"
 
-#include <cmath>
-
 namespace dyadform {
 
 void writeNodeLinkJson(const TwoPartGraph& graph, OutBuffer& out) {
@@ -34,9 +32,8 @@ void writeNodeLinkJson(const TwoPartGraph& graph, OutBuffer& out) {
     out.put(": ");
     if (graph.edgeValueType == ColumnType::STRING) {
       putJsonString(out, graph.stringValue(e));
-    } else if (graph.edgeValueType == ColumnType::DOUBLE && !std::isfinite(graph.doubleValue(e))) {
-      // JSON has no literal for them.
-      out.put("null");
+    } else if (graph.edgeValueType == ColumnType::DOUBLE) {
+      putJsonDouble(out, graph.doubleValue(e));
     } else {
       putScalarValue(out, graph, e);
     }

@@ -182,7 +182,11 @@ void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, dou
       out.put("\", \"target\": \"");
       putNodeId(out, v);
       out.put("\", \"weight\": ");
-      putWeight(weight);
+      if (graph.weight == ProjectionWeight::COUNT) {
+        putWeight(weight);
+      } else {
+        putJsonDouble(out, weight);
+      }
       out.put("}");
       break;
     case Format::DOT:
