@@ -41,7 +41,8 @@ void writeGraphML(const TwoPartGraph& graph, OutBuffer& out) {
   putKey(out, "d1", "node", "part", "string");
   putKey(out, "d2", "node", "name", "string");
   putGraphmlKeys(out, "node", graph.nodeAttributes, "a");
-  putKey(out, "d3", "edge", edgeValueAttributeName(graph), graphmlType(graph.edgeValueType));
+  putKey(out, "d3", "edge", edgeValueAttributeName(graph),
+         graph.edgeValueWide && graph.edgeValueType == ColumnType::INTEGER ? "long" : graphmlType(graph.edgeValueType));
   putKey(out, "d4", "edge", "label", "string");
   putGraphmlKeys(out, "edge", graph.edgeAttributes, "b");
   out.put("  <graph id=\"G\" edgedefault=\"directed\">\n    <data key=\"g0\">");

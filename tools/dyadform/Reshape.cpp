@@ -54,6 +54,8 @@ MergedTwoPartGraph::MergedTwoPartGraph(const TwoPartGraph& b, Aggregate aggregat
   partNames[1] = base.partNames[1];
   edgeValueName = base.edgeValueName;
   edgeValueType = merged.values.type;
+  // Every aggregate keeps integers in 64 bits; a sum needs them.
+  edgeValueWide = true;
   nodeTexts = base.nodeTexts;
   nodeParts = base.nodeParts;
   nodeAttributes = base.nodeAttributes;

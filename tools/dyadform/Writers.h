@@ -41,6 +41,9 @@ class TwoPartGraph {
   std::string partNames[2];
   std::string edgeValueName;
   ColumnType edgeValueType = ColumnType::STRING;
+  // Integer edge values outgrow the framework's 32 bits (the sums of merged edges):
+  // GraphML and GEXF declare them long instead of int.
+  bool edgeValueWide = false;
   std::vector<std::string> nodeTexts;
   std::vector<unsigned char> nodeParts;
   std::vector<std::uint32_t> sources;
