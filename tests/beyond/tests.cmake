@@ -13,3 +13,10 @@ foreach(source IN LISTS beyond_unit_sources)
   mvl_target_warnings(${suite})
   gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60)
 endforeach()
+
+set(MVL_PYTHON /usr/bin/python3)
+foreach(group split merge project attributes networkx errors)
+  add_test(NAME beyond.${group}
+    COMMAND ${MVL_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/beyond_tests.py --binary $<TARGET_FILE:dyadform> --group ${group})
+  set_tests_properties(beyond.${group} PROPERTIES TIMEOUT 300)
+endforeach()
