@@ -9,9 +9,10 @@
 #include <marvola/StringProperty.h>
 #include <marvola/WithParameter.h>
 
+#include "TextNodeMap.h"
+
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 // Builds, beside the input graph, a two-part subgraph from two node properties: one node
 // for every distinct text of "Node property 1", one for every distinct text of "Node
@@ -78,21 +79,21 @@ class Dyadform : public mvl::Algorithm {
     mvl::Graph* subGraph = graph->getParentGraph()->addSubGraph(name);
     mvl::StringProperty* origineDestinationProperty = subGraph->getLocalProperty<mvl::StringProperty>(name);
 
-    std::unordered_map<std::string, mvl::node> nodes1;
-    std::unordered_map<std::string, mvl::node> nodes2;
+    TextNodeMap nodes1;
+    TextNodeMap nodes2;
 
     {
       std::unique_ptr<mvl::Iterator<mvl::node>> itn(masterGraph->getNodeIterator());
       while (itn->hasNext()) {
         const mvl::node n = itn->next();
         const std::string nodeStr1 = nodeProperty1->getNodeStringValue(n);
-        if (nodes1.find(nodeStr1) == nodes1.end()) {
+        if (nodes1.find(nodeStr1) == nullptr) {
           const mvl::node nc = subGraph->createNode();
           nodes1.emplace(nodeStr1, nc);
           nodeProperty1->setNodeStringValue(nc, nodeStr1);
         }
         const std::string nodeStr2 = nodeProperty2->getNodeStringValue(n);
-        if (nodes2.find(nodeStr2) == nodes2.end()) {
+        if (nodes2.find(nodeStr2) == nullptr) {
           const mvl::node nc = subGraph->createNode();
           nodes2.emplace(nodeStr2, nc);
           nodeProperty2->setNodeStringValue(nc, nodeStr2);
@@ -108,7 +109,7 @@ class Dyadform : public mvl::Algorithm {
         const mvl::node n = itn->next();
         const std::string nodeStr1 = nodeProperty1->getNodeStringValue(n);
         const std::string nodeStr2 = nodeProperty2->getNodeStringValue(n);
-        const mvl::edge e = subGraph->createEdge(nodes1.find(nodeStr1)->second, nodes2.find(nodeStr2)->second);
+        const mvl::edge e = subGraph->createEdge(*nodes1.find(nodeStr1), *nodes2.find(nodeStr2));
         edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(n));
         label.assign(nodeStr1).append("->").append(nodeStr2);
         origineDestinationProperty->setEdgeStringValue(e, label);
