@@ -15,10 +15,12 @@ import difflib
 import inspect
 import json
 import os
+import pty
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -443,6 +445,42 @@ class InputOutput(TempDirCase):
             self.assertEqual(f.read(), g.read())
         self.assertEqual(os.stat(out).st_mode & 0o777, 0o640)
         self.assertEqual(os.listdir(self.dir), ["o.csv"])
+
+    def run_on_terminal(self, args, chunks):
+        """Runs the command with standard error on a pseudo-terminal, feeding standard input
+        chunk by chunk with a pause between; answers (exit code, what the terminal got)."""
+        master, slave = pty.openpty()
+        proc = subprocess.Popen([BINARY] + args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=slave)
+        os.close(slave)
+        for chunk in chunks:
+            proc.stdin.write(chunk)
+            proc.stdin.flush()
+            time.sleep(0.4)
+        proc.stdin.close()
+        seen = b""
+        while True:
+            try:
+                piece = os.read(master, 4096)
+            except OSError:  # the terminal's other end closed
+                break
+            if not piece:
+                break
+            seen += piece
+        os.close(master)
+        return proc.wait(timeout=60), seen
+
+    def test_progress_only_on_a_terminal_and_cleared_before_the_summary(self):
+        rows = [b"a,b\n", b"x,y\n", b"z,y\n", b"z,w\n", b"v,w\n"]
+        code, seen = self.run_on_terminal(["-", "-o", self.out("p.csv")], rows)
+        self.assertEqual(code, 0, seen)
+        self.assertIn(b"\rdyadform: reading", seen)
+        # The progress line is wiped, and the summary starts on a clean line.
+        self.assertIn(b"\r\x1b[Kdyadform: 4 rows read", seen)
+        code, seen = self.run_on_terminal(["-q", "-", "-o", self.out("q.csv")], rows)
+        self.assertEqual((code, seen), (0, b""))
+        # Not a terminal: the summary alone.
+        piped = run(["-", "-o", self.out("r.csv")], stdin=b"".join(rows))
+        self.assertNotIn(b"\r", piped.stderr)
 
     def test_list_help_version(self):
         listed = run(["--list"])
