@@ -179,6 +179,13 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
     if (forced && !checkCells(table, c, types[c], message)) return false;
   }
 
+  // Node ids are 32 bits wide and one value marks "none": past that the framework would
+  // answer invalid nodes, and the rows beyond would be lost without a word.
+  if (table.rowCount > MAX_ELEMENTS) {
+    message = table.source + ": " + std::to_string(table.rowCount) + " rows, but a graph holds at most " +
+              std::to_string(MAX_ELEMENTS) + " nodes; split the table into smaller ones";
+    return false;
+  }
   graph.root.reset(mvl::newGraph());
   mvl::Graph* root = graph.root.get();
   std::vector<mvl::node> nodes;
@@ -276,6 +283,7 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
     message = "the Dyadform plugin is not loaded";
     return false;
   }
+  const std::size_t rows = root->numberOfNodes();
   mvl::DataSet dataSet;
   dataSet.set<mvl::PropertyInterface*>("Node property 1", part1);
   dataSet.set<mvl::PropertyInterface*>("Node property 2", part2);
@@ -296,6 +304,18 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   const mvl::PropertyInterface* labels = subGraph == nullptr ? nullptr : subGraph->findProperty(name);
   if (subGraph == nullptr || dynamic_cast<const mvl::StringProperty*>(labels) == nullptr) {
     message = "the Dyadform plugin left no subgraph \"" + name + "\" with its labels";
+    return false;
+  }
+
+  // One edge per row, or the run lost rows: the root numbers every node of the hierarchy
+  // (a node per row, then one per distinct text of each part) and every edge, and once
+  // the ids run out the framework answers invalid elements, which the subgraph never
+  // gains. A file written from it would lack those rows.
+  if (subGraph->numberOfEdges() != rows) {
+    message = "the graph needs more nodes than the framework can number: " + std::to_string(rows) +
+              " rows gave only " + std::to_string(subGraph->numberOfEdges()) + " edges (a graph holds at most " +
+              std::to_string(MAX_ELEMENTS) +
+              " nodes: one per row and one per distinct text of each part); split the table into smaller ones";
     return false;
   }
 

@@ -11,6 +11,7 @@
 #include "CsvTable.h"
 #include "Writers.h"
 
+#include <marvola/Elements.h>
 #include <marvola/Graph.h>
 #include <marvola/PropertyInterface.h>
 
@@ -33,6 +34,10 @@ void loadPlugins(const std::vector<std::string>& directories, std::string& error
 // The registered plugins with their category, library and parameters, for --list.
 std::string describePlugins();
 
+// The most nodes, and the most edges, one hierarchy can number: ids are 32 bits wide
+// and INVALID_ID is no element.
+constexpr std::size_t MAX_ELEMENTS = mvl::INVALID_ID - std::size_t(1);
+
 // A root graph made from a table. Deleting it deletes the whole hierarchy.
 struct TableGraph {
   std::unique_ptr<mvl::Graph> root;
@@ -44,7 +49,8 @@ struct TableGraph {
 // Decides each column's type (`forced`, by column, else inferred), makes the root with
 // one node per row and one property per column, and fills it; each column's cells are
 // released once its property holds them. On a cell that does not read as its forced
-// type, answers false with a message naming the cell's place.
+// type, answers false with a message naming the cell's place; on a table of more than
+// MAX_ELEMENTS rows, answers false having made nothing.
 bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType>>& forcedTypes, TableGraph& graph,
                      std::string& message);
 
@@ -70,8 +76,9 @@ class FrameworkTwoPartGraph : public TwoPartGraph {
 };
 
 // Runs "Dyadform" on the root with the three properties and fills `result` from the
-// subgraph it made. False with a message when the plugin is not registered, refuses, or
-// leaves no subgraph of the expected name.
+// subgraph it made. False with a message when the plugin is not registered, refuses,
+// leaves no subgraph of the expected name, or leaves fewer edges than the root has rows
+// (what a run that used up the hierarchy's ids leaves).
 bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::PropertyInterface* part2,
                  mvl::PropertyInterface* edgeProperty, FrameworkTwoPartGraph& result, std::string& message);
 

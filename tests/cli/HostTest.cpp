@@ -1,0 +1,134 @@
+// The command's reading of a run: a run that lost rows (as one that used up the
+// hierarchy's 32-bit ids does) must be refused, not handed on to a writer.
+//
+// Using up the ids for real takes 4294967294 elements; instead this program registers its
+// own "Dyadform", laid out as the real one lays out its result, which from a chosen row
+// on asks for edges between invalid nodes, as the real one does once createNode answers
+// the invalid node. The framework then answers invalid edges, as it does when ids run out.
+#include "CsvTable.h"
+#include "Host.h"
+
+#include <marvola/Algorithm.h>
+#include <marvola/DataSet.h>
+#include <marvola/Diagnostics.h>
+#include <marvola/Graph.h>
+#include <marvola/PluginLister.h>
+#include <marvola/StringProperty.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Rows from this one on get no valid nodes; past the table, every row gets its edge.
+std::size_t firstLostRow = ~std::size_t(0);
+
+class ShortRun final : public mvl::Algorithm {
+ public:
+  explicit ShortRun(mvl::PluginContext* context) : mvl::Algorithm(context) {}
+  std::string name() const override { return "Dyadform"; }
+  std::string group() const override { return "Tests"; }
+  std::string author() const override { return "tests"; }
+  std::string date() const override { return "01/02/2024"; }
+  std::string info() const override { return "Loses the rows from firstLostRow on."; }
+  std::string release() const override { return "1.0"; }
+  std::string marvolaRelease() const override { return "4.8"; }
+
+  bool run() override {
+    mvl::PropertyInterface* parts[2] = {nullptr, nullptr};
+    dataSet->get("Node property 1", parts[0]);
+    dataSet->get("Node property 2", parts[1]);
+    const std::string name = parts[0]->getName() + "-> " + parts[1]->getName();
+    mvl::Graph* subGraph = graph->addSubGraph(name);
+    mvl::StringProperty* labels = subGraph->getLocalProperty<mvl::StringProperty>(name);
+    std::unordered_map<std::string, mvl::node> known[2];
+    const std::vector<mvl::node> rows = graph->nodes();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      mvl::node ends[2];
+      for (int k = 0; k < 2; ++k) {
+        if (r >= firstLostRow) continue;
+        const std::string text = parts[k]->getNodeStringValue(rows[r]);
+        auto found = known[k].find(text);
+        if (found == known[k].end()) {
+          found = known[k].emplace(text, subGraph->createNode()).first;
+          parts[k]->setNodeStringValue(found->second, text);
+        }
+        ends[k] = found->second;
+      }
+      const mvl::edge e = subGraph->createEdge(ends[0], ends[1]);
+      labels->setEdgeStringValue(e, "label");
+    }
+    return true;
+  }
+};
+
+class ShortRunFactory final : public mvl::FactoryInterface {
+ public:
+  ShortRunFactory() { mvl::PluginLister::registerPlugin(this); }
+  mvl::Plugin* createPluginObject(mvl::PluginContext* context) override { return new ShortRun(context); }
+};
+
+ShortRunFactory shortRunFactory;
+
+struct RunCase {
+  const char* name;
+  std::size_t firstLostRow;
+  bool accepted;
+  // In the message, or in the framework's diagnostics when accepted.
+  std::vector<std::string> expected;
+};
+
+class RunReadingTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunReadingTest, RefusesARunThatLostRows) {
+  const RunCase& c = GetParam();
+  const std::string text = "p,q,w\na,x,1\nb,x,2\nc,y,3\n";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  dyadform::CsvTable table;
+  std::string message;
+  ASSERT_TRUE(dyadform::readCsv(fds[0], "t.csv", dyadform::CsvOptions(), table, message)) << message;
+  close(fds[0]);
+  dyadform::TableGraph graph;
+  ASSERT_TRUE(dyadform::buildTableGraph(table, std::vector<std::optional<dyadform::ColumnType>>(3), graph, message))
+      << message;
+
+  firstLostRow = c.firstLostRow;
+  std::ostringstream diagnostics;
+  mvl::setErrorStream(&diagnostics);
+  dyadform::FrameworkTwoPartGraph result;
+  const bool ok = dyadform::runDyadform(graph, graph.properties[0], graph.properties[1], graph.properties[2], result,
+                                        message);
+  mvl::setErrorStream(nullptr);
+
+  EXPECT_EQ(ok, c.accepted) << message;
+  if (ok) {
+    EXPECT_EQ(diagnostics.str(), "");
+    EXPECT_EQ(result.edgeCount(), 3u);
+    EXPECT_EQ(result.nodeCount(), 5u);
+  } else {
+    for (const std::string& piece : c.expected) EXPECT_NE(message.find(piece), std::string::npos) << message;
+    // The framework said why, once per lost row.
+    EXPECT_NE(diagnostics.str().find("createEdge: node 4294967295 is not in graph"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunReadingTest,
+    ::testing::Values(
+        RunCase{"EveryRow", ~std::size_t(0), true, {}},
+        RunCase{"LastRowLost", 2, false, {"3 rows gave only 2 edges", "at most 4294967294 nodes", "split the table"}},
+        RunCase{"EveryRowLost", 0, false, {"3 rows gave only 0 edges"}}),
+    [](const ::testing::TestParamInfo<RunCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
