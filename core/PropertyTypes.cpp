@@ -1,5 +1,7 @@
 #include <marvola/PropertyTypes.h>
 
+#include <marvola/DoubleText.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -83,7 +85,7 @@ bool StringType::readb(std::istream& iss, RealType& value) {
 // Shortest text that reads back to the same double ("inf", "-inf" and "nan" included).
 std::string DoubleType::toString(const RealType& value) {
   char text[64];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value);
+  const std::to_chars_result result = toShortestChars(text, text + sizeof(text), value);
   return std::string(text, result.ptr);
 }
 

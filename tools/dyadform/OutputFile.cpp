@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include <marvola/DoubleText.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -37,7 +39,7 @@ void OutBuffer::putUnsigned(std::uint64_t value) {
 void OutBuffer::putDouble(double value) {
   if (std::isnan(value)) return put("nan");
   char text[32];
-  put(std::string_view(text, std::size_t(std::to_chars(text, text + sizeof text, value).ptr - text)));
+  put(std::string_view(text, std::size_t(mvl::toShortestChars(text, text + sizeof text, value).ptr - text)));
 }
 
 bool OutBuffer::flush() {
