@@ -121,7 +121,10 @@ std::map<std::pair<std::uint32_t, std::uint32_t>, std::tuple<std::uint32_t, doub
 TEST(Projection, AgreesWithTheDefinitionOnRandomMultigraphs) {
   std::mt19937 random(7);
   for (int round = 0; round < 40; ++round) {
-    std::size_t n1 = 1 + random() % 30, n2 = 1 + random() % 30, records = random() % 200;
+    // Every fourth round is larger, so that some nodes meet few of the nodes after them
+    // (their edges are sorted) and others most of them (read in order).
+    std::size_t scale = round % 4 == 3 ? 10 : 1;
+    std::size_t n1 = 1 + random() % (30 * scale), n2 = 1 + random() % 30, records = random() % (200 * scale);
     // Nodes interleaved as the plugin makes them: part 1 at even ids, part 2 at odd ones
     // while both last, then the rest of the larger part.
     std::vector<unsigned char> parts;

@@ -106,6 +106,11 @@ std::size_t Projection::workingBytes(ProjectionWeight weight) const {
 
 namespace {
 
+// A u whose touched entries reach 1 / DENSE_SCAN_RATIO of the nodes after it reads
+// them in order from the accumulator instead of sorting them (a sort costs some log2(t)
+// steps an entry, a scan one cheap sequential step a node).
+constexpr std::size_t DENSE_SCAN_RATIO = 8;
+
 class CountingSink : public ProjectedEdgeSink {
  public:
   std::uint64_t edges = 0;
@@ -144,9 +149,8 @@ void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeSin
         if (newman) sums[v] += add;
       }
     }
-    std::sort(touched.begin(), touched.end());
     std::uint32_t du = degree(u);
-    for (std::uint32_t v : touched) {
+    auto hand = [&](std::uint32_t v) {
       std::uint32_t c = shared[v];
       double value;
       switch (weight) {
@@ -156,6 +160,17 @@ void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeSin
       }
       shared[v] = 0;
       if (value >= minWeight) sink.edge(u, v, c, value);
+    };
+    // The edges go out in increasing v: by sorting the touched entries, or, when they
+    // are a good share of the nodes after u (a dense projection), by reading the
+    // accumulator in order, which costs less than the sort.
+    std::size_t after = np - u - 1;
+    if (touched.size() * DENSE_SCAN_RATIO >= after) {
+      for (std::uint32_t v = u + 1; v < np; ++v)
+        if (shared[v] != 0) hand(v);
+    } else {
+      std::sort(touched.begin(), touched.end());
+      for (std::uint32_t v : touched) hand(v);
     }
     touched.clear();
   }
