@@ -18,7 +18,8 @@
 // increasing order of v. Edges come out as (u, v) with u < v, indexes into nodes().
 //
 // Cost: time grows as the sum over the other part's nodes of deg(w)^2 (each pair of a
-// node's neighbours is met once), plus sorting each u's edges; memory is the adjacency
+// node's neighbours is met once), plus putting each u's edges in order: a sort of them,
+// or one read of the accumulator after u when they are many; memory is the adjacency
 // of both parts (one 32-bit id per distinct pair and side, one offset per node) and the
 // accumulator (4 bytes per projected node, 8 more for newman), whatever the number of
 // projected edges.
