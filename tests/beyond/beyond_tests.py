@@ -392,7 +392,10 @@ class Project(TempDirCase):
                 threshold = f" at least {minimum}" if minimum else ""
                 self.assertRegex(result.stdout.decode(),
                                  rf"^projection on {name}: {nodes} nodes, {edges} edges? \({weight}{threshold}\); "
-                                 r"memory needed: \d+ bytes beside the two-part graph")
+                                 r"memory needed: \d+ bytes beside the two-part graph \(the run has held \d+ "
+                                 r"(KiB|MiB) at most so far; the edges are written as they are found\); the walk's "
+                                 r"length, the sum of the other part's squared degrees, is "
+                                 + ("18" if part == "part1" else "14") + "\n$")
                 self.assertEqual(result.stderr, b"")
 
     def test_southern_women_events(self):

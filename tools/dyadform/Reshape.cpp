@@ -2,6 +2,8 @@
 
 #include "ProjectionWriter.h"
 
+#include <sys/resource.h>
+
 #include <cstring>
 
 namespace dyadform {
@@ -150,9 +152,16 @@ std::string projectionEstimate(const Options& options, const TwoPartGraph& resul
     appendDoubleText(threshold, options.minWeight);
     text += " at least " + threshold;
   }
-  text += "); memory needed: " + bytesText(projection.workingBytes(options.weight)) +
-          " beside the two-part graph (the edges are written as they are found); the walk meets " +
-          std::to_string(projection.walkLength()) + " neighbour pairs\n";
+  // What the run has held so far (the table, the framework's graph, the result) is the
+  // floor of what the projection's run needs: its own memory comes on top.
+  struct rusage usage;
+  std::string sofar;
+  if (::getrusage(RUSAGE_SELF, &usage) == 0)
+    sofar = "the run has held " + bytesText(std::size_t(usage.ru_maxrss) * 1024) + " at most so far; ";
+  text += "); memory needed: " + bytesText(projection.workingBytes(options.weight)) + " beside the two-part graph (" +
+          sofar + "the edges are written as they are found); the walk's length, the sum of the other part's squared "
+          "degrees, is " +
+          std::to_string(projection.walkLength()) + "\n";
   return text;
 }
 
