@@ -319,8 +319,16 @@ class Project(TempDirCase):
 
     def test_default_weight_and_summary(self):
         stderr = self.check_expected("club.csv", ["--project", "part1"], "club-part1-count.csv")
-        self.assertIn("9 rows read; 5 + 4 nodes (person, event), 9 edges, 1 pairs met more than once; "
+        self.assertIn("9 rows read; 5 + 4 nodes (person, event), 9 edges, 1 pair met more than once; "
                       "projected on person: 5 nodes, 4 edges; written to", stderr)
+        # One of each is named in the singular.
+        result = run(["-", "-f", "csv", "--project", "part2", "--min-weight", "2"], stdin=b"a,b\nx,p\nx,p\nx,q\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("3 rows read; 1 + 2 nodes (a, b), 3 edges, 1 pair met more than once; projected on b: 2 nodes, "
+                      "0 edges;", result.stderr.decode())
+        result = run(["-", "-f", "csv", "--edges", "merge"], stdin=b"a,b\nx,p\nx,p\n")
+        self.assertIn("2 rows read; 1 + 1 nodes (a, b), 2 edges, 1 pair met more than once, merged into 1 edge;",
+                      result.stderr.decode())
 
     def test_node_attributes_come_along(self):
         # ann went to the party and the dinner, bob to the party, cat to the dinner.

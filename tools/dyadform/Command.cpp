@@ -62,6 +62,11 @@ bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// "1 edge", "2 edges".
+std::string counted(std::uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string columnList(const CsvTable& table) {
   std::string list;
   for (const TextColumn& column : table.columns) list += (list.empty() ? "" : ", ") + column.name;
@@ -260,12 +265,13 @@ int runCommand(const std::vector<std::string>& arguments) {
     if (!options.splits.empty()) std::cerr << " as " << records << (records == 1 ? " record" : " records");
     std::cerr << "; " << counts[0] << " + "
               << counts[1] << " nodes (" << result.partNames[0] << ", " << result.partNames[1] << "), "
-              << result.edgeCount() << " edges, " << repeatedPairs(result.nodeCount(), result.sources, result.targets)
-              << " pairs met more than once";
-    if (merged) std::cerr << ", merged into " << merged->edgeCount() << " edges";
+              << counted(result.edgeCount(), "edge") << ", "
+              << counted(repeatedPairs(result.nodeCount(), result.sources, result.targets), "pair")
+              << " met more than once";
+    if (merged) std::cerr << ", merged into " << counted(merged->edgeCount(), "edge");
     if (options.project) {
-      std::cerr << "; projected on " << result.partNames[options.projectPart] << ": " << projected.nodes
-                << " nodes, " << projected.edges << " edges";
+      std::cerr << "; projected on " << result.partNames[options.projectPart] << ": "
+                << counted(projected.nodes, "node") << ", " << counted(projected.edges, "edge");
     }
     std::cerr << "; written to "
               << (output.isStandardOutput() ? std::string("standard output") : output.path()) << " ("
