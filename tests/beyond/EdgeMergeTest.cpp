@@ -111,10 +111,11 @@ TEST(MergeEdges, NumericAggregatesRefuseOtherColumns) {
     for (Aggregate aggregate : {Aggregate::SUM, Aggregate::MEAN, Aggregate::MIN, Aggregate::MAX}) {
       std::string message;
       EXPECT_FALSE(checkAggregate(aggregate, type, "day", message));
+      // Only texts may be numbers read as strings: true and false never are.
+      std::string hint = type == ColumnType::STRING ? ", or read the column as numbers with --type day=double" : "";
       EXPECT_EQ(message, std::string("--aggregate ") + aggregateName(aggregate) +
                              " needs numbers, but the edge column \"day\" holds " + columnTypeName(type) +
-                             " values; use first, last or list, or read the column as numbers with --type "
-                             "day=double");
+                             " values; use first, last or list" + hint);
     }
   }
   EXPECT_EQ(defaultAggregate(ColumnType::DOUBLE), Aggregate::SUM);

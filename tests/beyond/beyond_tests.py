@@ -207,8 +207,10 @@ class Merge(TempDirCase):
                     result = run([fixture("ratings.csv"), "--edge", column, "--edges", "merge", "--aggregate",
                                   aggregate, "-o", out])
                     self.assertEqual(result.returncode, 1)
-                    self.assertIn(f'dyadform: --aggregate {aggregate} needs numbers, but the edge column "{column}" '
-                                  f"holds {type_name} values; use first, last or list", result.stderr.decode())
+                    hint = f", or read the column as numbers with --type {column}=double" if column == "note" else ""
+                    self.assertEqual(result.stderr.decode(),
+                                     f'dyadform: --aggregate {aggregate} needs numbers, but the edge column "{column}" '
+                                     f"holds {type_name} values; use first, last or list{hint}\n")
                     self.assertFalse(os.path.exists(out))
         # A text column read as numbers takes them.
         result = run(["-", "--type", "n=double", "--edges", "merge", "--aggregate", "mean", "-f", "csv", "-q"],
