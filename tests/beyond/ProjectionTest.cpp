@@ -164,8 +164,9 @@ TEST(Projection, AgreesWithTheDefinitionOnRandomMultigraphs) {
           if (weight == ProjectionWeight::COUNT) {
             EXPECT_EQ(e.weight, std::get<0>(values));
           } else if (weight == ProjectionWeight::NEWMAN) {
-            // The sum may be taken in another order.
-            EXPECT_DOUBLE_EQ(e.weight, std::get<1>(values));
+            // The sum may be taken in another order: a few units in the last place of
+            // each of its terms.
+            EXPECT_NEAR(e.weight, std::get<1>(values), 1e-12 * std::get<1>(values));
           } else {
             EXPECT_EQ(e.weight, std::get<2>(values));
           }
