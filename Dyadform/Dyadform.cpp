@@ -9,6 +9,7 @@
 #include <marvola/StringProperty.h>
 #include <marvola/WithParameter.h>
 
+#include "SourceWindow.h"
 #include "TextNodeMap.h"
 
 #include <memory>
@@ -84,15 +85,15 @@ class Dyadform : public mvl::Algorithm {
 
     {
       std::unique_ptr<mvl::Iterator<mvl::node>> itn(masterGraph->getNodeIterator());
-      while (itn->hasNext()) {
-        const mvl::node n = itn->next();
-        const std::string nodeStr1 = nodeProperty1->getNodeStringValue(n);
+      SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, nodes1, nodes2);
+      while (const SourceWindow::Source* source = sources.next()) {
+        const std::string& nodeStr1 = source->text1;
         if (nodes1.find(nodeStr1) == nullptr) {
           const mvl::node nc = subGraph->createNode();
           nodes1.emplace(nodeStr1, nc);
           nodeProperty1->setNodeStringValue(nc, nodeStr1);
         }
-        const std::string nodeStr2 = nodeProperty2->getNodeStringValue(n);
+        const std::string& nodeStr2 = source->text2;
         if (nodes2.find(nodeStr2) == nullptr) {
           const mvl::node nc = subGraph->createNode();
           nodes2.emplace(nodeStr2, nc);
@@ -103,14 +104,14 @@ class Dyadform : public mvl::Algorithm {
     {
       // The first pass entered every text met here, and no source value changed since.
       std::unique_ptr<mvl::Iterator<mvl::node>> itn(masterGraph->getNodeIterator());
+      SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, nodes1, nodes2);
       // One buffer for every label: it stops allocating once it holds the longest.
       std::string label;
-      while (itn->hasNext()) {
-        const mvl::node n = itn->next();
-        const std::string nodeStr1 = nodeProperty1->getNodeStringValue(n);
-        const std::string nodeStr2 = nodeProperty2->getNodeStringValue(n);
+      while (const SourceWindow::Source* source = sources.next()) {
+        const std::string& nodeStr1 = source->text1;
+        const std::string& nodeStr2 = source->text2;
         const mvl::edge e = subGraph->createEdge(*nodes1.find(nodeStr1), *nodes2.find(nodeStr2));
-        edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(n));
+        edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(source->node));
         label.assign(nodeStr1).append("->").append(nodeStr2);
         origineDestinationProperty->setEdgeStringValue(e, label);
       }

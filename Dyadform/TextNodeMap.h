@@ -54,6 +54,12 @@ class TextNodeMap {
 
   std::size_t size() const { return count_; }
 
+  // Starts bringing the slot where a look-up of `text` begins into the cache, so that
+  // the look-up, made a little later, finds it there.
+  void prefetch(std::string_view text) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hashOf(text) & mask()]);
+  }
+
  private:
   struct Slot {
     std::uint64_t hash = 0;

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -230,6 +231,33 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DyadformShapeTest, ::testing::Combine(::testing
                            return std::string(std::get<0>(shape.param).label) +
                                   (std::get<1>(shape.param) ? "_RootInput" : "_SubgraphInput");
                          });
+
+// Longer inputs, around the counts where the run's reading ahead of its look-ups wraps
+// or runs out, against a plain model of the two passes: value-nodes in the order their
+// texts are first met (part 1 before part 2 within a node), one edge per source node.
+TEST_F(DyadformRunTest, LongerInputsKeepTheOrderOfThePasses) {
+  for (std::size_t count : {7u, 8u, 9u, 16u, 17u, 100u, 1000u}) {
+    SCOPED_TRACE(std::to_string(count) + " source nodes");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::size_t i = 0; i < count; ++i) {
+      // Repeats in both parts; some texts longer than a table slot holds in place.
+      rows.emplace_back("author " + std::to_string((i * 7) % (count / 3 + 1)),
+                        (i % 5 == 0 ? "a paper with a long title " : "p") + std::to_string((i * 3) % (count / 2 + 1)));
+    }
+    std::map<std::string, std::size_t> part1, part2;
+    std::vector<ValueNode> nodes;
+    for (const auto& [a, b] : rows) {
+      if (part1.emplace(a, nodes.size()).second) nodes.push_back({1, a});
+      if (part2.emplace(b, nodes.size()).second) nodes.push_back({2, b});
+    }
+    std::vector<NewEdge> edges;
+    for (const auto& [a, b] : rows) edges.push_back({part1[a], part2[b], a + "->" + b});
+
+    Input input(rows, count % 2 == 0);
+    ASSERT_TRUE(input.run());
+    expectTwoPartGraph(input.root->getSubGraph("P-> Q"), input.P, input.Q, nodes, edges);
+  }
+}
 
 TEST_F(DyadformRunTest, RootInputIsFirstKeptAsOriginal) {
   Input input({{"x", "u"}, {"x", "v"}, {"y", "u"}}, true);
