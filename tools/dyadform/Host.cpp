@@ -338,18 +338,23 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   // Part 1 nodes are the sources of the edges and part 2 the targets; this holds when
   // both parts come from the same column, where one text has a node in each part.
   const std::vector<mvl::node>& nodes = subGraph->nodes();
-  unsigned int maxId = 0;
-  for (mvl::node n : nodes) maxId = std::max(maxId, n.id);
-  std::vector<std::uint32_t> index(nodes.empty() ? 0 : std::size_t(maxId) + 1, 0);
-  for (std::size_t i = 0; i < nodes.size(); ++i) index[nodes[i].id] = std::uint32_t(i);
+  // The value-nodes' ids follow those of the rows: the index spans their ids alone, so
+  // that it stays small enough for the caches.
+  unsigned int minId = nodes.empty() ? 0 : nodes.front().id, maxId = minId;
+  for (mvl::node n : nodes) {
+    minId = std::min(minId, n.id);
+    maxId = std::max(maxId, n.id);
+  }
+  std::vector<std::uint32_t> index(nodes.empty() ? 0 : std::size_t(maxId - minId) + 1, 0);
+  for (std::size_t i = 0; i < nodes.size(); ++i) index[nodes[i].id - minId] = std::uint32_t(i);
   const std::vector<mvl::edge>& edges = subGraph->edges();
   result.sources.resize(edges.size());
   result.targets.resize(edges.size());
   result.nodeParts.assign(nodes.size(), 0);
   for (std::size_t e = 0; e < edges.size(); ++e) {
     std::pair<mvl::node, mvl::node> ends = subGraph->ends(edges[e]);
-    result.sources[e] = index[ends.first.id];
-    result.targets[e] = index[ends.second.id];
+    result.sources[e] = index[ends.first.id - minId];
+    result.targets[e] = index[ends.second.id - minId];
     result.nodeParts[result.targets[e]] = 1;
   }
   result.nodeTexts.resize(nodes.size());
