@@ -33,15 +33,18 @@ class Dyadform : public mvl::Algorithm {
   explicit Dyadform(mvl::PluginContext* context) : mvl::Algorithm(context) {
     addInParameter<mvl::PropertyInterface*>(
         "Node property 1",
-        MVL_PROPERTY_PARAMETER_HELP_HEAD "Specify the property that will be used for the first part" MVL_PARAMETER_HELP_TAIL,
+        MVL_PROPERTY_PARAMETER_HELP_HEAD
+        "Specify the property that will be used for the first part" MVL_PARAMETER_HELP_TAIL,
         "viewMetric", true);
     addInParameter<mvl::PropertyInterface*>(
         "Node property 2",
-        MVL_PROPERTY_PARAMETER_HELP_HEAD "Specify the property that will be used for the second part" MVL_PARAMETER_HELP_TAIL,
+        MVL_PROPERTY_PARAMETER_HELP_HEAD
+        "Specify the property that will be used for the second part" MVL_PARAMETER_HELP_TAIL,
         "viewMetric", true);
     addInParameter<mvl::PropertyInterface*>(
         "Edge property",
-        MVL_PROPERTY_PARAMETER_HELP_HEAD "Specify the property that will be used on the created edges" MVL_PARAMETER_HELP_TAIL,
+        MVL_PROPERTY_PARAMETER_HELP_HEAD
+        "Specify the property that will be used on the created edges" MVL_PARAMETER_HELP_TAIL,
         "viewMetric", true);
   }
   ~Dyadform() override {}

@@ -143,8 +143,7 @@ void runDyadform(benchmark::State& state, bool rootInput) {
     state.ResumeTiming();
   }
   const double perNode = static_cast<double>(state.iterations()) * static_cast<double>(n);
-  state.counters["per_node"] =
-      benchmark::Counter(perNode, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_node"] = benchmark::Counter(perNode, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["kept_B/node"] = kept / perNode;
   state.counters["peak_B/node"] = peak / perNode;
   state.counters["input_B/node"] = inputBytes / perNode;
@@ -204,8 +203,7 @@ void BM_PlainLoop(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double perNode = static_cast<double>(state.iterations()) * static_cast<double>(n);
-  state.counters["per_node"] =
-      benchmark::Counter(perNode, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_node"] = benchmark::Counter(perNode, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["kept_B/node"] = kept / perNode;
   state.counters["peak_B/node"] = peak / perNode;
 }

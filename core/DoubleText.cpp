@@ -35,7 +35,8 @@ std::to_chars_result toShortestChars(char* first, char* last, double value) {
     const double scaled = double(std::int64_t(product + 0.5));
     // The product of a true k is within k * 2^-52 of it: a larger gap rules this d out
     // without the division.
-    if (scaled >= 1 && scaled < DIGITS_LIMIT && std::fabs(product - scaled) <= product * 1e-12 && scaled / POWERS_OF_TEN[places] == magnitude) {
+    if (scaled >= 1 && scaled < DIGITS_LIMIT && std::fabs(product - scaled) <= product * 1e-12 &&
+        scaled / POWERS_OF_TEN[places] == magnitude) {
       digitsValue = static_cast<std::uint64_t>(scaled);
       break;
     }

@@ -29,8 +29,7 @@ bool Graph::applyAlgorithm(const std::string& algorithm, std::string& errorMessa
     return false;
   }
   if (!runnable->check(errorMessage)) {
-    if (errorMessage.empty())
-      errorMessage = "The algorithm \"" + algorithm + "\" refused to run on this graph";
+    if (errorMessage.empty()) errorMessage = "The algorithm \"" + algorithm + "\" refused to run on this graph";
     return false;
   }
   return runnable->run();

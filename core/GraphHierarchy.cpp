@@ -171,8 +171,8 @@ void HierarchyGraph::addEdge(const edge e) {
   const std::pair<node, node>& edgeEnd = root->edgeEnds[e.id];
   for (const node end : {edgeEnd.first, edgeEnd.second}) {
     if (containsNode(end)) continue;
-    error() << "addEdge: edge " << e.id << " has node " << end.id << ", which is not in graph \"" << name
-            << "\"" << std::endl;
+    error() << "addEdge: edge " << e.id << " has node " << end.id << ", which is not in graph \"" << name << "\""
+            << std::endl;
     return;
   }
   appendEdge(e);
@@ -227,8 +227,7 @@ bool HierarchyGraph::registerLocalProperty(const std::string& propertyName, Prop
   // Everything that can fail comes before the index entry, so that a failed
   // allocation leaves the property with the caller, and the graph as it was.
   std::string key(propertyName);
-  if (properties.size() == properties.capacity())
-    properties.reserve(std::max<std::size_t>(4, 2 * properties.size()));
+  if (properties.size() == properties.capacity()) properties.reserve(std::max<std::size_t>(4, 2 * properties.size()));
   propertyIndex.emplace(propertyName, property);
   properties.emplace_back(std::move(key), property);
   return true;
@@ -237,8 +236,7 @@ bool HierarchyGraph::registerLocalProperty(const std::string& propertyName, Prop
 std::vector<std::string> HierarchyGraph::getLocalPropertyNames() const {
   std::vector<std::string> names;
   names.reserve(properties.size());
-  for (const std::pair<std::string, PropertyInterface*>& property : properties)
-    names.push_back(property.first);
+  for (const std::pair<std::string, PropertyInterface*>& property : properties) names.push_back(property.first);
   return names;
 }
 

@@ -53,9 +53,8 @@ struct Registry {
   // Deletes the information objects of the plugins that library registered and
   // forgets them, keeping the others in order.
   void forgetLibrary(const std::string& path, std::size_t from = 0) {
-    auto first =
-        std::stable_partition(plugins.begin() + static_cast<std::ptrdiff_t>(from), plugins.end(),
-                              [&path](const Registration& plugin) { return plugin.library != path; });
+    auto first = std::stable_partition(plugins.begin() + static_cast<std::ptrdiff_t>(from), plugins.end(),
+                                       [&path](const Registration& plugin) { return plugin.library != path; });
     for (auto it = first; it != plugins.end(); ++it) delete it->information;
     plugins.erase(first, plugins.end());
   }
@@ -152,8 +151,7 @@ bool PluginLister::loadPluginLibrary(const std::string& path, std::string& error
   return true;
 }
 
-unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory,
-                                                    std::string& errorMessages) {
+unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory, std::string& errorMessages) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) {
     const int reason = errno;

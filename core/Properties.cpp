@@ -26,14 +26,10 @@ const std::string DoubleProperty::propertyTypename = "double";
 const std::string IntegerProperty::propertyTypename = "int";
 const std::string BooleanProperty::propertyTypename = "bool";
 
-StringProperty::StringProperty(Graph* g, const std::string& n)
-    : AbstractProperty<StringType, StringType>(g, n) {}
-DoubleProperty::DoubleProperty(Graph* g, const std::string& n)
-    : AbstractProperty<DoubleType, DoubleType>(g, n) {}
-IntegerProperty::IntegerProperty(Graph* g, const std::string& n)
-    : AbstractProperty<IntegerType, IntegerType>(g, n) {}
-BooleanProperty::BooleanProperty(Graph* g, const std::string& n)
-    : AbstractProperty<BooleanType, BooleanType>(g, n) {}
+StringProperty::StringProperty(Graph* g, const std::string& n) : AbstractProperty<StringType, StringType>(g, n) {}
+DoubleProperty::DoubleProperty(Graph* g, const std::string& n) : AbstractProperty<DoubleType, DoubleType>(g, n) {}
+IntegerProperty::IntegerProperty(Graph* g, const std::string& n) : AbstractProperty<IntegerType, IntegerType>(g, n) {}
+BooleanProperty::BooleanProperty(Graph* g, const std::string& n) : AbstractProperty<BooleanType, BooleanType>(g, n) {}
 
 PropertyInterface* StringProperty::clonePrototype(Graph* g, const std::string& propertyName) const {
   return makePrototype<StringProperty>(g, propertyName);

@@ -140,9 +140,7 @@ bool BooleanType::fromString(RealType& value, const std::string& text) {
   return false;
 }
 
-void BooleanType::writeb(std::ostream& oss, const RealType& value) {
-  writeLittleEndian(oss, value ? 1 : 0, 1);
-}
+void BooleanType::writeb(std::ostream& oss, const RealType& value) { writeLittleEndian(oss, value ? 1 : 0, 1); }
 
 // One byte, 0 or 1; any other byte is not a boolean and is refused.
 bool BooleanType::readb(std::istream& iss, RealType& value) {

@@ -284,7 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(column.size() == table.rowCount, "a column with another number of cells than rows");
 
   dyadform::TableGraph graph;
-  if (!dyadform::buildTableGraph(table, std::vector<std::optional<dyadform::ColumnType>>(table.columns.size()), graph, message)) {
+  if (!dyadform::buildTableGraph(table, std::vector<std::optional<dyadform::ColumnType>>(table.columns.size()), graph,
+                                 message)) {
     require(!message.empty(), "a refused table without a message");
     return 0;
   }

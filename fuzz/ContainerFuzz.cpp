@@ -146,7 +146,7 @@ class Input {
   }
 
   std::string value() {
-    static const std::string pool[] = {"",   "a",           "b", "ab", std::string("a\0b", 3), std::string(40, 'x'),
+    static const std::string pool[] = {"",         "a", "b", "ab", std::string("a\0b", 3), std::string(40, 'x'),
                                        "\xC3\xA9", "z"};
     const std::uint8_t b = byte();
     if (b < 0xF0) return pool[b % (sizeof(pool) / sizeof(pool[0]))];
@@ -265,9 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           require(c.get(id) == m.get(id), "get", id);
           break;
         }
-        case 3:
-          checkId(c, m, in.id());
-          break;
+        case 3: checkId(c, m, in.id()); break;
         case 4:
         case 5: {
           const std::string v = in.value();

@@ -93,7 +93,8 @@ class Source {
 bool decode(const std::string& bytes, std::size_t& offset, std::string& value) {
   if (bytes.size() - offset < 4) return false;
   std::uint32_t length = 0;
-  for (int k = 0; k < 4; ++k) length |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + k])) << (8 * k);
+  for (int k = 0; k < 4; ++k)
+    length |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + k])) << (8 * k);
   if (bytes.size() - offset - 4 < length) return false;
   value.assign(bytes, offset + 4, length);
   offset += 4 + static_cast<std::size_t>(length);
@@ -170,8 +171,10 @@ struct Fixture {
       require(prop.getNodeValue(mvl::node(id)) == nodes.get(id), "node value");
       require(prop.getEdgeValue(mvl::edge(id)) == edges.get(id), "edge value");
     }
-    for (const auto& entry : nodes.own) require(prop.getNodeValue(mvl::node(entry.first)) == entry.second, "node value");
-    for (const auto& entry : edges.own) require(prop.getEdgeValue(mvl::edge(entry.first)) == entry.second, "edge value");
+    for (const auto& entry : nodes.own)
+      require(prop.getNodeValue(mvl::node(entry.first)) == entry.second, "node value");
+    for (const auto& entry : edges.own)
+      require(prop.getEdgeValue(mvl::edge(entry.first)) == entry.second, "edge value");
     require(counter.events == 0, "a stream read made a notification");
   }
 };

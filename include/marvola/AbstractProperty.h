@@ -36,8 +36,7 @@ class AbstractProperty : public Tprop {
   // Computes the value of meta elements for this property class.
   class MetaValueCalculator : public PropertyInterface::MetaValueCalculator {
    public:
-    virtual void computeMetaValue(AbstractProperty<Tnode, Tedge, Tprop>* property, node n, Graph* sg,
-                                  Graph* mg) = 0;
+    virtual void computeMetaValue(AbstractProperty<Tnode, Tedge, Tprop>* property, node n, Graph* sg, Graph* mg) = 0;
     virtual void computeMetaValue(AbstractProperty<Tnode, Tedge, Tprop>* property, edge e, Iterator<edge>* itE,
                                   Graph* mg) = 0;
   };
@@ -54,10 +53,8 @@ class AbstractProperty : public Tprop {
 
   void erase(const node n) override;
   void erase(const edge e) override;
-  bool copy(const node destination, const node source, PropertyInterface* property,
-            bool ifNotDefault = false) override;
-  bool copy(const edge destination, const edge source, PropertyInterface* property,
-            bool ifNotDefault = false) override;
+  bool copy(const node destination, const node source, PropertyInterface* property, bool ifNotDefault = false) override;
+  bool copy(const edge destination, const edge source, PropertyInterface* property, bool ifNotDefault = false) override;
   void copy(PropertyInterface* property) override;
   std::string getNodeStringValue(const node n) const override;
   std::string getEdgeStringValue(const edge e) const override;

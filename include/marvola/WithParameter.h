@@ -10,15 +10,15 @@
 
 // The help document of a parameter whose value is a property: head, one sentence, tail.
 // Written as literals so that the whole document is one fixed string.
-#define MVL_PROPERTY_PARAMETER_HELP_HEAD                                                                   \
-  "<!DOCTYPE html><html><head><style type=\"text/css\">"                                                   \
+#define MVL_PROPERTY_PARAMETER_HELP_HEAD                                                                    \
+  "<!DOCTYPE html><html><head><style type=\"text/css\">"                                                    \
   ".body { font-family: \"Segoe UI\", Candara, \"Bitstream Vera Sans\", \"DejaVu Sans\", \"Bitstream Vera " \
-  "Sans\", \"Trebuchet MS\", Verdana, \"Verdana Ref\", sans-serif; }"                                      \
-  "    "                                                                                                   \
-  ".paramtable { width: 100%; border: 0px; border-bottom: 1px solid #C9C9C9; padding: 5px; }"              \
-  "    "                                                                                                   \
-  ".help { font-style: italic; font-size: 90%; }"                                                          \
-  "</style></head><body>"                                                                                  \
+  "Sans\", \"Trebuchet MS\", Verdana, \"Verdana Ref\", sans-serif; }"                                       \
+  "    "                                                                                                    \
+  ".paramtable { width: 100%; border: 0px; border-bottom: 1px solid #C9C9C9; padding: 5px; }"               \
+  "    "                                                                                                    \
+  ".help { font-style: italic; font-size: 90%; }"                                                           \
+  "</style></head><body>"                                                                                   \
   "<table border=\"0\" class=\"paramtable\"><tr><td><b>type</b><td>PropertyInterface*</td></tr></table>"    \
   "<p class=\"help\">"
 #define MVL_PARAMETER_HELP_TAIL "</p></body></html>"
@@ -31,7 +31,11 @@ class ParameterDescription {
  public:
   ParameterDescription(const std::string& parameterName, const std::string& typeName, const std::string& helpText,
                        const std::string& defaultText, bool isMandatory, ParameterDirection parameterDirection)
-      : name(parameterName), type(typeName), help(helpText), defaultValue(defaultText), mandatory(isMandatory),
+      : name(parameterName),
+        type(typeName),
+        help(helpText),
+        defaultValue(defaultText),
+        mandatory(isMandatory),
         direction(parameterDirection) {}
 
   const std::string& getName() const { return name; }
@@ -71,8 +75,7 @@ class ParameterDescriptionList {
 
 template <typename T>
 void ParameterDescriptionList::add(const std::string& parameterName, const std::string& help,
-                                   const std::string& defaultValue, bool isMandatory,
-                                   ParameterDirection direction) {
+                                   const std::string& defaultValue, bool isMandatory, ParameterDirection direction) {
   for (const ParameterDescription& declared : parameters)
     if (declared.getName() == parameterName) return;
   parameters.emplace_back(parameterName, typeid(T).name(), help, defaultValue, isMandatory, direction);

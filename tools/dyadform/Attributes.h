@@ -60,8 +60,7 @@ void putGraphmlKeys(OutBuffer& out, const char* domain, const std::vector<Attrib
 void putGraphmlData(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i,
                     std::string_view prefix);
 void putGexfDeclarations(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::string_view prefix);
-void putGexfValues(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i,
-                   std::string_view prefix);
+void putGexfValues(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i, std::string_view prefix);
 // ", \"name\": value" for each column.
 void putJsonMembers(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i);
 // ", \"name\"=\"value\"" for each column.

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -174,8 +174,8 @@ int runCommand(const std::vector<std::string>& arguments) {
   auto findColumn = [&](const std::string& name, const char* option, int& index) {
     index = table.findColumn(name);
     if (index >= 0) return true;
-    message = headerPlace + "no column is named \"" + name + "\" (" + option + "); the columns are " +
-              columnList(table);
+    message =
+        headerPlace + "no column is named \"" + name + "\" (" + option + "); the columns are " + columnList(table);
     return false;
   };
   int part1 = 0, part2 = 1, edge = 2;
@@ -263,9 +263,8 @@ int runCommand(const std::vector<std::string>& arguments) {
     for (unsigned char part : result.nodeParts) ++counts[part];
     std::cerr << "dyadform: " << rows << (rows == 1 ? " row" : " rows") << " read";
     if (!options.splits.empty()) std::cerr << " as " << records << (records == 1 ? " record" : " records");
-    std::cerr << "; " << counts[0] << " + "
-              << counts[1] << " nodes (" << result.partNames[0] << ", " << result.partNames[1] << "), "
-              << counted(result.edgeCount(), "edge") << ", "
+    std::cerr << "; " << counts[0] << " + " << counts[1] << " nodes (" << result.partNames[0] << ", "
+              << result.partNames[1] << "), " << counted(result.edgeCount(), "edge") << ", "
               << counted(repeatedPairs(result.nodeCount(), result.sources, result.targets), "pair")
               << " met more than once";
     if (merged) std::cerr << ", merged into " << counted(merged->edgeCount(), "edge");
@@ -273,8 +272,7 @@ int runCommand(const std::vector<std::string>& arguments) {
       std::cerr << "; projected on " << result.partNames[options.projectPart] << ": "
                 << counted(projected.nodes, "node") << ", " << counted(projected.edges, "edge");
     }
-    std::cerr << "; written to "
-              << (output.isStandardOutput() ? std::string("standard output") : output.path()) << " ("
+    std::cerr << "; written to " << (output.isStandardOutput() ? std::string("standard output") : output.path()) << " ("
               << formatName(options.format) << ")" << std::endl;
   }
 #if !defined(__SANITIZE_ADDRESS__)

@@ -74,9 +74,9 @@ struct Parser {
   bool haveHeader = false;
   std::vector<std::string> header;
   std::size_t fieldsInRow = 0;
-  SourcePosition position;        // where the next cell or line break starts
+  SourcePosition position;  // where the next cell or line break starts
   SourcePosition rowStart;
-  SourcePosition extraCell;       // the first cell beyond the header's width
+  SourcePosition extraCell;  // the first cell beyond the header's width
   SourcePosition lastCellEnd;
   bool afterCarriageReturn = false;
   std::uint64_t lastRowLine = 0;
@@ -147,7 +147,8 @@ struct Parser {
       }
       return;
     }
-    if (table.rowCount == 0 || rowStart.line != lastRowLine + 1) table.lineJumps.emplace_back(table.rowCount, rowStart.line);
+    if (table.rowCount == 0 || rowStart.line != lastRowLine + 1)
+      table.lineJumps.emplace_back(table.rowCount, rowStart.line);
     lastRowLine = rowStart.line;
     ++table.rowCount;
   }
@@ -157,8 +158,8 @@ struct Parser {
     std::unordered_map<std::string_view, std::size_t> seen;
     for (std::size_t i = 0; i < header.size(); ++i) {
       if (header[i].empty()) {
-        fail(table.headerPositions[i], "column " + std::to_string(i + 1) +
-                                           " has no name in the header row; give every column a name");
+        fail(table.headerPositions[i],
+             "column " + std::to_string(i + 1) + " has no name in the header row; give every column a name");
         return;
       }
       auto [it, inserted] = seen.emplace(header[i], i);
@@ -183,10 +184,9 @@ void onRow(int terminator, void* data) { static_cast<Parser*>(data)->rowEnd(term
 }  // namespace
 
 std::uint64_t CsvTable::rowLine(std::size_t row) const {
-  auto it = std::upper_bound(lineJumps.begin(), lineJumps.end(), row,
-                             [](std::size_t r, const std::pair<std::size_t, std::uint64_t>& jump) {
-                               return r < jump.first;
-                             });
+  auto it =
+      std::upper_bound(lineJumps.begin(), lineJumps.end(), row,
+                       [](std::size_t r, const std::pair<std::size_t, std::uint64_t>& jump) { return r < jump.first; });
   if (it == lineJumps.begin()) return row + 2;
   --it;
   return it->second + (row - it->first);
@@ -211,8 +211,7 @@ int CsvTable::findColumn(std::string_view name) const {
   return -1;
 }
 
-bool readCsv(int fd, const std::string& source, const CsvOptions& options, CsvTable& table,
-             std::string& message) {
+bool readCsv(int fd, const std::string& source, const CsvOptions& options, CsvTable& table, std::string& message) {
   table = CsvTable();
   table.source = source;
   struct csv_parser csv;
@@ -260,13 +259,13 @@ bool readCsv(int fd, const std::string& source, const CsvOptions& options, CsvTa
     std::size_t parsed = csv_parse(&csv, data, length, onCell, onRow, &parser);
     if (parser.failed) return false;
     if (parsed != length) {
-      std::string what = csv_error(&csv) == CSV_EPARSE
-                             ? (data[parsed] == '"'
-                                    ? "a quote inside a cell that does not start with one; quote the whole cell and "
-                                      "double the quotes inside it (\"\")"
-                                    : "text after the closing quote of a cell; put the whole cell in quotes and "
-                                      "double the quotes inside it (\"\")")
-                             : std::string("cannot parse: ") + csv_strerror(csv_error(&csv));
+      std::string what =
+          csv_error(&csv) == CSV_EPARSE
+              ? (data[parsed] == '"' ? "a quote inside a cell that does not start with one; quote the whole cell and "
+                                       "double the quotes inside it (\"\")"
+                                     : "text after the closing quote of a cell; put the whole cell in quotes and "
+                                       "double the quotes inside it (\"\")")
+              : std::string("cannot parse: ") + csv_strerror(csv_error(&csv));
       message = positionPrefix(source, parser.position) + "in the cell that starts here: " + what;
       return false;
     }
@@ -279,8 +278,7 @@ bool readCsv(int fd, const std::string& source, const CsvOptions& options, CsvTa
   }
   if (parser.failed) return false;
   if (!parser.haveHeader) {
-    message = positionPrefix(source, SourcePosition()) +
-              "the input is empty; it needs a header row naming the columns";
+    message = positionPrefix(source, SourcePosition()) + "the input is empty; it needs a header row naming the columns";
     return false;
   }
   return true;

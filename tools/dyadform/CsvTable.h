@@ -78,8 +78,7 @@ struct CsvOptions {
 };
 
 // Reads the whole of `fd`. On failure answers false with the message in `message`.
-bool readCsv(int fd, const std::string& source, const CsvOptions& options, CsvTable& table,
-             std::string& message);
+bool readCsv(int fd, const std::string& source, const CsvOptions& options, CsvTable& table, std::string& message);
 // Opens `path` ("-" for standard input) and reads it.
 bool readCsvFile(const std::string& path, const CsvOptions& options, CsvTable& table, std::string& message);
 

@@ -134,8 +134,8 @@ Aggregate defaultAggregate(ColumnType valueType) { return isNumeric(valueType) ?
 
 bool checkAggregate(Aggregate aggregate, ColumnType valueType, const std::string& column, std::string& message) {
   if (!needsNumbers(aggregate) || isNumeric(valueType)) return true;
-  message = std::string("--aggregate ") + aggregateName(aggregate) + " needs numbers, but the edge column \"" +
-            column + "\" holds " + columnTypeName(valueType) + " values; use first, last or list";
+  message = std::string("--aggregate ") + aggregateName(aggregate) + " needs numbers, but the edge column \"" + column +
+            "\" holds " + columnTypeName(valueType) + " values; use first, last or list";
   // Texts may be numbers read as strings (by --type, or one cell that is not a number);
   // true and false never read as numbers.
   if (valueType == ColumnType::STRING) message += ", or read the column as numbers with --type " + column + "=double";

@@ -44,8 +44,9 @@ void writeGexf(const TwoPartGraph& graph, OutBuffer& out) {
   putAttribute(out, "2", "name", "string");
   putGexfDeclarations(out, graph.nodeAttributes, "a");
   out.put("    </attributes>\n    <attributes class=\"edge\">\n");
-  putAttribute(out, "3", edgeValueAttributeName(graph),
-               graph.edgeValueWide && graph.edgeValueType == ColumnType::INTEGER ? "long" : gexfType(graph.edgeValueType));
+  putAttribute(
+      out, "3", edgeValueAttributeName(graph),
+      graph.edgeValueWide && graph.edgeValueType == ColumnType::INTEGER ? "long" : gexfType(graph.edgeValueType));
   putGexfDeclarations(out, graph.edgeAttributes, "b");
   out.put("    </attributes>\n    <nodes>\n");
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <limits.h>
+#include <cstdlib>
 #include <sstream>
 
 #ifndef DYADFORM_PLUGIN_SUBDIR
@@ -151,18 +151,17 @@ std::string describePlugins() {
   for (const std::string& name : names) {
     const mvl::Plugin* plugin = mvl::PluginLister::pluginInformation(name);
     if (plugin == nullptr) continue;
-    text << name << "  (" << plugin->category() << ", group " << plugin->group() << ", release "
-         << plugin->release() << ", for framework " << plugin->marvolaRelease() << ")\n";
+    text << name << "  (" << plugin->category() << ", group " << plugin->group() << ", release " << plugin->release()
+         << ", for framework " << plugin->marvolaRelease() << ")\n";
     std::string library = mvl::PluginLister::pluginLibrary(name);
     if (!library.empty()) text << "  library: " << library << "\n";
     if (!plugin->info().empty()) text << "  " << plugin->info() << "\n";
     const auto& parameters = plugin->getParameters().getParameters();
     if (parameters.empty()) text << "  no parameters\n";
     for (const mvl::ParameterDescription& parameter : parameters) {
-      text << "  parameter \"" << parameter.getName() << "\": " << demangled(parameter.getTypeName())
-           << ", default \"" << parameter.getDefaultValue() << "\", "
-           << (parameter.isMandatory() ? "mandatory" : "optional") << ", " << directionName(parameter.getDirection())
-           << "\n";
+      text << "  parameter \"" << parameter.getName() << "\": " << demangled(parameter.getTypeName()) << ", default \""
+           << parameter.getDefaultValue() << "\", " << (parameter.isMandatory() ? "mandatory" : "optional") << ", "
+           << directionName(parameter.getDirection()) << "\n";
     }
   }
   return text.str();
@@ -312,8 +311,8 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   // the ids run out the framework answers invalid elements, which the subgraph never
   // gains. A file written from it would lack those rows.
   if (subGraph->numberOfEdges() != rows) {
-    message = "the graph needs more nodes than the framework can number: " + std::to_string(rows) +
-              " rows gave only " + std::to_string(subGraph->numberOfEdges()) + " edges (a graph holds at most " +
+    message = "the graph needs more nodes than the framework can number: " + std::to_string(rows) + " rows gave only " +
+              std::to_string(subGraph->numberOfEdges()) + " edges (a graph holds at most " +
               std::to_string(MAX_ELEMENTS) +
               " nodes: one per row and one per distinct text of each part); split the table into smaller ones";
     return false;

@@ -260,9 +260,9 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     return false;
   }
   if (!options.project) {
-    for (const char* given : {options.weightGiven ? "--weight" : nullptr,
-                              options.minWeightGiven ? "--min-weight" : nullptr,
-                              options.estimate ? "--estimate" : nullptr}) {
+    for (const char* given :
+         {options.weightGiven ? "--weight" : nullptr, options.minWeightGiven ? "--min-weight" : nullptr,
+          options.estimate ? "--estimate" : nullptr}) {
       if (given == nullptr) continue;
       message = std::string(given) + " goes with --project part1 or --project part2";
       return false;

@@ -95,8 +95,7 @@ std::uint64_t Projection::walkLength() const {
 std::size_t Projection::workingBytes(ProjectionWeight weight) const {
   std::size_t np = projected.size();
   std::size_t bytes = projected.capacity() * sizeof(std::uint32_t) + offsets.capacity() * sizeof(std::size_t) +
-                      neighbours.capacity() * sizeof(std::uint32_t) +
-                      otherOffsets.capacity() * sizeof(std::size_t) +
+                      neighbours.capacity() * sizeof(std::uint32_t) + otherOffsets.capacity() * sizeof(std::size_t) +
                       otherNeighbours.capacity() * sizeof(std::uint32_t);
   // The count accumulator and the touched list; newman's sums; newman's per-node weights.
   bytes += np * 2 * sizeof(std::uint32_t);
@@ -154,9 +153,13 @@ void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeSin
       std::uint32_t c = shared[v];
       double value;
       switch (weight) {
-        case ProjectionWeight::NEWMAN: value = sums[v]; sums[v] = 0.0; break;
+        case ProjectionWeight::NEWMAN:
+          value = sums[v];
+          sums[v] = 0.0;
+          break;
         case ProjectionWeight::JACCARD: value = double(c) / double(du + degree(v) - c); break;
-        case ProjectionWeight::COUNT: default: value = double(c); break;
+        case ProjectionWeight::COUNT:
+        default: value = double(c); break;
       }
       shared[v] = 0;
       if (value >= minWeight) sink.edge(u, v, c, value);

@@ -144,11 +144,8 @@ void ProjectionWriter::begin() {
         out.put("];\n");
       }
       break;
-    case Format::CSV:
-      out.put("source,target,weight\r\n");
-      break;
-    case Format::SVG:
-      break;
+    case Format::CSV: out.put("source,target,weight\r\n"); break;
+    case Format::SVG: break;
   }
 }
 
@@ -212,8 +209,7 @@ void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, dou
       putWeight(weight);
       out.put("\r\n");
       break;
-    case Format::SVG:
-      break;
+    case Format::SVG: break;
   }
   ++edges;
 }

@@ -145,8 +145,8 @@ std::string projectionEstimate(const Options& options, const TwoPartGraph& resul
   std::uint64_t edges = projection.countEdges(options.weight, options.minWeight);
   std::size_t nodes = projection.nodes().size();
   std::string text = "projection on " + result.partNames[options.projectPart] + ": " + std::to_string(nodes) +
-                     (nodes == 1 ? " node, " : " nodes, ") + std::to_string(edges) + (edges == 1 ? " edge (" : " edges (") +
-                     projectionWeightName(options.weight);
+                     (nodes == 1 ? " node, " : " nodes, ") + std::to_string(edges) +
+                     (edges == 1 ? " edge (" : " edges (") + projectionWeightName(options.weight);
   if (options.minWeightGiven) {
     std::string threshold;
     appendDoubleText(threshold, options.minWeight);
@@ -159,7 +159,8 @@ std::string projectionEstimate(const Options& options, const TwoPartGraph& resul
   if (::getrusage(RUSAGE_SELF, &usage) == 0)
     sofar = "the run has held " + bytesText(std::size_t(usage.ru_maxrss) * 1024) + " at most so far; ";
   text += "); memory needed: " + bytesText(projection.workingBytes(options.weight)) + " beside the two-part graph (" +
-          sofar + "the edges are written as they are found); the walk's length, the sum of the other part's squared "
+          sofar +
+          "the edges are written as they are found); the walk's length, the sum of the other part's squared "
           "degrees, is " +
           std::to_string(projection.walkLength()) + "\n";
   return text;

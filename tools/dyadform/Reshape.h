@@ -38,8 +38,7 @@ struct NodeAttributeSources {
 void keepNodeAttributeSources(const Options& options, const CsvTable& table, const std::vector<int>& indexes,
                               NodeAttributeSources& sources);
 // Fills result.nodeAttributes; `types` are the columns' types as the graph was built.
-void addNodeAttributes(const NodeAttributeSources& sources, const std::vector<ColumnType>& types,
-                       TwoPartGraph& result);
+void addNodeAttributes(const NodeAttributeSources& sources, const std::vector<ColumnType>& types, TwoPartGraph& result);
 
 // A two-part graph with one edge per distinct pair: its edge value is the aggregate,
 // its edge attribute the count; the labels are those of the pair's first edge.

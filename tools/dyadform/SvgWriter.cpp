@@ -81,7 +81,8 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
   std::size_t longest[2] = {0, 0};
   for (std::size_t part = 0; part < 2; ++part) {
     longest[part] = std::min(codePoints(graph.partNames[part]), MAX_LABEL);
-    for (std::size_t i : columns[part]) longest[part] = std::max(longest[part], std::min(codePoints(graph.nodeTexts[i]), MAX_LABEL + 1));
+    for (std::size_t i : columns[part])
+      longest[part] = std::max(longest[part], std::min(codePoints(graph.nodeTexts[i]), MAX_LABEL + 1));
   }
   double x1 = 24 + CHAR_WIDTH * double(longest[0]);
   double x2 = x1 + GAP;

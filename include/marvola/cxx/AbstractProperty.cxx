@@ -34,8 +34,7 @@ class GraphEltIterator : public mvl::Iterator<T> {
   struct Adopt {};
   // Once this constructor has returned, the object counts as built: an exception from
   // the body of the public constructor runs the destructor, which deletes `it`.
-  GraphEltIterator(Adopt, const mvl::Graph* g, mvl::Iterator<T>* itN)
-      : it(itN), graph(g), curElt(), _hasnext(false) {}
+  GraphEltIterator(Adopt, const mvl::Graph* g, mvl::Iterator<T>* itN) : it(itN), graph(g), curElt(), _hasnext(false) {}
 
  public:
   GraphEltIterator(const mvl::Graph* g, mvl::Iterator<T>* itN) : GraphEltIterator(Adopt(), g, itN) { next(); }
@@ -123,8 +122,8 @@ void AbstractProperty<Tnode, Tedge, Tprop>::erase(const edge e) {
 }
 
 template <class Tnode, class Tedge, class Tprop>
-bool AbstractProperty<Tnode, Tedge, Tprop>::copy(const node destination, const node source,
-                                                 PropertyInterface* property, bool ifNotDefault) {
+bool AbstractProperty<Tnode, Tedge, Tprop>::copy(const node destination, const node source, PropertyInterface* property,
+                                                 bool ifNotDefault) {
   AbstractProperty* from = dynamic_cast<AbstractProperty*>(property);
   if (from == nullptr) return false;
   bool notDefault = false;
@@ -138,8 +137,8 @@ bool AbstractProperty<Tnode, Tedge, Tprop>::copy(const node destination, const n
 }
 
 template <class Tnode, class Tedge, class Tprop>
-bool AbstractProperty<Tnode, Tedge, Tprop>::copy(const edge destination, const edge source,
-                                                 PropertyInterface* property, bool ifNotDefault) {
+bool AbstractProperty<Tnode, Tedge, Tprop>::copy(const edge destination, const edge source, PropertyInterface* property,
+                                                 bool ifNotDefault) {
   AbstractProperty* from = dynamic_cast<AbstractProperty*>(property);
   if (from == nullptr) return false;
   bool notDefault = false;
@@ -407,8 +406,7 @@ void AbstractProperty<Tnode, Tedge, Tprop>::computeMetaValue(edge e, Iterator<ed
 }
 
 template <class Tnode, class Tedge, class Tprop>
-void AbstractProperty<Tnode, Tedge, Tprop>::setMetaValueCalculator(
-    PropertyInterface::MetaValueCalculator* mvCalc) {
+void AbstractProperty<Tnode, Tedge, Tprop>::setMetaValueCalculator(PropertyInterface::MetaValueCalculator* mvCalc) {
   if (mvCalc != nullptr && dynamic_cast<MetaValueCalculator*>(mvCalc) == nullptr) {
     using Texts = detail::MetaValueCalculatorWarning<Tnode, Tedge, Tprop>;
     std::ostream& out = warning();
@@ -446,26 +444,26 @@ int AbstractProperty<Tnode, Tedge, Tprop>::compare(const edge e1, const edge e2)
 }
 
 template <class Tnode, class Tedge, class Tprop>
-typename AbstractProperty<Tnode, Tedge, Tprop>::NodeValue
-AbstractProperty<Tnode, Tedge, Tprop>::getNodeDefaultValue() const {
+typename AbstractProperty<Tnode, Tedge, Tprop>::NodeValue AbstractProperty<Tnode, Tedge, Tprop>::getNodeDefaultValue()
+    const {
   return nodeDefaultValue;
 }
 
 template <class Tnode, class Tedge, class Tprop>
-typename AbstractProperty<Tnode, Tedge, Tprop>::EdgeValue
-AbstractProperty<Tnode, Tedge, Tprop>::getEdgeDefaultValue() const {
+typename AbstractProperty<Tnode, Tedge, Tprop>::EdgeValue AbstractProperty<Tnode, Tedge, Tprop>::getEdgeDefaultValue()
+    const {
   return edgeDefaultValue;
 }
 
 template <class Tnode, class Tedge, class Tprop>
-typename AbstractProperty<Tnode, Tedge, Tprop>::NodeConstValue
-AbstractProperty<Tnode, Tedge, Tprop>::getNodeValue(const node n) const {
+typename AbstractProperty<Tnode, Tedge, Tprop>::NodeConstValue AbstractProperty<Tnode, Tedge, Tprop>::getNodeValue(
+    const node n) const {
   return nodeProperties.get(n.id);
 }
 
 template <class Tnode, class Tedge, class Tprop>
-typename AbstractProperty<Tnode, Tedge, Tprop>::EdgeConstValue
-AbstractProperty<Tnode, Tedge, Tprop>::getEdgeValue(const edge e) const {
+typename AbstractProperty<Tnode, Tedge, Tprop>::EdgeConstValue AbstractProperty<Tnode, Tedge, Tprop>::getEdgeValue(
+    const edge e) const {
   return edgeProperties.get(e.id);
 }
 

@@ -9,8 +9,7 @@ namespace mvl {
 
 template <typename TYPE>
 IteratorVect<TYPE>::IteratorVect(const TYPE& value, bool equal,
-                                 TwoEndedVector<typename StoredType<TYPE>::Value>* storage,
-                                 unsigned int minIndex)
+                                 TwoEndedVector<typename StoredType<TYPE>::Value>* storage, unsigned int minIndex)
     : _value(value), _equal(equal), _pos(minIndex), vData(storage), it(storage->begin()) {
   while (it != vData->end() && !matches()) {
     ++it;

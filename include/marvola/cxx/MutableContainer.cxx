@@ -53,8 +53,9 @@ struct TypeNames<bool> {
 // Writes "<signature> [with TYPE = <type>[; <typedefName> = <typedefValue>]]" and the
 // fixed complaint, as one line on error(). Kept out of line: inlined, the stream code
 // would crowd the callers' fast paths (the hash look-up of get then stays a call).
-[[gnu::cold, gnu::noinline]] inline void unexpectedState(const char* signature, const char* type, const char* typedefName = nullptr,
-                            const char* typedefValue = nullptr) {
+[[gnu::cold, gnu::noinline]] inline void unexpectedState(const char* signature, const char* type,
+                                                         const char* typedefName = nullptr,
+                                                         const char* typedefValue = nullptr) {
   std::ostream& out = error();
   out << signature << " [with TYPE = " << type;
   if (typedefName != nullptr) out << "; " << typedefName << " = " << typedefValue;
@@ -175,9 +176,7 @@ void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
 
   typename StoredType<TYPE>::Value copy = StoredType<TYPE>::clone(value);
   switch (state) {
-    case VECT:
-      vectset(i, copy);
-      break;
+    case VECT: vectset(i, copy); break;
     case HASH: {
       auto entry = hData->find(i);
       if (entry != hData->end()) {
@@ -252,8 +251,8 @@ template <typename TYPE>
 }
 
 template <typename TYPE>
-[[gnu::flatten]] inline typename StoredType<TYPE>::ReturnedValue MutableContainer<TYPE>::get(
-    unsigned int i, bool& notDefault) const {
+[[gnu::flatten]] inline typename StoredType<TYPE>::ReturnedValue MutableContainer<TYPE>::get(unsigned int i,
+                                                                                             bool& notDefault) const {
   switch (state) {
     case VECT: {
       const std::size_t k = i - minIndex;
@@ -285,10 +284,8 @@ IteratorValue* MutableContainer<TYPE>::findAllValues(const TYPE& value, bool equ
   // Every id but a finite few holds the default: that enumeration has no end.
   if (equal && StoredType<TYPE>::equal(defaultValue, value)) return nullptr;
   switch (state) {
-    case VECT:
-      return new IteratorVect<TYPE>(value, equal, vData, minIndex);
-    case HASH:
-      return new IteratorHash<TYPE>(value, equal, hData);
+    case VECT: return new IteratorVect<TYPE>(value, equal, vData, minIndex);
+    case HASH: return new IteratorHash<TYPE>(value, equal, hData);
     default:
       container_detail::unexpectedState(
           "mvl::IteratorValue* mvl::MutableContainer<TYPE>::findAllValues(const TYPE&, bool) const",
