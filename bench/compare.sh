@@ -42,7 +42,7 @@ medium=$data/medium.csv
 
 work=$(mktemp -d /tmp/dyadform-compare.XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
-# The peers' directory may be read-only: the reference is built in a copy.
+# The peers' directory may be read-only: the lower bound is built in a copy.
 cp "$peers/limit.cpp" "$peers/Makefile" "$work/"
 make -s -C "$work" limit > /dev/null
 
