@@ -11,19 +11,13 @@ errors (bad uses of these options, with their messages and exit codes).
 The fixtures are in tests/data/beyond/; the expected outputs in expected/ were worked
 out by hand from them (the comments of each case say how).
 """
-import argparse
 import csv
 import difflib
-import inspect
 import io
 import json
 import os
 import random
-import shutil
-import subprocess
 import sys
-import tempfile
-import unittest
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,27 +25,16 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 DATA = os.path.join(SOURCE, "tests", "data", "beyond")
 EXPECTED = os.path.join(HERE, "expected")
 EXAMPLE = os.path.join(SOURCE, "examples", "southern_women.csv")
-BINARY = None
+sys.path.insert(0, os.path.dirname(HERE))
+import commandtest  # noqa: E402
+from commandtest import TempDirCase, node_link_graph, optional_module, run  # noqa: E402
 
 GRAPHML = "{http://graphml.graphdrawing.org/xmlns}"
 GEXF = "{http://www.gexf.net/1.2draft}"
 
 
-def run(args, stdin=None):
-    env = dict(os.environ)
-    env.pop("MARVOLA_PLUGIN_PATH", None)
-    return subprocess.run([BINARY] + args, input=stdin, capture_output=True, env=env, timeout=120)
-
-
 def fixture(name):
     return os.path.join(DATA, name)
-
-
-def optional_module(name):
-    try:
-        return __import__(name)
-    except ImportError:
-        return None
 
 
 def read_csv(path):
@@ -75,27 +58,8 @@ def gexf_attributes(path):
     return found
 
 
-def node_link_graph(nx, data):
-    # networkx 3.6 looks for "edges" unless told the key; older releases only know "links".
-    if "edges" in inspect.signature(nx.node_link_graph).parameters:
-        return nx.node_link_graph(data, edges="links")
-    return nx.node_link_graph(data)
-
-
-class TempDirCase(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="dyadform-beyond-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def out(self, name):
-        return os.path.join(self.dir, name)
-
-    def convert(self, args):
-        result = run(args)
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        return result
+class ExpectedOutputCase(TempDirCase):
+    """A case that compares the command's output with a file worked out by hand in expected/."""
 
     def assert_same_file(self, path, expected_name):
         with open(path, "rb") as f:
@@ -119,7 +83,7 @@ class TempDirCase(unittest.TestCase):
         return result.stderr.decode()
 
 
-class Split(TempDirCase):
+class Split(ExpectedOutputCase):
     """papers.csv: "Smith; Jones",p1 / Smith,"p2;p3" / "Jones ;Lee","p3;p4" (years 2001-2003)."""
 
     def test_expected_outputs(self):
@@ -165,7 +129,7 @@ class Split(TempDirCase):
         self.assertIn("dyadform: 3 rows read; 3 + 3 nodes (author, paper), 3 edges", result.stderr.decode())
 
 
-class Merge(TempDirCase):
+class Merge(ExpectedOutputCase):
     """ratings.csv: ann-x three times (stars 5, 2, 4), ann-y once (3), bob-x twice (4, 1)."""
 
     def test_every_aggregate(self):
@@ -290,7 +254,7 @@ class Merge(TempDirCase):
                                                                "x,y,7,x->y,2"])
 
 
-class Project(TempDirCase):
+class Project(ExpectedOutputCase):
     """club.csv: A {e1, e2}, B {e1, e2} (B-e1 twice), C {e2, e3}, D {e3}, E {e4}.
     Event degrees: e1 2, e2 3, e3 2, e4 1; every person has degree 2 but D and E (1)."""
 
@@ -416,7 +380,7 @@ class Project(TempDirCase):
         self.assertEqual(read_csv(out)[1:], [["E8", "E9", "9"]])
 
 
-class Attributes(TempDirCase):
+class Attributes(ExpectedOutputCase):
     """people.csv: ann-party Oslo 30, bob-party Rome 41, ann-dinner Oslo 30,
     ann-party Bergen 31, cat-dinner Rome 29 (person, event, city, age)."""
 
@@ -494,7 +458,7 @@ class Attributes(TempDirCase):
                          ("x", "n1", "a", "p1;p2"))
 
 
-class NetworkX(TempDirCase):
+class NetworkX(ExpectedOutputCase):
     """The projection's weights against networkx's bipartite projections of the same
     simple graph: projected_graph (the edges), weighted_projected_graph (count),
     collaboration_weighted_projected_graph (newman), overlap_weighted_projected_graph
@@ -604,7 +568,7 @@ ERROR_CASES = [
 ]
 
 
-class Errors(TempDirCase):
+class Errors(ExpectedOutputCase):
     def test_bad_uses_leave_no_file(self):
         for name, data, args, code, message in ERROR_CASES:
             with self.subTest(case=name):
@@ -626,15 +590,8 @@ GROUPS = {"split": Split, "merge": Merge, "project": Project, "attributes": Attr
 
 
 def main():
-    global BINARY
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--group", required=True, choices=sorted(GROUPS))
-    options = parser.parse_args()
-    BINARY = os.path.abspath(options.binary)
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(GROUPS[options.group])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    options = commandtest.parse_options(GROUPS)
+    commandtest.run_cases(GROUPS[options.group])
 
 
 if __name__ == "__main__":

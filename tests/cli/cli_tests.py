@@ -10,18 +10,14 @@ their messages and exit codes, and what they leave on disk), io (standard input 
 output, tab-separated input, --list, --help, --version). --update rewrites the golden
 files from the current output instead of comparing.
 """
-import argparse
 import difflib
-import inspect
 import json
 import os
 import pty
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -29,43 +25,14 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 DATA = os.path.join(SOURCE, "tests", "data", "cli")
 GOLDEN = os.path.join(HERE, "golden")
 EXAMPLE = os.path.join(SOURCE, "examples", "southern_women.csv")
-BINARY = None
+sys.path.insert(0, os.path.dirname(HERE))
+import commandtest  # noqa: E402
+from commandtest import TempDirCase, node_link_graph, optional_module, run  # noqa: E402
 UPDATE = False
-
-
-def run(args, stdin=None, env=None):
-    full_env = dict(os.environ)
-    full_env.pop("MARVOLA_PLUGIN_PATH", None)
-    if env:
-        full_env.update(env)
-    return subprocess.run([BINARY] + args, input=stdin, capture_output=True, env=full_env, timeout=120)
 
 
 def fixture(name):
     return os.path.join(DATA, name)
-
-
-def optional_module(name):
-    try:
-        return __import__(name)
-    except ImportError:
-        return None
-
-
-class TempDirCase(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="dyadform-test-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def out(self, name):
-        return os.path.join(self.dir, name)
-
-    def convert(self, args):
-        result = run(args)
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        return result
 
 
 # name, fixture, extra arguments, output extension
@@ -196,11 +163,7 @@ class Readback(TempDirCase):
         self.convert(["-q", fixture("quoting.csv"), "-o", out])
         with open(out, encoding="utf-8") as f:
             data = json.load(f)
-        # networkx 3.6 looks for "edges" unless told the key; older releases only know "links".
-        if "edges" in inspect.signature(self.nx.node_link_graph).parameters:
-            g = self.nx.node_link_graph(data, edges="links")
-        else:
-            g = self.nx.node_link_graph(data)
+        g = node_link_graph(self.nx, data)
         self.assertTrue(g.is_multigraph())
         self.check_networkx(g)
 
@@ -392,7 +355,7 @@ class Errors(TempDirCase):
         bindir = os.path.join(self.dir, "bin")
         os.mkdir(bindir)
         copy = os.path.join(bindir, "dyadform")
-        shutil.copy(BINARY, copy)
+        shutil.copy(commandtest.BINARY, copy)
         output = self.out("out.graphml")
         env = dict(os.environ)
         env.pop("MARVOLA_PLUGIN_PATH", None)
@@ -401,7 +364,7 @@ class Errors(TempDirCase):
         self.assertIn("the Dyadform plugin is not loaded", result.stderr.decode())
         self.assertFalse(os.path.exists(output))
         # MARVOLA_PLUGIN_PATH brings it back.
-        env["MARVOLA_PLUGIN_PATH"] = "/nonexistent:" + os.path.join(os.path.dirname(os.path.dirname(BINARY)),
+        env["MARVOLA_PLUGIN_PATH"] = "/nonexistent:" + os.path.join(os.path.dirname(os.path.dirname(commandtest.BINARY)),
                                                                    "lib", "marvola", "plugins")
         result = subprocess.run([copy, "-q", fixture("quoting.csv"), "-o", output], capture_output=True, env=env)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
@@ -450,7 +413,7 @@ class InputOutput(TempDirCase):
         """Runs the command with standard error on a pseudo-terminal, feeding standard input
         chunk by chunk with a pause between; answers (exit code, what the terminal got)."""
         master, slave = pty.openpty()
-        proc = subprocess.Popen([BINARY] + args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=slave)
+        proc = subprocess.Popen([commandtest.BINARY] + args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=slave)
         os.close(slave)
         for chunk in chunks:
             proc.stdin.write(chunk)
@@ -503,17 +466,11 @@ GROUPS = {"golden": Golden, "readback": Readback, "svg": Svg, "southern": Southe
 
 
 def main():
-    global BINARY, UPDATE
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--group", required=True, choices=sorted(GROUPS))
-    parser.add_argument("--update", action="store_true")
-    options = parser.parse_args()
-    BINARY = os.path.abspath(options.binary)
+    global UPDATE
+    options = commandtest.parse_options(
+        GROUPS, lambda parser: parser.add_argument("--update", action="store_true"))
     UPDATE = options.update
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(GROUPS[options.group])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    commandtest.run_cases(GROUPS[options.group])
 
 
 if __name__ == "__main__":
