@@ -91,13 +91,13 @@ class Dyadform : public mvl::Algorithm {
       SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, nodes1, nodes2);
       while (const SourceWindow::Source* source = sources.next()) {
         const std::string& nodeStr1 = source->text1;
-        if (nodes1.find(nodeStr1) == nullptr) {
+        if (nodes1.find(nodeStr1, source->hash1) == nullptr) {
           const mvl::node nc = subGraph->createNode();
           nodes1.emplace(nodeStr1, nc);
           nodeProperty1->setNodeStringValue(nc, nodeStr1);
         }
         const std::string& nodeStr2 = source->text2;
-        if (nodes2.find(nodeStr2) == nullptr) {
+        if (nodes2.find(nodeStr2, source->hash2) == nullptr) {
           const mvl::node nc = subGraph->createNode();
           nodes2.emplace(nodeStr2, nc);
           nodeProperty2->setNodeStringValue(nc, nodeStr2);
@@ -113,7 +113,8 @@ class Dyadform : public mvl::Algorithm {
       while (const SourceWindow::Source* source = sources.next()) {
         const std::string& nodeStr1 = source->text1;
         const std::string& nodeStr2 = source->text2;
-        const mvl::edge e = subGraph->createEdge(*nodes1.find(nodeStr1), *nodes2.find(nodeStr2));
+        const mvl::edge e =
+            subGraph->createEdge(*nodes1.find(nodeStr1, source->hash1), *nodes2.find(nodeStr2, source->hash2));
         edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(source->node));
         label.assign(nodeStr1).append("->").append(nodeStr2);
         origineDestinationProperty->setEdgeStringValue(e, label);

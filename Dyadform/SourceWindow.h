@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The source nodes of a run, in the order of their iterator, each with its texts of the
@@ -25,6 +26,9 @@ class SourceWindow {
     mvl::node node;
     std::string text1;
     std::string text2;
+    // TextNodeMap::hashOf of each text, for the look-ups.
+    std::uint64_t hash1 = 0;
+    std::uint64_t hash2 = 0;
   };
 
   SourceWindow(mvl::Iterator<mvl::node>& nodes, const mvl::PropertyInterface& property1,
@@ -61,8 +65,10 @@ class SourceWindow {
     source.node = nodes_.next();
     source.text1 = property1_.getNodeStringValue(source.node);
     source.text2 = property2_.getNodeStringValue(source.node);
-    map1_.prefetch(source.text1);
-    map2_.prefetch(source.text2);
+    source.hash1 = TextNodeMap::hashOf(source.text1);
+    source.hash2 = TextNodeMap::hashOf(source.text2);
+    map1_.prefetch(source.hash1);
+    map2_.prefetch(source.hash2);
     return true;
   }
 

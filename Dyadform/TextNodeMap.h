@@ -23,10 +23,13 @@ class TextNodeMap {
  public:
   static constexpr std::size_t INLINE_TEXT = 16;
 
+  static std::uint64_t hashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+
   // The node held for `text`, or null. The pointer lasts until the next emplace.
-  const mvl::node* find(std::string_view text) const {
+  const mvl::node* find(std::string_view text) const { return find(text, hashOf(text)); }
+  // The same, given the text's hashOf.
+  const mvl::node* find(std::string_view text, std::uint64_t hash) const {
     if (slots_.empty()) return nullptr;
-    const std::uint64_t hash = hashOf(text);
     for (std::size_t i = hash & mask(); slots_[i].size != EMPTY; i = (i + 1) & mask()) {
       const Slot& slot = slots_[i];
       if (slot.hash == hash && textOf(slot) == text) return &slot.node;
@@ -54,10 +57,10 @@ class TextNodeMap {
 
   std::size_t size() const { return count_; }
 
-  // Starts bringing the slot where a look-up of `text` begins into the cache, so that
-  // the look-up, made a little later, finds it there.
-  void prefetch(std::string_view text) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hashOf(text) & mask()]);
+  // Starts bringing the slot where a look-up of a text of this hashOf begins into the
+  // cache, so that the look-up, made a little later, finds it there.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask()]);
   }
 
  private:
@@ -75,7 +78,6 @@ class TextNodeMap {
   static constexpr std::uint32_t LONG_TEXT = UINT32_MAX - 1;
   static constexpr std::size_t FIRST_SLOTS = 16;
 
-  static std::uint64_t hashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
   std::size_t mask() const { return slots_.size() - 1; }
 
   std::string_view textOf(const Slot& slot) const {
