@@ -37,6 +37,14 @@ bool needsQuotes(std::string_view text, char delimiter) {
   return false;
 }
 
+// Whether a cell is ASCII with no byte a CSV writer would have quoted it for.
+bool isPlainAscii(std::string_view text, char delimiter) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == delimiter || c == '"' || c == '\r' || c == '\n') return false;
+  }
+  return true;
+}
+
 // Moves `position` over the written form of one cell (without its delimiter). Answers
 // false at the first byte that is not UTF-8, with `position` on it.
 bool advanceOverCell(std::string_view text, bool quoted, SourcePosition& position) {
@@ -96,11 +104,16 @@ struct Parser {
     if (fieldsInRow == 0) rowStart = position;
     std::size_t ncols = table.columns.size();
     if (haveHeader && fieldsInRow == ncols) extraCell = position;
-    bool quoted = length == 0 ? !emptyUnquoted : needsQuotes(view, options.delimiter);
     SourcePosition start = position;
-    if (!advanceOverCell(view, quoted, position)) {
-      fail(position, "this is not UTF-8 text; convert the file to UTF-8 (for example with iconv -f latin1 -t utf-8)");
-      return;
+    if (length > 0 && isPlainAscii(view, options.delimiter)) {
+      // Most cells: nothing was quoted, every byte is one column.
+      position.column += length;
+    } else {
+      bool quoted = length == 0 ? !emptyUnquoted : needsQuotes(view, options.delimiter);
+      if (!advanceOverCell(view, quoted, position)) {
+        fail(position, "this is not UTF-8 text; convert the file to UTF-8 (for example with iconv -f latin1 -t utf-8)");
+        return;
+      }
     }
     lastCellEnd = position;
     ++position.column;  // the delimiter, if one follows
