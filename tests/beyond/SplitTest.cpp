@@ -115,7 +115,7 @@ TEST(SplitTable, RefusesUnknownAndRepeatedColumns) {
   CsvTable records;
   std::string message;
   EXPECT_FALSE(splitTable(table, {{"c", ";"}}, false, records, message));
-  EXPECT_EQ(message, "t.csv: --split names the column \"c\", which the header does not have; the columns are: a, b");
+  EXPECT_EQ(message, "t.csv:1: no column is named \"c\" (--split); the columns are a, b");
   EXPECT_FALSE(splitTable(table, {{"a", ";"}, {"a", ","}}, false, records, message));
   EXPECT_EQ(message, "--split gives the column \"a\" twice; give one separator per column");
 }

@@ -539,7 +539,7 @@ ERROR_CASES = [
     ("split without separator", None, ["--split", "city"], 2,
      "--split needs COLUMN=SEPARATOR, for example --split 'author=; ' (got \"city\")"),
     ("split of an unknown column", None, ["--split", "town=;"], 1,
-     '--split names the column "town", which the header does not have; the columns are: person, event, city, age'),
+     'INPUT:1: no column is named "town" (--split); the columns are person, event, city, age'),
     ("column split twice", None, ["--split", "city=;", "--split", "city=,"], 1,
      '--split gives the column "city" twice; give one separator per column'),
     ("trim without split", None, ["--trim"], 2, "--trim acts on the values of split cells"),

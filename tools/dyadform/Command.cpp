@@ -67,12 +67,6 @@ std::string counted(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-std::string columnList(const CsvTable& table) {
-  std::string list;
-  for (const TextColumn& column : table.columns) list += (list.empty() ? "" : ", ") + column.name;
-  return list;
-}
-
 bool writeOutput(Format format, const TwoPartGraph& graph, OutputFile& file, std::string& message) {
   OutBuffer out(file.fd());
   writeGraph(format, graph, out);
@@ -175,7 +169,7 @@ int runCommand(const std::vector<std::string>& arguments) {
     index = table.findColumn(name);
     if (index >= 0) return true;
     message =
-        headerPlace + "no column is named \"" + name + "\" (" + option + "); the columns are " + columnList(table);
+        headerPlace + "no column is named \"" + name + "\" (" + option + "); the columns are " + table.columnList();
     return false;
   };
   int part1 = 0, part2 = 1, edge = 2;
@@ -183,7 +177,7 @@ int runCommand(const std::vector<std::string>& arguments) {
   if (!options.part2.empty() && !findColumn(options.part2, "--part2", part2)) return fail(EXIT_BAD_INPUT, message);
   if (!options.edge.empty() && !findColumn(options.edge, "--edge", edge)) return fail(EXIT_BAD_INPUT, message);
   if (options.part2.empty() && table.columns.size() < 2) {
-    return fail(EXIT_BAD_INPUT, headerPlace + "the table has one column (" + columnList(table) +
+    return fail(EXIT_BAD_INPUT, headerPlace + "the table has one column (" + table.columnList() +
                                     "); give it a second, or name the same column with --part1 and --part2");
   }
   if (options.edge.empty() && table.columns.size() < 3) edge = -1;

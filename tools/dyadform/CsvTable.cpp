@@ -205,6 +205,12 @@ std::uint64_t CsvTable::rowLine(std::size_t row) const {
   return it->second + (row - it->first);
 }
 
+std::string CsvTable::columnList() const {
+  std::string list;
+  for (const TextColumn& column : columns) list += (list.empty() ? "" : ", ") + column.name;
+  return list;
+}
+
 SourcePosition CsvTable::cellPosition(std::size_t row, std::size_t column) const {
   SourcePosition position;
   position.line = rowLine(row);

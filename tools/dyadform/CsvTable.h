@@ -66,6 +66,8 @@ class CsvTable {
   SourcePosition cellPosition(std::size_t row, std::size_t column) const;
   // The index of the column of that name, or -1.
   int findColumn(std::string_view name) const;
+  // The column names joined by ", ", for messages.
+  std::string columnList() const;
 
   // Rows whose line is not the line after the previous row's, with their line.
   std::vector<std::pair<std::size_t, std::uint64_t>> lineJumps;

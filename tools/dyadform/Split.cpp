@@ -18,15 +18,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::string columnList(const CsvTable& table) {
-  std::string list;
-  for (const TextColumn& column : table.columns) {
-    if (!list.empty()) list += ", ";
-    list += column.name;
-  }
-  return list;
-}
-
 }  // namespace
 
 bool parseSplitRule(std::string_view text, SplitRule& rule, std::string& message) {
@@ -59,8 +50,9 @@ bool splitTable(const CsvTable& table, const std::vector<SplitRule>& rules, bool
   for (const SplitRule& rule : rules) {
     int column = table.findColumn(rule.column);
     if (column < 0) {
-      message = table.source + ": --split names the column \"" + rule.column +
-                "\", which the header does not have; the columns are: " + columnList(table);
+      // Worded as the other options' unknown columns are, at the header's line.
+      message = table.source + ":1: no column is named \"" + rule.column + "\" (--split); the columns are " +
+                table.columnList();
       return false;
     }
     if (separators[std::size_t(column)] != nullptr) {
