@@ -60,7 +60,11 @@ class TextNodeMap {
   // Starts bringing the slot where a look-up of a text of this hashOf begins into the
   // cache, so that the look-up, made a little later, finds it there.
   void prefetch(std::uint64_t hash) const {
+#if defined(__GNUC__)
     if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask()]);
+#else
+    (void)hash;  // only a hint: without the builtin, look-ups just wait longer
+#endif
   }
 
  private:
