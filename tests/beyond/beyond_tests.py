@@ -260,31 +260,31 @@ class Project(ExpectedOutputCase):
 
     CASES = [
         # count: shared events. A-B 2, A-C and B-C share e2, C-D share e3.
-        ("part1", "count", None, "club-part1-count.csv"),
-        ("part1", "count", "2", "club-part1-count-min2.csv"),
-        ("part1", "count", "1.5", "club-part1-count-min2.csv"),
+        ("part1", "count", None, "club-persons-count.csv"),
+        ("part1", "count", "2", "club-persons-count-min2.csv"),
+        ("part1", "count", "1.5", "club-persons-count-min2.csv"),
         # newman: e1 adds 1/(2-1), e2 1/(3-1), e3 1/(2-1). A-B 1.5, A-C 0.5, B-C 0.5, C-D 1.
-        ("part1", "newman", None, "club-part1-newman.csv"),
-        ("part1", "newman", "1", "club-part1-newman-min1.csv"),
+        ("part1", "newman", None, "club-persons-newman.csv"),
+        ("part1", "newman", "1", "club-persons-newman-min1.csv"),
         # jaccard: A-B 2/2, A-C 1/3, B-C 1/3, C-D 1/2.
-        ("part1", "jaccard", None, "club-part1-jaccard.csv"),
+        ("part1", "jaccard", None, "club-persons-jaccard.csv"),
         # events: e1-e2 share A and B, e2-e3 share C.
-        ("part2", "count", None, "club-part2-count.csv"),
+        ("part2", "count", None, "club-events-count.csv"),
         # every person has degree 2: each shared one adds 1.
-        ("part2", "newman", None, "club-part2-newman.csv"),
+        ("part2", "newman", None, "club-events-newman.csv"),
         # e1-e2 2/3, e2-e3 1/4.
-        ("part2", "jaccard", None, "club-part2-jaccard.csv"),
+        ("part2", "jaccard", None, "club-events-jaccard.csv"),
     ]
 
     def test_expected_outputs(self):
         for part, weight, minimum, expected in self.CASES:
             with self.subTest(part=part, weight=weight, min_weight=minimum):
                 args = ["--project", part, "--weight", weight] + (["--min-weight", minimum] if minimum else [])
-                nodes = f"club-{part}-count.nodes.csv" if weight == "count" and minimum is None else None
+                nodes = expected.replace(".csv", ".nodes.csv") if weight == "count" and minimum is None else None
                 self.check_expected("club.csv", args, expected, nodes)
 
     def test_default_weight_and_summary(self):
-        stderr = self.check_expected("club.csv", ["--project", "part1"], "club-part1-count.csv")
+        stderr = self.check_expected("club.csv", ["--project", "part1"], "club-persons-count.csv")
         self.assertIn("9 rows read; 5 + 4 nodes (person, event), 9 edges, 1 pair met more than once; "
                       "projected on person: 5 nodes, 4 edges; written to", stderr)
         # One of each is named in the singular.
