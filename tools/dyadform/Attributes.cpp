@@ -1,6 +1,7 @@
 #include "Attributes.h"
 
 #include "Escape.h"
+#include "Writers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -87,18 +88,9 @@ void putJsonDouble(OutBuffer& out, double value) {
 
 void putGraphmlKeys(OutBuffer& out, const char* domain, const std::vector<AttributeColumn>& columns,
                     std::string_view prefix) {
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    out.put("  <key id=\"");
-    out.put(prefix);
-    out.putUnsigned(k);
-    out.put("\" for=\"");
-    out.put(domain);
-    out.put("\" attr.name=\"");
-    putXmlAttribute(out, columns[k].name);
-    out.put("\" attr.type=\"");
-    out.put(graphmlAttributeType(columns[k].type));
-    out.put("\"/>\n");
-  }
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    putGraphmlKey(out, std::string(prefix) + std::to_string(k), domain, columns[k].name,
+                  graphmlAttributeType(columns[k].type));
 }
 
 void putGraphmlData(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i,
@@ -118,16 +110,8 @@ void putGraphmlData(OutBuffer& out, const std::vector<AttributeColumn>& columns,
 }
 
 void putGexfDeclarations(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::string_view prefix) {
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    out.put("        <attribute id=\"");
-    out.put(prefix);
-    out.putUnsigned(k);
-    out.put("\" title=\"");
-    putXmlAttribute(out, columns[k].name);
-    out.put("\" type=\"");
-    out.put(gexfAttributeType(columns[k].type));
-    out.put("\"/>\n");
-  }
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    putGexfAttribute(out, std::string(prefix) + std::to_string(k), columns[k].name, gexfAttributeType(columns[k].type));
 }
 
 void putGexfValues(OutBuffer& out, const std::vector<AttributeColumn>& columns, std::size_t i,

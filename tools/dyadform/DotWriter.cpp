@@ -8,15 +8,8 @@ void writeDot(const TwoPartGraph& graph, OutBuffer& out) {
   putDotString(out, graph.name);
   out.put(" {\n  rankdir=LR;\n  node [shape=box];\n");
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
-    unsigned char part = graph.nodeParts[i];
-    out.put("  ");
-    putNodeId(out, i);
-    out.put(" [label=");
-    putDotString(out, graph.nodeTexts[i]);
-    out.put(part == 0 ? ", bipartite=0, part=" : ", bipartite=1, part=");
-    putDotString(out, graph.partNames[part]);
-    putDotAttributes(out, graph.nodeAttributes, i);
-    out.put("];\n");
+    const unsigned char part = graph.nodeParts[i];
+    putDotNode(out, i, part, graph.partNames[part], graph.nodeTexts[i], graph.nodeAttributes);
   }
   // Each part on one rank: with rankdir=LR, two columns.
   for (unsigned char part = 0; part < 2; ++part) {

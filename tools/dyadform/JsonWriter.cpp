@@ -8,15 +8,8 @@ void writeNodeLinkJson(const TwoPartGraph& graph, OutBuffer& out) {
   putJsonString(out, graph.name);
   out.put("},\n\"nodes\": [");
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
-    unsigned char part = graph.nodeParts[i];
-    out.put(i == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
-    putNodeId(out, i);
-    out.put(part == 0 ? "\", \"bipartite\": 0, \"part\": " : "\", \"bipartite\": 1, \"part\": ");
-    putJsonString(out, graph.partNames[part]);
-    out.put(", \"name\": ");
-    putJsonString(out, graph.nodeTexts[i]);
-    putJsonMembers(out, graph.nodeAttributes, i);
-    out.put("}");
+    const unsigned char part = graph.nodeParts[i];
+    putJsonNode(out, i, part, graph.partNames[part], graph.nodeTexts[i], graph.nodeAttributes);
   }
   out.put("],\n\"links\": [");
   std::string valueName = edgeValueAttributeName(graph);

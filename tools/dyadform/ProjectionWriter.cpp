@@ -4,32 +4,6 @@
 
 namespace dyadform {
 
-namespace {
-
-void putGraphmlKey(OutBuffer& out, const char* id, const char* domain, const char* name, const char* type) {
-  out.put("  <key id=\"");
-  out.put(id);
-  out.put("\" for=\"");
-  out.put(domain);
-  out.put("\" attr.name=\"");
-  out.put(name);
-  out.put("\" attr.type=\"");
-  out.put(type);
-  out.put("\"/>\n");
-}
-
-void putGexfAttribute(OutBuffer& out, const char* id, const char* title, const char* type) {
-  out.put("        <attribute id=\"");
-  out.put(id);
-  out.put("\" title=\"");
-  out.put(title);
-  out.put("\" type=\"");
-  out.put(type);
-  out.put("\"/>\n");
-}
-
-}  // namespace
-
 ProjectionWriter::ProjectionWriter(Format f, const ProjectedGraph& g, OutBuffer& o) : format(f), graph(g), out(o) {}
 
 void ProjectionWriter::putWeight(double weight) {
@@ -42,16 +16,10 @@ void ProjectionWriter::putWeight(double weight) {
 
 void ProjectionWriter::begin() {
   const std::string& partName = graph.source->partNames[graph.part];
-  const char* bipartite = graph.part == 0 ? "0" : "1";
   bool integral = graph.weight == ProjectionWeight::COUNT;
   switch (format) {
     case Format::GRAPHML:
-      out.put(
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
-          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-          "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
-          "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n");
+      putGraphmlOpening(out);
       putGraphmlKey(out, "g0", "graph", "name", "string");
       putGraphmlKey(out, "d0", "node", "bipartite", "long");
       putGraphmlKey(out, "d1", "node", "part", "string");
@@ -61,88 +29,34 @@ void ProjectionWriter::begin() {
       out.put("  <graph id=\"G\" edgedefault=\"undirected\">\n    <data key=\"g0\">");
       putXmlText(out, graph.name);
       out.put("</data>\n");
-      for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
-        out.put("    <node id=\"");
-        putNodeId(out, i);
-        out.put("\"><data key=\"d0\">");
-        out.put(bipartite);
-        out.put("</data><data key=\"d1\">");
-        putXmlText(out, partName);
-        out.put("</data><data key=\"d2\">");
-        putXmlText(out, graph.text(i));
-        out.put("</data>");
-        putGraphmlData(out, graph.nodeAttributes, i, "a");
-        out.put("</node>\n");
-      }
+      for (std::size_t i = 0; i < graph.nodeCount(); ++i)
+        putGraphmlNode(out, i, graph.part, partName, graph.text(i), graph.nodeAttributes);
       break;
     case Format::GEXF:
-      out.put(
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<gexf xmlns=\"http://www.gexf.net/1.2draft\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-          "xsi:schemaLocation=\"http://www.gexf.net/1.2draft http://www.gexf.net/1.2draft/gexf.xsd\" "
-          "version=\"1.2\">\n"
-          "  <meta>\n    <creator>dyadform</creator>\n    <description>");
-      putXmlText(out, graph.name);
-      out.put(
-          "</description>\n  </meta>\n"
-          "  <graph mode=\"static\" defaultedgetype=\"undirected\">\n"
-          "    <attributes class=\"node\">\n");
+      putGexfOpening(out, graph.name, "undirected");
       putGexfAttribute(out, "0", "bipartite", "integer");
       putGexfAttribute(out, "1", "part", "string");
       putGexfAttribute(out, "2", "name", "string");
       putGexfDeclarations(out, graph.nodeAttributes, "a");
       out.put("    </attributes>\n    <nodes>\n");
-      for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
-        out.put("      <node id=\"");
-        putNodeId(out, i);
-        out.put("\" label=\"");
-        putXmlAttribute(out, graph.text(i));
-        out.put("\"><attvalues><attvalue for=\"0\" value=\"");
-        out.put(bipartite);
-        out.put("\"/><attvalue for=\"1\" value=\"");
-        putXmlAttribute(out, partName);
-        out.put("\"/><attvalue for=\"2\" value=\"");
-        putXmlAttribute(out, graph.text(i));
-        out.put("\"/>");
-        putGexfValues(out, graph.nodeAttributes, i, "a");
-        out.put("</attvalues></node>\n");
-      }
+      for (std::size_t i = 0; i < graph.nodeCount(); ++i)
+        putGexfNode(out, i, graph.part, partName, graph.text(i), graph.nodeAttributes);
       out.put("    </nodes>\n    <edges>\n");
       break;
     case Format::JSON:
       out.put("{\"directed\": false, \"multigraph\": false, \"graph\": {\"name\": ");
       putJsonString(out, graph.name);
       out.put("},\n\"nodes\": [");
-      for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
-        out.put(i == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
-        putNodeId(out, i);
-        out.put("\", \"bipartite\": ");
-        out.put(bipartite);
-        out.put(", \"part\": ");
-        putJsonString(out, partName);
-        out.put(", \"name\": ");
-        putJsonString(out, graph.text(i));
-        putJsonMembers(out, graph.nodeAttributes, i);
-        out.put("}");
-      }
+      for (std::size_t i = 0; i < graph.nodeCount(); ++i)
+        putJsonNode(out, i, graph.part, partName, graph.text(i), graph.nodeAttributes);
       out.put("],\n\"links\": [");
       break;
     case Format::DOT:
       out.put("graph ");
       putDotString(out, graph.name);
       out.put(" {\n  node [shape=box];\n");
-      for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
-        out.put("  ");
-        putNodeId(out, i);
-        out.put(" [label=");
-        putDotString(out, graph.text(i));
-        out.put(", bipartite=");
-        out.put(bipartite);
-        out.put(", part=");
-        putDotString(out, partName);
-        putDotAttributes(out, graph.nodeAttributes, i);
-        out.put("];\n");
-      }
+      for (std::size_t i = 0; i < graph.nodeCount(); ++i)
+        putDotNode(out, i, graph.part, partName, graph.text(i), graph.nodeAttributes);
       break;
     case Format::CSV: out.put("source,target,weight\r\n"); break;
     case Format::SVG: break;

@@ -92,6 +92,24 @@ void putScalarValue(OutBuffer& out, const TwoPartGraph& graph, std::size_t edge)
 void putNodeId(OutBuffer& out, std::size_t node);
 void putEdgeId(OutBuffer& out, std::size_t edge);
 
+// Pieces that the two-part writers and the projection's writer share: the openings of
+// the XML documents, their attribute declarations, and one value-node (its id, part,
+// part name, text and the command's node attributes) in each format.
+void putGraphmlOpening(OutBuffer& out);
+void putGraphmlKey(OutBuffer& out, std::string_view id, const char* domain, std::string_view name, const char* type);
+void putGraphmlNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName,
+                    std::string_view text, const std::vector<AttributeColumn>& attributes);
+// Up to the node attributes' declarations; `edgeType` is "directed" or "undirected".
+void putGexfOpening(OutBuffer& out, std::string_view graphName, const char* edgeType);
+void putGexfAttribute(OutBuffer& out, std::string_view id, std::string_view title, const char* type);
+void putGexfNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
+                 const std::vector<AttributeColumn>& attributes);
+// `node` 0 opens the list.
+void putJsonNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
+                 const std::vector<AttributeColumn>& attributes);
+void putDotNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
+                const std::vector<AttributeColumn>& attributes);
+
 void writeGraphML(const TwoPartGraph& graph, OutBuffer& out);
 void writeGexf(const TwoPartGraph& graph, OutBuffer& out);
 void writeNodeLinkJson(const TwoPartGraph& graph, OutBuffer& out);
