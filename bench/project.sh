@@ -30,14 +30,8 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-if [ -z "${DYADFORM:-}" ]; then
-  DYADFORM=$here/build-release/bin/dyadform
-  [ -x "$DYADFORM" ] || DYADFORM=$here/build/bin/dyadform
-fi
-[ -x "$DYADFORM" ] || { echo "project.sh: no built command at $DYADFORM; run make bench first" >&2; exit 1; }
-for tool in hyperfine /usr/bin/time; do
-  command -v "$tool" > /dev/null || { echo "project.sh: $tool is missing; run make bench-deps" >&2; exit 1; }
-done
+script=project.sh
+. "$here/bench/common.sh"
 
 data=/tmp/bench-data
 mkdir -p "$data"
