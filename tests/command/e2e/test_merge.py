@@ -1,6 +1,7 @@
-"""--edges merge and --aggregate beyond the case folders (merge-*, edges-*): the default
-for a text column, refusals, the types of merged values in every format, 64-bit sums and
-the merged count's name.
+"""--edges merge and --aggregate beyond the case folders (merge-*, edges-*, and the
+refusals error-aggregate-*): the default for a text column, a text column read as
+numbers, the types of merged values in every format, 64-bit sums and the merged count's
+name.
 
 ratings.csv: ann-x three times (stars 5, 2, 4), ann-y once (3), bob-x twice (4, 1)."""
 import json
@@ -17,20 +18,9 @@ def test_text_column_default_is_first(command, scratch):
     assert [r[2] for r in read_csv(first)[1:]] == ["good", "meh", "fine"]
 
 
-@pytest.mark.parametrize("column,type_name", [("note", "string"), ("seen", "boolean")])
-@pytest.mark.parametrize("aggregate", ["sum", "mean", "min", "max"])
-def test_numeric_aggregate_on_a_text_column_is_refused(command, scratch, column, type_name, aggregate):
-    out = os.path.join(scratch, "r.graphml")
-    result = command.run([fixture("ratings.csv"), "--edge", column, "--edges", "merge", "--aggregate", aggregate,
-                          "-o", out])
-    assert result.returncode == 1
-    hint = f", or read the column as numbers with --type {column}=double" if column == "note" else ""
-    assert result.stderr.decode() == (f'dyadform: --aggregate {aggregate} needs numbers, but the edge column '
-                                      f'"{column}" holds {type_name} values; use first, last or list{hint}\n')
-    assert not os.path.exists(out)
-
-
 def test_text_column_read_as_numbers_is_aggregated(command):
+    # A numeric aggregate refuses a text column (error-aggregate-*-on-note) unless --type
+    # reads it as numbers.
     result = command.run(["-", "--type", "n=double", "--edges", "merge", "--aggregate", "mean", "-f", "csv", "-q"],
                          stdin=b"a,b,n\nx,y,1\nx,y,2\n")
     assert result.returncode == 0, result.stderr
