@@ -1,9 +1,8 @@
 #include "app/Pipeline.h"
 
+#include "app/Outputs.h"
 #include "input/CsvTable.h"
 #include "input/Split.h"
-#include "model/ProjectedGraph.h"
-#include "output/ProjectionWriter.h"
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
@@ -12,75 +11,6 @@
 #include <cstring>
 
 namespace dyadform {
-
-namespace {
-
-std::string writeError(const ByteSink& sink, const OutBuffer& out) {
-  return sink.name() + ": cannot write: " + std::strerror(out.error());
-}
-
-// Hands the walk's edges to the projection's writer.
-class WriterFeed : public ProjectedEdgeSink {
- public:
-  explicit WriterFeed(ProjectionWriter& projectionWriter) : writer(projectionWriter) {}
-  void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override {
-    writer.edge(u, v, shared, weight);
-  }
-
- private:
-  ProjectionWriter& writer;
-};
-
-bool writeProjection(const Plan& plan, const TwoPartGraph& result, const PipelineSinks& sinks,
-                     Summary::Projected& summary, std::string& message) {
-  const ProjectionRequest& request = *plan.project;
-  Projection projection(result.nodeParts, result.sources, result.targets, request.part);
-  ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
-  OutBuffer out(*sinks.graph);
-  ProjectionWriter writer(plan.format, graph, out);
-  writer.begin();
-  WriterFeed feed(writer);
-  projection.run(request.weight, request.minWeight.value_or(0), feed);
-  writer.end();
-  if (!out.flush()) {
-    message = writeError(*sinks.graph, out);
-    return false;
-  }
-  if (sinks.nodes != nullptr) {
-    OutBuffer nodesOut(*sinks.nodes);
-    writeProjectedNodes(graph, nodesOut);
-    if (!nodesOut.flush()) {
-      message = writeError(*sinks.nodes, nodesOut);
-      return false;
-    }
-  }
-  summary.partName = result.partNames[request.part];
-  summary.nodes = graph.nodeCount();
-  summary.edges = writer.edgeCount();
-  return true;
-}
-
-bool writeTwoPartGraph(const Plan& plan, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message) {
-  {
-    OutBuffer out(*sinks.graph);
-    writeGraph(plan.format, graph, out);
-    if (!out.flush()) {
-      message = writeError(*sinks.graph, out);
-      return false;
-    }
-  }
-  if (sinks.nodes != nullptr) {
-    OutBuffer out(*sinks.nodes);
-    writeCsvNodes(graph, out);
-    if (!out.flush()) {
-      message = writeError(*sinks.nodes, out);
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
                           const std::vector<std::uint32_t>& targets) {
@@ -210,9 +140,10 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
   progress("writing " + std::to_string(summary.edges) + " edges");
   if (plan.project) {
     Summary::Projected projected;
-    if (!writeProjection(plan, result, sinks, projected, message)) return run;
+    const ProjectionRequest& request = *plan.project;
+    if (!writeProjection(plan.format, result, request, sinks, projected, message)) return run;
     summary.projected = projected;
-  } else if (!writeTwoPartGraph(plan, result, sinks, message)) {
+  } else if (!writeTwoPartGraph(plan.format, result, sinks, message)) {
     return run;
   }
   run.ok = true;
