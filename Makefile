@@ -45,7 +45,7 @@ bench: deps bench-deps
 
 fuzz: deps fuzz-deps
 	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DMVL_BUILD_FUZZ=ON -DMVL_BUILD_TESTS=OFF -DMVL_BUILD_TOOL=ON
+	  -DMVL_BUILD_FUZZ=ON -DMVL_BUILD_TESTS=OFF -DMVL_BUILD_TOOL=ON -DMVL_SANITIZE="address;undefined"
 	cmake --build build-fuzz -j $(JOBS)
 
 fuzz-smoke: fuzz

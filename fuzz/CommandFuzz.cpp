@@ -9,10 +9,10 @@
 // Input: one option byte, then the table. Option bits 0-1 pick the delimiter (comma,
 // tab, semicolon, bar); bits 2-3, 4-5 and 6-7 pick the columns of part 1, part 2 and the
 // edge value (modulo the number of columns; for the edge, 3 picks "viewMetric").
-#include "CsvTable.h"
-#include "Host.h"
-#include "OutputFile.h"
-#include "Writers.h"
+#include "input/CsvTable.h"
+#include "host/Host.h"
+#include "output/OutputFile.h"
+#include "output/Writers.h"
 
 #include <marvola/Elements.h>
 #include <marvola/Iterator.h>

@@ -1,5 +1,4 @@
-#include "EdgeMerge.h"
-#include "Writers.h"
+#include "shape/EdgeMerge.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +10,46 @@
 namespace dyadform {
 namespace {
 
+Texts textsOf(const std::vector<std::string>& texts) {
+  Texts column;
+  for (const std::string& text : texts) column.append(text);
+  return column;
+}
+
+ValueColumn::Values valuesOf(ColumnType type) {
+  switch (type) {
+    case ColumnType::INTEGER: return Integers{5, 7, -2, 1, 10};
+    case ColumnType::DOUBLE: return Doubles{0.5, 7, 0.25, 1, 2};
+    case ColumnType::BOOLEAN: return Booleans{1, 0, 0, 1, 1};
+    case ColumnType::STRING: break;
+  }
+  return textsOf({"a", "b", "c", "d", "e"});
+}
+
 // Part 1: x (0), y (3); part 2: u (1), v (2). Edges in record order: x-u, x-v, x-u, y-u, x-u.
-MemoryTwoPartGraph makeGraph(ColumnType type) {
-  MemoryTwoPartGraph graph;
+TwoPartGraph makeGraph(ColumnType type) {
+  TwoPartGraph graph;
   graph.partNames[0] = "P";
   graph.partNames[1] = "Q";
-  graph.edgeValueName = "w";
-  graph.edgeValueType = type;
   graph.nodeTexts = {"x", "u", "v", "y"};
   graph.nodeParts = {0, 1, 1, 0};
   graph.sources = {0, 0, 0, 3, 0};
   graph.targets = {1, 2, 1, 1, 1};
-  graph.labels = {"x->u", "x->v", "x->u", "y->u", "x->u"};
-  graph.integers = {5, 7, -2, 1, 10};
-  graph.doubles = {0.5, 7, 0.25, 1, 2};
-  graph.strings = {"a", "b", "c", "d", "e"};
-  graph.booleans = {true, false, false, true, true};
+  graph.labels = textsOf({"x->u", "x->v", "x->u", "y->u", "x->u"});
+  graph.edgeValue = ValueColumn("w", valuesOf(type));
   return graph;
 }
 
 TEST(MergeEdges, OneEdgePerPairInTheOrderFirstMet) {
-  MemoryTwoPartGraph graph = makeGraph(ColumnType::INTEGER);
+  TwoPartGraph graph = makeGraph(ColumnType::INTEGER);
   MergedEdges merged;
   mergeEdges(graph, Aggregate::SUM, merged);
   EXPECT_EQ(merged.sources, (std::vector<std::uint32_t>{0, 0, 3}));
   EXPECT_EQ(merged.targets, (std::vector<std::uint32_t>{1, 2, 1}));
   EXPECT_EQ(merged.firstEdges, (std::vector<std::uint32_t>{0, 1, 3}));
   EXPECT_EQ(merged.counts.name, "count");
-  EXPECT_EQ(merged.counts.type, ColumnType::INTEGER);
-  EXPECT_EQ(merged.counts.integers, (std::vector<std::int64_t>{3, 1, 1}));
+  EXPECT_EQ(merged.counts.type(), ColumnType::INTEGER);
+  EXPECT_EQ(std::get<Integers>(merged.counts.values), (Integers{3, 1, 1}));
   EXPECT_EQ(merged.values.name, "w");
 }
 
@@ -76,33 +86,33 @@ TEST(MergeEdges, AggregatesFollowTheValueType) {
     SCOPED_TRACE(std::string(columnTypeName(c.valueType)) + " " + aggregateName(c.aggregate));
     std::string message;
     ASSERT_TRUE(checkAggregate(c.aggregate, c.valueType, "w", message)) << message;
-    MemoryTwoPartGraph graph = makeGraph(c.valueType);
+    TwoPartGraph graph = makeGraph(c.valueType);
     MergedEdges merged;
     mergeEdges(graph, c.aggregate, merged);
-    EXPECT_EQ(merged.values.type, c.resultType);
+    EXPECT_EQ(merged.values.type(), c.resultType);
     ASSERT_EQ(merged.values.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(merged.values.text(i), c.texts[i]) << "merged edge " << i;
   }
 }
 
 TEST(MergeEdges, IntegerSumsLeaveThe32BitRangeExactly) {
-  MemoryTwoPartGraph graph = makeGraph(ColumnType::INTEGER);
-  graph.integers = {INT_MAX, 0, INT_MAX, 0, INT_MAX};
+  TwoPartGraph graph = makeGraph(ColumnType::INTEGER);
+  graph.edgeValue.values = Integers{INT_MAX, 0, INT_MAX, 0, INT_MAX};
   MergedEdges merged;
   mergeEdges(graph, Aggregate::SUM, merged);
-  EXPECT_EQ(merged.values.integers[0], 3 * std::int64_t(INT_MAX));
+  EXPECT_EQ(merged.values.integer(0), 3 * std::int64_t(INT_MAX));
   mergeEdges(graph, Aggregate::MEAN, merged);
-  EXPECT_EQ(merged.values.doubles[0], double(INT_MAX));
+  EXPECT_EQ(merged.values.real(0), double(INT_MAX));
 }
 
 TEST(MergeEdges, NanSpreadsThroughMinAndMax) {
-  MemoryTwoPartGraph graph = makeGraph(ColumnType::DOUBLE);
-  graph.doubles = {1, 7, NAN, 1, 0.5};
+  TwoPartGraph graph = makeGraph(ColumnType::DOUBLE);
+  graph.edgeValue.values = Doubles{1, 7, NAN, 1, 0.5};
   for (Aggregate aggregate : {Aggregate::MIN, Aggregate::MAX, Aggregate::SUM}) {
     MergedEdges merged;
     mergeEdges(graph, aggregate, merged);
-    EXPECT_TRUE(std::isnan(merged.values.doubles[0])) << aggregateName(aggregate);
-    EXPECT_EQ(merged.values.doubles[1], 7);
+    EXPECT_TRUE(std::isnan(merged.values.real(0))) << aggregateName(aggregate);
+    EXPECT_EQ(merged.values.real(1), 7);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "NodeAttributes.h"
+#include "shape/NodeAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,44 +31,79 @@ struct RuleCase {
 
 TEST(NodeAttribute, RulesOverTheRecordsOfEachNode) {
   const RuleCase cases[] = {
-      {{"r", "s", "t", "r", "u"}, ColumnType::STRING, NodeRule::FIRST, ColumnType::STRING,
+      {{"r", "s", "t", "r", "u"},
+       ColumnType::STRING,
+       NodeRule::FIRST,
+       ColumnType::STRING,
        {"r", "r", "s", "t", "u", "u"}},
-      {{"r", "s", "t", "r", "u"}, ColumnType::STRING, NodeRule::LAST, ColumnType::STRING,
+      {{"r", "s", "t", "r", "u"},
+       ColumnType::STRING,
+       NodeRule::LAST,
+       ColumnType::STRING,
        {"r", "r", "s", "t", "u", "u"}},
-      {{"r", "s", "t", "q", "u"}, ColumnType::STRING, NodeRule::LAST, ColumnType::STRING,
+      {{"r", "s", "t", "q", "u"},
+       ColumnType::STRING,
+       NodeRule::LAST,
+       ColumnType::STRING,
        {"q", "q", "s", "t", "u", "u"}},
-      {{"r", "s", "t", "r", "u"}, ColumnType::STRING, NodeRule::COUNT_DISTINCT, ColumnType::INTEGER,
+      {{"r", "s", "t", "r", "u"},
+       ColumnType::STRING,
+       NodeRule::COUNT_DISTINCT,
+       ColumnType::INTEGER,
        {"2", "2", "1", "1", "1", "1"}},
-      {{"r", "s", "t", "r", "u"}, ColumnType::STRING, NodeRule::LIST, ColumnType::STRING,
+      {{"r", "s", "t", "r", "u"},
+       ColumnType::STRING,
+       NodeRule::LIST,
+       ColumnType::STRING,
        {"r;t", "r;s", "s", "t", "u", "u"}},
       // An empty text is a value of its own, in lists too.
-      {{"", "s", "t", "", ""}, ColumnType::STRING, NodeRule::LIST, ColumnType::STRING,
-       {";t", ";s", "s", "t", "", ""}},
-      {{"", "s", "t", "", ""}, ColumnType::STRING, NodeRule::COUNT_DISTINCT, ColumnType::INTEGER,
+      {{"", "s", "t", "", ""}, ColumnType::STRING, NodeRule::LIST, ColumnType::STRING, {";t", ";s", "s", "t", "", ""}},
+      {{"", "s", "t", "", ""},
+       ColumnType::STRING,
+       NodeRule::COUNT_DISTINCT,
+       ColumnType::INTEGER,
        {"2", "2", "1", "1", "1", "1"}},
       // Texts compare byte for byte in a string column...
-      {{"a", "A", "a ", "a", "b"}, ColumnType::STRING, NodeRule::COUNT_DISTINCT, ColumnType::INTEGER,
+      {{"a", "A", "a ", "a", "b"},
+       ColumnType::STRING,
+       NodeRule::COUNT_DISTINCT,
+       ColumnType::INTEGER,
        {"2", "2", "1", "1", "1", "1"}},
       // ...and by value in a typed one.
-      {{"1.50", "1.5", "2", "1.5", "3"}, ColumnType::DOUBLE, NodeRule::COUNT_DISTINCT, ColumnType::INTEGER,
+      {{"1.50", "1.5", "2", "1.5", "3"},
+       ColumnType::DOUBLE,
+       NodeRule::COUNT_DISTINCT,
+       ColumnType::INTEGER,
        {"2", "1", "1", "1", "1", "1"}},
-      {{"1.50", "1.5", "2", "1.5", "3"}, ColumnType::DOUBLE, NodeRule::LIST, ColumnType::STRING,
+      {{"1.50", "1.5", "2", "1.5", "3"},
+       ColumnType::DOUBLE,
+       NodeRule::LIST,
+       ColumnType::STRING,
        {"1.5;2", "1.5", "1.5", "2", "3", "3"}},
-      {{"1.50", "1.5", "2e0", "1.5", "3"}, ColumnType::DOUBLE, NodeRule::FIRST, ColumnType::DOUBLE,
+      {{"1.50", "1.5", "2e0", "1.5", "3"},
+       ColumnType::DOUBLE,
+       NodeRule::FIRST,
+       ColumnType::DOUBLE,
        {"1.5", "1.5", "1.5", "2", "3", "3"}},
-      {{"007", "8", "-1", "9", "+3"}, ColumnType::INTEGER, NodeRule::LAST, ColumnType::INTEGER,
+      {{"007", "8", "-1", "9", "+3"},
+       ColumnType::INTEGER,
+       NodeRule::LAST,
+       ColumnType::INTEGER,
        {"9", "9", "8", "-1", "3", "3"}},
-      {{"yes", "no", "TRUE", "1", "false"}, ColumnType::BOOLEAN, NodeRule::LIST, ColumnType::STRING,
+      {{"yes", "no", "TRUE", "1", "false"},
+       ColumnType::BOOLEAN,
+       NodeRule::LIST,
+       ColumnType::STRING,
        {"true", "true;false", "false", "true", "false", "false"}},
   };
   for (const RuleCase& c : cases) {
-    SCOPED_TRACE(std::string(nodeRuleName(c.rule)) + " over " + c.cells[0] + "," + c.cells[1] + "," +
-                 c.cells[2] + "," + c.cells[3] + "," + c.cells[4]);
+    SCOPED_TRACE(std::string(nodeRuleName(c.rule)) + " over " + c.cells[0] + "," + c.cells[1] + "," + c.cells[2] + "," +
+                 c.cells[3] + "," + c.cells[4]);
     TextColumn column = makeColumn("role", c.cells);
-    AttributeColumn attribute;
+    ValueColumn attribute;
     computeNodeAttribute(column, c.type, c.rule, SOURCES, TARGETS, NODES, attribute);
     EXPECT_EQ(attribute.name, "role");
-    EXPECT_EQ(attribute.type, c.resultType);
+    EXPECT_EQ(attribute.type(), c.resultType);
     ASSERT_EQ(attribute.size(), NODES);
     for (std::size_t n = 0; n < NODES; ++n) EXPECT_EQ(attribute.text(n), c.texts[n]) << "node " << n;
   }

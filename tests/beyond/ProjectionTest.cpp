@@ -1,4 +1,4 @@
-#include "Projection.h"
+#include "shape/Projection.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ TEST(Projection, WeightsOfTheHandWorkedFixture) {
   };
   Fixture f;
   for (const ProjectionCase& c : cases) {
-    SCOPED_TRACE(std::string("part ") + char('1' + c.part) + " " + projectionWeightName(c.weight) + " >= " +
-                 std::to_string(c.minWeight));
+    SCOPED_TRACE(std::string("part ") + char('1' + c.part) + " " + projectionWeightName(c.weight) +
+                 " >= " + std::to_string(c.minWeight));
     Projection projection(f.parts, f.sources, f.targets, c.part);
     CollectingSink sink;
     projection.run(c.weight, c.minWeight, sink);
@@ -106,8 +106,7 @@ std::map<std::pair<std::uint32_t, std::uint32_t>, std::tuple<std::uint32_t, doub
   for (std::uint32_t u = 0; u < sets.size(); ++u) {
     for (std::uint32_t v = u + 1; v < sets.size(); ++v) {
       std::vector<std::uint32_t> common, all;
-      std::set_intersection(sets[u].begin(), sets[u].end(), sets[v].begin(), sets[v].end(),
-                            std::back_inserter(common));
+      std::set_intersection(sets[u].begin(), sets[u].end(), sets[v].begin(), sets[v].end(), std::back_inserter(common));
       if (common.empty()) continue;
       std::set_union(sets[u].begin(), sets[u].end(), sets[v].begin(), sets[v].end(), std::back_inserter(all));
       double newman = 0;

@@ -1,4 +1,4 @@
-#include "Split.h"
+#include "input/Split.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The rules that type a column: strict ones that keep every value as written, lenient
 // ones for a type the user forces.
-#include "ColumnType.h"
+#include "input/CellReading.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,29 @@ struct Case {
 
 TEST(ColumnTypeTest, StrictRulesKeepTheWrittenValue) {
   const std::vector<Case> cases = {
-      {"0", true, true, false},          {"-17", true, true, false},
-      {"2147483647", true, true, false}, {"2147483648", false, true, false},  // beyond 32 bits: a double
-      {"-2147483648", true, true, false}, {"02134", false, false, false},     // a postal code stays text
-      {"+5", false, false, false},       {"-0", false, true, false},
-      {"1.50", false, true, false},      {"-2e-3", false, true, false},
-      {".5", false, true, false},        {"5.", false, false, false},
-      {"123456789012345", false, true, false},  // 15 digits: exact
-      {"1234567890123456", false, false, false},  // 16 digits: a double would change it
+      {"0", true, true, false},
+      {"-17", true, true, false},
+      {"2147483647", true, true, false},
+      {"2147483648", false, true, false},  // beyond 32 bits: a double
+      {"-2147483648", true, true, false},
+      {"02134", false, false, false},  // a postal code stays text
+      {"+5", false, false, false},
+      {"-0", false, true, false},
+      {"1.50", false, true, false},
+      {"-2e-3", false, true, false},
+      {".5", false, true, false},
+      {"5.", false, false, false},
+      {"123456789012345", false, true, false},       // 15 digits: exact
+      {"1234567890123456", false, false, false},     // 16 digits: a double would change it
       {"0.000123456789012345", false, true, false},  // leading zeros are not significant
-      {"1e400", false, false, false},    {"nan", false, false, false},
-      {"inf", false, false, false},      {" 1", false, false, false},
-      {"", false, false, false},         {"true", false, false, true},
-      {"True", false, false, false},     {"1", true, true, false},
+      {"1e400", false, false, false},
+      {"nan", false, false, false},
+      {"inf", false, false, false},
+      {" 1", false, false, false},
+      {"", false, false, false},
+      {"true", false, false, true},
+      {"True", false, false, false},
+      {"1", true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -76,9 +86,11 @@ TEST(ColumnTypeTest, ForcedRulesAreLenient) {
 
 TEST(ColumnTypeTest, TypeNames) {
   ColumnType type;
-  for (auto [name, expected] : std::vector<std::pair<const char*, ColumnType>>{
-           {"int", ColumnType::INTEGER}, {"integer", ColumnType::INTEGER}, {"float", ColumnType::DOUBLE},
-           {"bool", ColumnType::BOOLEAN}, {"str", ColumnType::STRING}}) {
+  for (auto [name, expected] : std::vector<std::pair<const char*, ColumnType>>{{"int", ColumnType::INTEGER},
+                                                                               {"integer", ColumnType::INTEGER},
+                                                                               {"float", ColumnType::DOUBLE},
+                                                                               {"bool", ColumnType::BOOLEAN},
+                                                                               {"str", ColumnType::STRING}}) {
     ASSERT_TRUE(parseColumnType(name, type)) << name;
     EXPECT_EQ(type, expected);
   }

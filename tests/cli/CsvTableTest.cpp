@@ -1,9 +1,7 @@
 // The table reader: what reaches the cells, and where its messages point.
-#include "CsvTable.h"
+#include "input/CsvTable.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,17 +11,12 @@ namespace {
 using dyadform::CsvOptions;
 using dyadform::CsvTable;
 
-// Feeds `text` through a pipe, as standard input would arrive.
+// Feeds `text` in blocks of 5 bytes, as standard input may arrive.
 bool readText(const std::string& text, CsvTable& table, std::string& message, char delimiter = ',') {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(fds[1]);
+  dyadform::MemorySource source(text, "t.csv", 5);
   CsvOptions options;
   options.delimiter = delimiter;
-  bool ok = dyadform::readCsv(fds[0], "t.csv", options, table, message);
-  close(fds[0]);
-  return ok;
+  return dyadform::readCsv(source, options, table, message);
 }
 
 std::vector<std::vector<std::string>> rowsOf(const CsvTable& table) {
@@ -51,10 +44,18 @@ TEST(CsvTableTest, ReadsCellsExactly) {
        {"a", "b"},
        {{"1,2", "say \"hi\""}, {"l1\nl2", "c\r\nd"}}},
       {"spaces kept, empty cells", "a,b\n  x , \n,\"\"\n", ',', {"a", "b"}, {{"  x ", " "}, {"", ""}}},
-      {"byte-order mark skipped", "\xEF\xBB\xBF" "a,b\nx,y\n", ',', {"a", "b"}, {{"x", "y"}}},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "a,b\nx,y\n",
+       ',',
+       {"a", "b"},
+       {{"x", "y"}}},
       {"tab delimiter keeps commas", "a\tb\n1,5\tq\n", '\t', {"a", "b"}, {{"1,5", "q"}}},
       {"header alone", "a,b\n", ',', {"a", "b"}, {}},
-      {"UTF-8 and bytes libcsv could mistake", std::string("a,b\n\xE6\x9D\xB1,nul\0x\n", 14), ',', {"a", "b"},
+      {"UTF-8 and bytes libcsv could mistake",
+       std::string("a,b\n\xE6\x9D\xB1,nul\0x\n", 14),
+       ',',
+       {"a", "b"},
        {{"\xE6\x9D\xB1", std::string("nul\0x", 5)}}},
   };
   for (const GoodCase& c : cases) {

@@ -1,9 +1,10 @@
-// Escaping for each output format, through a buffer that writes to a pipe.
-#include "Escape.h"
+// Escaping for each output format, through a buffer that writes to memory.
+#include "output/Escape.h"
+
+#include "model/Utf8.h"
+#include "output/ByteSink.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -13,20 +14,11 @@ namespace {
 using dyadform::OutBuffer;
 
 std::string through(const std::function<void(OutBuffer&)>& write) {
-  int fds[2];
-  if (pipe(fds) != 0) return "<no pipe>";
-  {
-    OutBuffer out(fds[1], 7);  // a tiny buffer, so runs cross flushes
-    write(out);
-    out.flush();
-  }
-  close(fds[1]);
-  std::string result;
-  char chunk[256];
-  ssize_t n;
-  while ((n = read(fds[0], chunk, sizeof chunk)) > 0) result.append(chunk, std::size_t(n));
-  close(fds[0]);
-  return result;
+  dyadform::StringSink sink;
+  OutBuffer out(sink, 7);  // a tiny buffer, so runs cross flushes
+  write(out);
+  out.flush();
+  return sink.text;
 }
 
 struct Case {

@@ -5,8 +5,8 @@
 // own "Dyadform", laid out as the real one lays out its result, which from a chosen row
 // on asks for edges between invalid nodes, as the real one does once createNode answers
 // the invalid node. The framework then answers invalid edges, as it does when ids run out.
-#include "CsvTable.h"
-#include "Host.h"
+#include "host/Host.h"
+#include "input/CsvTable.h"
 
 #include <marvola/Algorithm.h>
 #include <marvola/DataSet.h>
@@ -16,8 +16,6 @@
 #include <marvola/StringProperty.h>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -91,14 +89,10 @@ class RunReadingTest : public ::testing::TestWithParam<RunCase> {};
 TEST_P(RunReadingTest, RefusesARunThatLostRows) {
   const RunCase& c = GetParam();
   const std::string text = "p,q,w\na,x,1\nb,x,2\nc,y,3\n";
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(fds[1]);
+  dyadform::MemorySource source(text, "t.csv");
   dyadform::CsvTable table;
   std::string message;
-  ASSERT_TRUE(dyadform::readCsv(fds[0], "t.csv", dyadform::CsvOptions(), table, message)) << message;
-  close(fds[0]);
+  ASSERT_TRUE(dyadform::readCsv(source, dyadform::CsvOptions(), table, message)) << message;
   dyadform::TableGraph graph;
   ASSERT_TRUE(dyadform::buildTableGraph(table, std::vector<std::optional<dyadform::ColumnType>>(3), graph, message))
       << message;
@@ -106,9 +100,9 @@ TEST_P(RunReadingTest, RefusesARunThatLostRows) {
   firstLostRow = c.firstLostRow;
   std::ostringstream diagnostics;
   mvl::setErrorStream(&diagnostics);
-  dyadform::FrameworkTwoPartGraph result;
-  const bool ok = dyadform::runDyadform(graph, graph.properties[0], graph.properties[1], graph.properties[2], result,
-                                        message);
+  dyadform::TwoPartGraph result;
+  const bool ok =
+      dyadform::runDyadform(graph, graph.properties[0], graph.properties[1], graph.properties[2], result, message);
   mvl::setErrorStream(nullptr);
 
   EXPECT_EQ(ok, c.accepted) << message;

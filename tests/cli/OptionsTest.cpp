@@ -1,5 +1,5 @@
 // The command line: values, formats, and the usage errors.
-#include "Options.h"
+#include "app/Options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Output files appear whole or not at all, and a failed run leaves the old one.
-#include "OutputFile.h"
+#include "output/OutputFile.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class OutputFileTest : public ::testing::Test {
     return s.str();
   }
   static void put(OutputFile& file, const std::string& text) {
-    OutBuffer out(file.fd());
+    OutBuffer out(file.sink());
     out.put(text);
     ASSERT_TRUE(out.flush());
   }
@@ -108,7 +108,8 @@ TEST(OutBufferTest, KeepsTheFirstWriteError) {
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
   signal(SIGPIPE, SIG_IGN);
-  OutBuffer out(fds[1], 4);
+  dyadform::DescriptorSink sink(fds[1], "pipe");
+  OutBuffer out(sink, 4);
   out.put("more than four bytes");
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(out.error(), EPIPE);

@@ -1,0 +1,189 @@
+#include "app/Command.h"
+
+#include "app/Options.h"
+#include "app/Pipeline.h"
+#include "host/Host.h"
+#include "input/ByteSource.h"
+#include "output/OutputFile.h"
+
+#include <marvola/PluginLister.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#ifndef DYADFORM_VERSION
+#define DYADFORM_VERSION "unknown"
+#endif
+
+namespace dyadform {
+
+namespace {
+
+int fail(int status, const std::string& message) {
+  std::cerr << "dyadform: " << message << std::endl;
+  return status;
+}
+
+// Progress on standard error, only when it is a terminal, only once a run has lasted
+// a second, and at most five times a second.
+class Progress {
+ public:
+  explicit Progress(bool wanted) : enabled(wanted && ::isatty(STDERR_FILENO) == 1) {}
+  ~Progress() { clear(); }
+  void show(const std::string& what) {
+    if (!enabled) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(200)) return;
+    last = now;
+    std::cerr << "\rdyadform: " << what << "\033[K" << std::flush;
+    shown = true;
+  }
+  void clear() {
+    if (shown) std::cerr << "\r\033[K" << std::flush;
+    shown = false;
+  }
+
+ private:
+  bool enabled;
+  bool shown = false;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last;
+};
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// "1 edge", "2 edges".
+std::string counted(std::uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+Plan planOf(const Options& options) {
+  Plan plan;
+  plan.delimiter = options.delimiter != 0 ? options.delimiter : endsWith(options.input, ".tsv") ? '\t' : ',';
+  plan.splits = options.splits;
+  plan.trim = options.trim;
+  if (!options.part1.empty()) plan.part1 = options.part1;
+  if (!options.part2.empty()) plan.part2 = options.part2;
+  if (!options.edge.empty()) plan.edge = options.edge;
+  plan.types = options.types;
+  plan.nodeAttributes = options.nodeAttributes;
+  plan.edges = options.edges;
+  if (options.aggregateGiven) plan.aggregate = options.aggregate;
+  if (options.project) {
+    ProjectionRequest request;
+    request.part = options.projectPart;
+    request.weight = options.weight;
+    if (options.minWeightGiven) request.minWeight = options.minWeight;
+    plan.project = request;
+  }
+  plan.estimate = options.estimate;
+  plan.format = options.format;
+  return plan;
+}
+
+std::string summaryLine(const Summary& summary, const std::string& destination, Format format) {
+  std::string line = std::to_string(summary.rows) + (summary.rows == 1 ? " row" : " rows") + " read";
+  if (summary.records)
+    line += " as " + std::to_string(*summary.records) + (*summary.records == 1 ? " record" : " records");
+  line += "; " + std::to_string(summary.partNodes[0]) + " + " + std::to_string(summary.partNodes[1]) + " nodes (" +
+          summary.partNames[0] + ", " + summary.partNames[1] + "), " + counted(summary.edges, "edge") + ", " +
+          counted(summary.repeatedPairs, "pair") + " met more than once";
+  if (summary.mergedEdges) line += ", merged into " + counted(*summary.mergedEdges, "edge");
+  if (summary.projected) {
+    line += "; projected on " + summary.projected->partName + ": " + counted(summary.projected->nodes, "node") + ", " +
+            counted(summary.projected->edges, "edge");
+  }
+  line += "; written to " + destination + " (" + formatName(format) + ")";
+  return line;
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& arguments) {
+  Options options;
+  std::string message;
+  if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
+  if (options.help) {
+    std::cout << helpText();
+    return EXIT_OK;
+  }
+  if (options.version) {
+    std::cout << "dyadform " DYADFORM_VERSION "\n";
+    return EXIT_OK;
+  }
+  for (const std::string& directory : options.pluginDirectories) {
+    struct stat status;
+    if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+      return fail(EXIT_USAGE, "--plugins " + directory + ": no such directory");
+  }
+
+  std::vector<std::string> directories = pluginDirectories(options.pluginDirectories);
+  std::string loadErrors;
+  loadPlugins(directories, loadErrors);
+  if (options.list) {
+    std::cout << describePlugins();
+    if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << loadErrors;
+    return EXIT_OK;
+  }
+  if (!mvl::PluginLister::pluginExists("Dyadform")) {
+    std::string looked;
+    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
+    return fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
+                                    (looked.empty() ? std::string("no existing directory") : looked) +
+                                    "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
+                                    "--plugins DIR" +
+                                    (loadErrors.empty() ? std::string() : "\n" + loadErrors));
+  }
+
+  // The outputs are made first, so a run that cannot write fails before the work.
+  // An estimate writes nothing.
+  OutputFile output;
+  if (!options.estimate && !output.open(options.output, message)) return fail(EXIT_BAD_INPUT, message);
+  OutputFile nodesOutput;
+  if (!options.estimate && !options.nodesFile.empty() && !nodesOutput.open(options.nodesFile, message))
+    return fail(EXIT_BAD_INPUT, message);
+  std::unique_ptr<ByteSource> source = openSource(options.input, message);
+  if (!source) return fail(EXIT_BAD_INPUT, message);
+
+  Progress progress(!options.quiet);
+  PipelineHooks hooks;
+  hooks.progress = [&progress](const std::string& what) { progress.show(what); };
+  PipelineSinks sinks;
+  if (!options.estimate) {
+    sinks.graph = &output.sink();
+    if (!options.nodesFile.empty()) sinks.nodes = &nodesOutput.sink();
+  }
+  PipelineResult run = runPipeline(planOf(options), *source, sinks, hooks);
+  if (!run.ok) return fail(EXIT_BAD_INPUT, run.message);
+  if (options.estimate) {
+    std::cout << run.summary.estimate << std::flush;
+  } else {
+    if (!options.nodesFile.empty() && !nodesOutput.commit(message)) return fail(EXIT_BAD_INPUT, message);
+    if (!output.commit(message)) return fail(EXIT_BAD_INPUT, message);
+    progress.clear();
+    if (!options.quiet) {
+      std::cerr << "dyadform: "
+                << summaryLine(run.summary, output.isStandardOutput() ? std::string("standard output") : output.path(),
+                               options.format)
+                << std::endl;
+    }
+  }
+#if DYADFORM_LEAK_AT_EXIT
+  // The process ends here: handing a hierarchy of millions of elements back to the
+  // allocator one by one costs a tenth of a run, and the system reclaims it at once.
+  // Sanitizer builds free it, so leak checking stays meaningful.
+  static_cast<void>(run.tableGraph.release());
+#endif
+  return EXIT_OK;
+}
+
+}  // namespace dyadform

@@ -1,0 +1,76 @@
+// The work of a run, callable in process: table -> records -> the framework's graph ->
+// the plugin's run -> the command's steps -> the outputs. Nothing here prints, exits or
+// touches a file by name: the bytes come from a ByteSource and go to ByteSinks, and a
+// failure is answered with its message ("dyadform: " is the caller's to add).
+#ifndef DYADFORM_PIPELINE_H
+#define DYADFORM_PIPELINE_H
+
+#include "app/Plan.h"
+#include "host/Host.h"
+#include "input/ByteSource.h"
+#include "output/ByteSink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace dyadform {
+
+struct PipelineSinks {
+  // The graph or its projection; unused for an estimate.
+  ByteSink* graph = nullptr;
+  // The CSV node list, when asked.
+  ByteSink* nodes = nullptr;
+};
+
+struct Summary {
+  std::size_t rows = 0;
+  // Records after splitting, when there were split rules.
+  std::optional<std::size_t> records;
+  std::size_t partNodes[2] = {0, 0};
+  std::string partNames[2];
+  std::uint64_t edges = 0;
+  // Distinct pairs that more than one edge joins.
+  std::uint64_t repeatedPairs = 0;
+  // Edges written after merging, when merged.
+  std::optional<std::uint64_t> mergedEdges;
+  struct Projected {
+    std::string partName;
+    std::size_t nodes = 0;
+    std::uint64_t edges = 0;
+  };
+  std::optional<Projected> projected;
+  // What an estimate found, as the command prints it.
+  std::string estimate;
+};
+
+struct PipelineHooks {
+  // Told what the run is doing now (reading, building, running, writing); called often.
+  std::function<void(const std::string&)> progress;
+};
+
+struct PipelineResult {
+  bool ok = false;
+  std::string message;
+  Summary summary;
+  // The framework's graph of the table. A caller about to exit may let it go without
+  // its teardown, which costs a tenth of a large run.
+  std::unique_ptr<TableGraph> tableGraph;
+};
+
+// Runs the plan on the table read from `source`. The plugin must be loaded (loadPlugins).
+PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
+                           const PipelineHooks& hooks = PipelineHooks());
+
+// Distinct (source, target) pairs that more than one edge joins; node indices are below
+// `nodeCount`.
+// Cost: O(nodes + edges) time; 4 bytes an edge and 16 a node of scratch memory.
+std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
+                          const std::vector<std::uint32_t>& targets);
+
+}  // namespace dyadform
+
+#endif

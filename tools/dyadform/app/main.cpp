@@ -1,0 +1,25 @@
+#include "app/Command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A standard descriptor that the caller closed would be taken by the next file the
+// command opens, its temporary output file say: "standard input" would then read that
+// file and messages would be written into it. Each closed one is held on /dev/null
+// first, so a closed input reads as an empty one and closed outputs swallow what they get.
+void holdClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) continue;
+    const int held = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (held != -1 && held != fd) ::close(held);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  holdClosedStandardDescriptors();
+  return dyadform::runCommand(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,59 @@
+// Where the table's bytes come from: a file descriptor (a file, standard input, a pipe)
+// or bytes already in memory. The reader asks for blocks and never learns which.
+#ifndef DYADFORM_BYTESOURCE_H
+#define DYADFORM_BYTESOURCE_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dyadform {
+
+class ByteSource {
+ public:
+  explicit ByteSource(std::string sourceName) : label(std::move(sourceName)) {}
+  virtual ~ByteSource();
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  // How messages name the input: its path, or "<stdin>".
+  const std::string& name() const { return label; }
+  // Reads up to `size` bytes into `buffer`: the number read, 0 at the end of the input,
+  // or -1 with errno's code of the failure in `error`.
+  virtual long read(char* buffer, std::size_t size, int& error) = 0;
+
+ private:
+  std::string label;
+};
+
+// Reads a descriptor it does not own.
+class DescriptorSource : public ByteSource {
+ public:
+  DescriptorSource(int descriptor, std::string sourceName) : ByteSource(std::move(sourceName)), fd(descriptor) {}
+  long read(char* buffer, std::size_t size, int& error) override;
+
+ private:
+  int fd;
+};
+
+// Reads bytes that outlive it, in blocks of at most `block` bytes (a small block shows
+// how the reader copes with input that arrives piecemeal).
+class MemorySource : public ByteSource {
+ public:
+  MemorySource(std::string_view bytes, std::string sourceName, std::size_t block = ~std::size_t(0))
+      : ByteSource(std::move(sourceName)), rest(bytes), blockSize(block) {}
+  long read(char* buffer, std::size_t size, int& error) override;
+
+ private:
+  std::string_view rest;
+  std::size_t blockSize;
+};
+
+// Opens `path` for reading ("-" for standard input, named "<stdin>"). On failure answers
+// null with a message that names the path and the reason.
+std::unique_ptr<ByteSource> openSource(const std::string& path, std::string& message);
+
+}  // namespace dyadform
+
+#endif

@@ -1,0 +1,294 @@
+#include "input/CsvTable.h"
+
+#include "model/Utf8.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace dyadform {
+
+std::string positionPrefix(const std::string& source, SourcePosition position) {
+  return source + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) + ": ";
+}
+
+namespace {
+
+// Whether a cell must have been quoted to hold its text.
+bool needsQuotes(std::string_view text, char delimiter) {
+  for (char c : text)
+    if (c == delimiter || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+// Whether a cell is ASCII with no byte a CSV writer would have quoted it for.
+bool isPlainAscii(std::string_view text, char delimiter) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == delimiter || c == '"' || c == '\r' || c == '\n') return false;
+  }
+  return true;
+}
+
+// Moves `position` over the written form of one cell (without its delimiter). Answers
+// false at the first byte that is not UTF-8, with `position` on it.
+bool advanceOverCell(std::string_view text, bool quoted, SourcePosition& position) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  if (quoted) ++position.column;
+  while (p < end) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      if (c == '\n') {
+        ++position.line;
+        position.column = 1;
+      } else {
+        position.column += c == '"' ? 2 : 1;
+      }
+      ++p;
+      continue;
+    }
+    std::size_t n = utf8SequenceLength(p, end);
+    if (n == 0) return false;
+    p += n;
+    ++position.column;
+  }
+  if (quoted) ++position.column;
+  return true;
+}
+
+int neverSpace(unsigned char) { return 0; }
+
+struct Parser {
+  const CsvOptions& options;
+  CsvTable& table;
+  std::string& message;
+  bool failed = false;
+  bool haveHeader = false;
+  std::vector<std::string> header;
+  std::size_t fieldsInRow = 0;
+  SourcePosition position;  // where the next cell or line break starts
+  SourcePosition rowStart;
+  SourcePosition extraCell;  // the first cell beyond the header's width
+  SourcePosition lastCellEnd;
+  bool afterCarriageReturn = false;
+  std::uint64_t lastRowLine = 0;
+
+  Parser(const CsvOptions& o, CsvTable& t, std::string& m) : options(o), table(t), message(m) {}
+
+  void fail(SourcePosition where, const std::string& what) {
+    if (failed) return;
+    failed = true;
+    message = positionPrefix(table.source, where) + what;
+  }
+
+  void cell(const char* text, std::size_t length, bool emptyUnquoted) {
+    if (failed) return;
+    afterCarriageReturn = false;
+    std::string_view view(text, length);
+    if (fieldsInRow == 0) rowStart = position;
+    std::size_t ncols = table.columns.size();
+    if (haveHeader && fieldsInRow == ncols) extraCell = position;
+    SourcePosition start = position;
+    if (length > 0 && isPlainAscii(view, options.delimiter)) {
+      // Most cells: nothing was quoted, every byte is one column.
+      position.column += length;
+    } else {
+      bool quoted = length == 0 ? !emptyUnquoted : needsQuotes(view, options.delimiter);
+      if (!advanceOverCell(view, quoted, position)) {
+        fail(position, "this is not UTF-8 text; convert the file to UTF-8 (for example with iconv -f latin1 -t utf-8)");
+        return;
+      }
+    }
+    lastCellEnd = position;
+    ++position.column;  // the delimiter, if one follows
+    if (!haveHeader) {
+      header.emplace_back(view);
+      table.headerPositions.push_back(start);
+    } else if (fieldsInRow < ncols) {
+      table.columns[fieldsInRow].append(text, length);
+    }
+    ++fieldsInRow;
+  }
+
+  void rowEnd(int terminator) {
+    if (failed) return;
+    bool empty = fieldsInRow == 0;
+    if (!empty) finishRow();
+    if (terminator == '\r') {
+      ++position.line;
+      position.column = 1;
+      afterCarriageReturn = true;
+    } else if (terminator == '\n') {
+      if (!(afterCarriageReturn && empty)) {
+        ++position.line;
+        position.column = 1;
+      }
+      afterCarriageReturn = false;
+    }
+    fieldsInRow = 0;
+  }
+
+  void finishRow() {
+    if (!haveHeader) {
+      finishHeader();
+      return;
+    }
+    std::size_t ncols = table.columns.size();
+    if (fieldsInRow != ncols) {
+      std::string counts = "this row has " + std::to_string(fieldsInRow) + " cells but the header has " +
+                           std::to_string(ncols) + " columns; ";
+      if (fieldsInRow > ncols) {
+        fail(extraCell, counts + "quote cells that hold the delimiter, or add the missing column names to the header");
+      } else {
+        fail(lastCellEnd, counts + "add the missing cells (an empty cell is written as nothing between delimiters)");
+      }
+      return;
+    }
+    if (table.rowCount == 0 || rowStart.line != lastRowLine + 1)
+      table.lineJumps.emplace_back(table.rowCount, rowStart.line);
+    lastRowLine = rowStart.line;
+    ++table.rowCount;
+  }
+
+  void finishHeader() {
+    haveHeader = true;
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      if (header[i].empty()) {
+        fail(table.headerPositions[i],
+             "column " + std::to_string(i + 1) + " has no name in the header row; give every column a name");
+        return;
+      }
+      auto [it, inserted] = seen.emplace(header[i], i);
+      if (!inserted) {
+        fail(table.headerPositions[i], "the column name \"" + header[i] + "\" is used by columns " +
+                                           std::to_string(it->second + 1) + " and " + std::to_string(i + 1) +
+                                           "; give every column its own name");
+        return;
+      }
+    }
+    table.columns.resize(header.size());
+    for (std::size_t i = 0; i < header.size(); ++i) table.columns[i].name = header[i];
+  }
+};
+
+void onCell(void* text, std::size_t length, void* data) {
+  static_cast<Parser*>(data)->cell(static_cast<const char*>(text), length, text == nullptr);
+}
+
+void onRow(int terminator, void* data) { static_cast<Parser*>(data)->rowEnd(terminator); }
+
+}  // namespace
+
+std::uint64_t CsvTable::rowLine(std::size_t row) const {
+  auto it =
+      std::upper_bound(lineJumps.begin(), lineJumps.end(), row,
+                       [](std::size_t r, const std::pair<std::size_t, std::uint64_t>& jump) { return r < jump.first; });
+  if (it == lineJumps.begin()) return row + 2;
+  --it;
+  return it->second + (row - it->first);
+}
+
+std::string CsvTable::columnList() const {
+  std::string list;
+  for (const TextColumn& column : columns) list += (list.empty() ? "" : ", ") + column.name;
+  return list;
+}
+
+SourcePosition CsvTable::cellPosition(std::size_t row, std::size_t column) const {
+  SourcePosition position;
+  position.line = rowLine(row);
+  for (std::size_t k = 0; k < column && k < columns.size(); ++k) {
+    std::string_view text = columns[k].cell(row);
+    // The delimiter cannot be known here; a comma or tab in a cell means it was quoted.
+    bool quoted = needsQuotes(text, ',') || text.find('\t') != std::string_view::npos;
+    advanceOverCell(text, quoted, position);
+    ++position.column;
+  }
+  return position;
+}
+
+int CsvTable::findColumn(std::string_view name) const {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].name == name) return int(i);
+  return -1;
+}
+
+bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std::string& message) {
+  const std::string& source = input.name();
+  table = CsvTable();
+  table.source = source;
+  struct csv_parser csv;
+  if (csv_init(&csv, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0) {
+    message = source + ": cannot start the CSV parser: out of memory";
+    return false;
+  }
+  csv_set_delim(&csv, static_cast<unsigned char>(options.delimiter));
+  csv_set_space_func(&csv, neverSpace);
+  // libcsv grows its cell buffer by this many bytes at a time (128 by default), so a cell
+  // of several megabytes would cost tens of thousands of reallocations, each a copy.
+  csv_set_blk_size(&csv, std::size_t(1) << 16);
+  std::unique_ptr<struct csv_parser, void (*)(struct csv_parser*)> guard(&csv, csv_free);
+  Parser parser(options, table, message);
+
+  constexpr std::size_t BLOCK = std::size_t(4) << 20;
+  std::unique_ptr<char[]> buffer(new char[BLOCK]);
+  std::uint64_t total = 0;
+  bool first = true;
+  for (;;) {
+    int error = 0;
+    long n = input.read(buffer.get(), BLOCK, error);
+    if (n < 0) {
+      message = source + ": cannot read: " + std::strerror(error);
+      return false;
+    }
+    if (n == 0) break;
+    const char* data = buffer.get();
+    std::size_t length = std::size_t(n);
+    if (first) {
+      // A short first read could split the byte-order mark; it is taken whole or not at all.
+      while (length < 3) {
+        long more = input.read(buffer.get() + length, BLOCK - length, error);
+        if (more <= 0) break;
+        length += std::size_t(more);
+      }
+      if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        length -= 3;
+      }
+      first = false;
+    }
+    total += length;
+    std::size_t parsed = csv_parse(&csv, data, length, onCell, onRow, &parser);
+    if (parser.failed) return false;
+    if (parsed != length) {
+      std::string what =
+          csv_error(&csv) == CSV_EPARSE
+              ? (data[parsed] == '"' ? "a quote inside a cell that does not start with one; quote the whole cell and "
+                                       "double the quotes inside it (\"\")"
+                                     : "text after the closing quote of a cell; put the whole cell in quotes and "
+                                       "double the quotes inside it (\"\")")
+              : std::string("cannot parse: ") + csv_strerror(csv_error(&csv));
+      message = positionPrefix(source, parser.position) + "in the cell that starts here: " + what;
+      return false;
+    }
+    if (options.progress) options.progress(total);
+  }
+  if (csv_fini(&csv, onCell, onRow, &parser) != 0) {
+    message = positionPrefix(source, parser.position) +
+              "a quote opened here is never closed; close the quoted cell with a quote";
+    return false;
+  }
+  if (parser.failed) return false;
+  if (!parser.haveHeader) {
+    message = positionPrefix(source, SourcePosition()) + "the input is empty; it needs a header row naming the columns";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dyadform

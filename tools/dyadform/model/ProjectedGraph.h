@@ -1,0 +1,54 @@
+// The one-part projection of a two-part graph, as its writers and its walk see it.
+//
+// The projection is an undirected simple graph. Its nodes are those of the projected
+// part, with the ids "n0", "n1"... in their order, and the fields of their two-part node
+// (bipartite, part, name, then the node attributes). Each edge carries "weight": an
+// integer for count, a double for newman and jaccard. Edges are handed out one by one as
+// the walk finds them, so they never sit in memory.
+#ifndef DYADFORM_PROJECTEDGRAPH_H
+#define DYADFORM_PROJECTEDGRAPH_H
+
+#include "model/TwoPartGraph.h"
+#include "model/ValueColumn.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dyadform {
+
+enum class ProjectionWeight { COUNT, NEWMAN, JACCARD };
+
+// "count", "newman", "jaccard".
+bool parseProjectionWeight(std::string_view name, ProjectionWeight& weight);
+const char* projectionWeightName(ProjectionWeight weight);
+
+class ProjectedEdgeSink {
+ public:
+  virtual ~ProjectedEdgeSink();
+  // Edge u-v with u < v, indexes of projected nodes. `shared` is the number of shared
+  // neighbours; `weight` the edge's weight (equal to `shared` for count).
+  virtual void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) = 0;
+};
+
+struct ProjectedGraph {
+  std::string name;
+  // The part projected on: 0 or 1 of `source`.
+  unsigned char part = 0;
+  const TwoPartGraph* source = nullptr;
+  // Indexes into `source` of the projected nodes, in order.
+  const std::vector<std::uint32_t>* nodes = nullptr;
+  ProjectionWeight weight = ProjectionWeight::COUNT;
+  // One value per projected node.
+  std::vector<ValueColumn> nodeAttributes;
+
+  std::size_t nodeCount() const { return nodes->size(); }
+  const std::string& text(std::size_t i) const { return source->nodeTexts[(*nodes)[i]]; }
+  const std::string& partName() const { return source->partNames[part]; }
+};
+
+}  // namespace dyadform
+
+#endif

@@ -1,0 +1,53 @@
+// Texts kept back to back in one byte buffer with one end offset each: 8 bytes a text
+// beyond its bytes, and no allocation of its own. The table's cells, the labels and every
+// column of texts are held this way.
+#ifndef DYADFORM_TEXTCOLUMN_H
+#define DYADFORM_TEXTCOLUMN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dyadform {
+
+class Texts {
+ public:
+  std::size_t size() const { return ends.size(); }
+  std::string_view cell(std::size_t i) const {
+    std::uint64_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes.data() + begin, std::size_t(ends[i] - begin));
+  }
+  std::string_view operator[](std::size_t i) const { return cell(i); }
+  void append(const char* text, std::size_t length) {
+    bytes.insert(bytes.end(), text, text + length);
+    ends.push_back(bytes.size());
+  }
+  void append(std::string_view text) { append(text.data(), text.size()); }
+  void reserve(std::size_t texts, std::size_t totalBytes) {
+    ends.reserve(texts);
+    bytes.reserve(totalBytes);
+  }
+  // The bytes of all texts together.
+  std::size_t byteSize() const { return bytes.size(); }
+  // Frees the texts.
+  void release() {
+    std::vector<char>().swap(bytes);
+    std::vector<std::uint64_t>().swap(ends);
+  }
+
+ private:
+  std::vector<char> bytes;
+  std::vector<std::uint64_t> ends;
+};
+
+// A named column of texts: a column of the table as read, before its type is settled.
+class TextColumn : public Texts {
+ public:
+  std::string name;
+};
+
+}  // namespace dyadform
+
+#endif

@@ -1,0 +1,88 @@
+#include "model/ValueColumn.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace dyadform {
+
+namespace {
+
+template <typename... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+ValueColumn::Values emptyValues(ColumnType type) {
+  switch (type) {
+    case ColumnType::INTEGER: return Integers();
+    case ColumnType::DOUBLE: return Doubles();
+    case ColumnType::BOOLEAN: return Booleans();
+    case ColumnType::STRING: break;
+  }
+  return Texts();
+}
+
+}  // namespace
+
+ValueColumn::ValueColumn(std::string columnName, ColumnType type)
+    : name(std::move(columnName)), values(emptyValues(type)) {}
+
+std::size_t ValueColumn::size() const {
+  return std::visit([](const auto& v) { return v.size(); }, values);
+}
+
+void ValueColumn::appendText(std::string& out, std::size_t i) const {
+  std::visit(
+      Overloaded{[&](const Texts& v) { out += v.cell(i); }, [&](const Integers& v) { appendIntegerText(out, v[i]); },
+                 [&](const Doubles& v) { appendDoubleText(out, v[i]); },
+                 [&](const Booleans& v) { out += v[i] != 0 ? "true" : "false"; }},
+      values);
+}
+
+std::string ValueColumn::text(std::size_t i) const {
+  std::string out;
+  appendText(out, i);
+  return out;
+}
+
+ValueColumn ValueColumn::select(const std::vector<std::uint32_t>& elements) const {
+  ValueColumn chosen(name, type());
+  chosen.wide = wide;
+  std::visit(Overloaded{[&](const Texts& v) {
+                          Texts& mine = std::get<Texts>(chosen.values);
+                          for (std::uint32_t e : elements) mine.append(v.cell(e));
+                        },
+                        [&](const auto& v) {
+                          auto& mine = std::get<std::decay_t<decltype(v)>>(chosen.values);
+                          mine.reserve(elements.size());
+                          for (std::uint32_t e : elements) mine.push_back(v[e]);
+                        }},
+             values);
+  return chosen;
+}
+
+void ValueColumn::release() { values = emptyValues(type()); }
+
+void appendIntegerText(std::string& out, std::int64_t value) {
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+void appendDoubleText(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "nan";
+    return;
+  }
+  char buffer[32];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+Schema schemaOf(const std::vector<ValueColumn>& columns) {
+  Schema schema;
+  for (const ValueColumn& column : columns) schema.push_back({column.name, column.type(), column.wide});
+  return schema;
+}
+
+}  // namespace dyadform

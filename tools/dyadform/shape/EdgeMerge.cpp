@@ -1,0 +1,212 @@
+#include "shape/EdgeMerge.h"
+
+#include "shape/FieldNames.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace dyadform {
+
+namespace {
+
+bool isNumeric(ColumnType type) { return type == ColumnType::INTEGER || type == ColumnType::DOUBLE; }
+
+bool needsNumbers(Aggregate aggregate) {
+  return aggregate == Aggregate::SUM || aggregate == Aggregate::MEAN || aggregate == Aggregate::MIN ||
+         aggregate == Aggregate::MAX;
+}
+
+// The pair values while they are folded; strings are joined in place before they are
+// packed into the column.
+struct Folded {
+  std::vector<std::string> strings;
+  Integers integers;
+  Doubles doubles;
+  Booleans booleans;
+};
+
+// Folds edge `edge`'s value into the pair's value `i`; `first` for the pair's first record.
+void fold(Folded& values, std::size_t i, bool first, Aggregate aggregate, const ValueColumn& column, std::size_t edge) {
+  ColumnType type = column.type();
+  if (aggregate == Aggregate::LIST) {
+    if (first) {
+      values.strings.emplace_back();
+    } else {
+      values.strings[i] += LIST_SEPARATOR;
+    }
+    column.appendText(values.strings[i], edge);
+    return;
+  }
+  bool take = first || aggregate == Aggregate::LAST;
+  if (type == ColumnType::INTEGER) {
+    std::int64_t v = column.integer(edge);
+    if (aggregate == Aggregate::MEAN) {
+      // The exact integer sum, divided once at the end.
+      if (first) {
+        values.doubles.push_back(double(v));
+        values.integers.push_back(v);
+      } else {
+        values.integers[i] += v;
+      }
+      return;
+    }
+    if (first) {
+      values.integers.push_back(v);
+      return;
+    }
+    std::int64_t& r = values.integers[i];
+    switch (aggregate) {
+      case Aggregate::SUM: r += v; break;
+      case Aggregate::MIN: r = v < r ? v : r; break;
+      case Aggregate::MAX: r = v > r ? v : r; break;
+      case Aggregate::LAST: r = v; break;
+      default: break;
+    }
+  } else if (type == ColumnType::DOUBLE) {
+    double v = column.real(edge);
+    if (first) {
+      values.doubles.push_back(v);
+      return;
+    }
+    double& r = values.doubles[i];
+    switch (aggregate) {
+      case Aggregate::SUM:
+      case Aggregate::MEAN: r += v; break;
+      case Aggregate::MIN: r = std::isnan(r) || std::isnan(v) ? NAN : (v < r ? v : r); break;
+      case Aggregate::MAX: r = std::isnan(r) || std::isnan(v) ? NAN : (v > r ? v : r); break;
+      case Aggregate::LAST: r = v; break;
+      default: break;
+    }
+  } else if (type == ColumnType::BOOLEAN) {
+    if (first) {
+      values.booleans.push_back(column.boolean(edge) ? 1 : 0);
+    } else if (take) {
+      values.booleans[i] = column.boolean(edge) ? 1 : 0;
+    }
+  } else {
+    if (first) {
+      values.strings.emplace_back(column.string(edge));
+    } else if (take) {
+      values.strings[i] = std::string(column.string(edge));
+    }
+  }
+}
+
+}  // namespace
+
+bool parseEdgePolicy(std::string_view name, EdgePolicy& policy) {
+  if (name == "keep") {
+    policy = EdgePolicy::KEEP;
+  } else if (name == "merge") {
+    policy = EdgePolicy::MERGE;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parseAggregate(std::string_view name, Aggregate& aggregate) {
+  for (Aggregate a : {Aggregate::SUM, Aggregate::MEAN, Aggregate::MIN, Aggregate::MAX, Aggregate::FIRST,
+                      Aggregate::LAST, Aggregate::LIST}) {
+    if (name == aggregateName(a)) {
+      aggregate = a;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* aggregateName(Aggregate aggregate) {
+  switch (aggregate) {
+    case Aggregate::SUM: return "sum";
+    case Aggregate::MEAN: return "mean";
+    case Aggregate::MIN: return "min";
+    case Aggregate::MAX: return "max";
+    case Aggregate::FIRST: return "first";
+    case Aggregate::LAST: return "last";
+    case Aggregate::LIST: break;
+  }
+  return "list";
+}
+
+Aggregate defaultAggregate(ColumnType valueType) { return isNumeric(valueType) ? Aggregate::SUM : Aggregate::FIRST; }
+
+bool checkAggregate(Aggregate aggregate, ColumnType valueType, const std::string& column, std::string& message) {
+  if (!needsNumbers(aggregate) || isNumeric(valueType)) return true;
+  message = std::string("--aggregate ") + aggregateName(aggregate) + " needs numbers, but the edge column \"" + column +
+            "\" holds " + columnTypeName(valueType) + " values; use first, last or list";
+  // Texts may be numbers read as strings (by --type, or one cell that is not a number);
+  // true and false never read as numbers.
+  if (valueType == ColumnType::STRING) message += ", or read the column as numbers with --type " + column + "=double";
+  return false;
+}
+
+ColumnType aggregateType(Aggregate aggregate, ColumnType valueType) {
+  switch (aggregate) {
+    case Aggregate::MEAN: return ColumnType::DOUBLE;
+    case Aggregate::LIST: return ColumnType::STRING;
+    default: break;
+  }
+  return valueType;
+}
+
+void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& merged) {
+  merged = MergedEdges();
+  const ValueColumn& column = graph.edgeValue;
+  ColumnType valueType = aggregateType(aggregate, column.type());
+  Folded values;
+  Integers counts;
+  std::unordered_map<std::uint64_t, std::uint32_t> pairs;
+  pairs.reserve(graph.edgeCount());
+  for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    std::uint64_t key = std::uint64_t(graph.sources[e]) << 32 | graph.targets[e];
+    auto [it, inserted] = pairs.emplace(key, std::uint32_t(merged.sources.size()));
+    std::size_t i = it->second;
+    if (inserted) {
+      merged.sources.push_back(graph.sources[e]);
+      merged.targets.push_back(graph.targets[e]);
+      merged.firstEdges.push_back(std::uint32_t(e));
+      counts.push_back(1);
+    } else {
+      ++counts[i];
+    }
+    fold(values, i, inserted, aggregate, column, e);
+  }
+  if (aggregate == Aggregate::MEAN) {
+    bool fromIntegers = column.type() == ColumnType::INTEGER;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+      double sum = fromIntegers ? double(values.integers[i]) : values.doubles[i];
+      values.doubles[i] = sum / double(counts[i]);
+    }
+  }
+  merged.counts = ValueColumn("count", std::move(counts));
+  switch (valueType) {
+    case ColumnType::INTEGER: merged.values = ValueColumn(column.name, std::move(values.integers)); break;
+    case ColumnType::DOUBLE: merged.values = ValueColumn(column.name, std::move(values.doubles)); break;
+    case ColumnType::BOOLEAN: merged.values = ValueColumn(column.name, std::move(values.booleans)); break;
+    case ColumnType::STRING: {
+      Texts texts;
+      for (const std::string& text : values.strings) texts.append(text);
+      merged.values = ValueColumn(column.name, std::move(texts));
+      break;
+    }
+  }
+}
+
+void mergeParallelEdges(TwoPartGraph& graph, Aggregate aggregate) {
+  MergedEdges merged;
+  mergeEdges(graph, aggregate, merged);
+  Texts labels;
+  for (std::uint32_t e : merged.firstEdges) labels.append(graph.labels.cell(e));
+  graph.labels = std::move(labels);
+  graph.sources = std::move(merged.sources);
+  graph.targets = std::move(merged.targets);
+  // Every aggregate keeps integers in 64 bits; a sum needs them.
+  merged.values.wide = true;
+  graph.edgeValue = std::move(merged.values);
+  ValueColumn counts = std::move(merged.counts);
+  counts.name = freeName("count", "records", {edgeValueAttributeName(graph), "label", "id", "key", "source", "target"});
+  graph.edgeAttributes.push_back(std::move(counts));
+}
+
+}  // namespace dyadform

@@ -1,0 +1,73 @@
+// Node attributes taken from other columns: each value-node gets a column's value over
+// the records it stands for (the records whose part-1 or part-2 text is the node's).
+//
+// Rules, over those records in their order:
+//   first           the first record's value, in the column's type (the default);
+//   last            the last record's value, in the column's type;
+//   count-distinct  the number of distinct values, an integer;
+//   list            the distinct values in the order first met, their texts joined by
+//                   LIST_SEPARATOR, a string.
+// Values are told apart by their text as the framework writes it: byte for byte for a
+// string column, by value for a typed one ("1.50" and "1.5" in a double column are one
+// value).
+//
+// Record r is the r-th row of the table as the plugin read it, and the r-th edge of its
+// result: edge r runs from the part-1 node of record r to its part-2 node.
+//
+// Cost: one pass over the records with a hash look-up per record (two for
+// count-distinct and list); memory is one entry per distinct value and, for those two
+// rules, one per distinct (node, value) pair.
+#ifndef DYADFORM_NODEATTRIBUTES_H
+#define DYADFORM_NODEATTRIBUTES_H
+
+#include "model/ColumnType.h"
+#include "model/TextColumn.h"
+#include "model/TwoPartGraph.h"
+#include "model/ValueColumn.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dyadform {
+
+enum class NodeRule { FIRST, LAST, COUNT_DISTINCT, LIST };
+
+struct NodeAttributeRule {
+  std::string column;
+  NodeRule rule = NodeRule::FIRST;
+};
+
+// "first", "last", "count-distinct", "list".
+bool parseNodeRule(std::string_view name, NodeRule& rule);
+const char* nodeRuleName(NodeRule rule);
+// Reads "COLUMN" or "COLUMN=RULE" (the rule after the last '='). Answers false with a
+// message for an empty column or an unknown rule.
+bool parseNodeAttributeRule(std::string_view text, NodeAttributeRule& rule, std::string& message);
+
+// The attribute of every node of a graph of `nodeCount` nodes whose edge r joins
+// sources[r] and targets[r]; `column` holds one cell per record, read as `type`. The
+// attribute is named after the column.
+void computeNodeAttribute(const TextColumn& column, ColumnType type, NodeRule rule,
+                          const std::vector<std::uint32_t>& sources, const std::vector<std::uint32_t>& targets,
+                          std::size_t nodeCount, ValueColumn& attribute);
+
+// The node attributes asked for, with the cells they are taken from: copies of the
+// columns, made before the graph is built (building releases the table's cells).
+struct NodeAttributeSources {
+  std::vector<NodeAttributeRule> rules;
+  std::vector<TextColumn> columns;
+  // The table column of each rule.
+  std::vector<int> indexes;
+};
+// `indexes[k]` is the column of `columns` that rules[k] names.
+void keepNodeAttributeSources(const std::vector<NodeAttributeRule>& rules, const std::vector<TextColumn>& columns,
+                              const std::vector<int>& indexes, NodeAttributeSources& sources);
+// Fills result.nodeAttributes; `types` are the columns' types as the graph was built.
+// Attributes named like a fixed field or an earlier one are renamed (FieldNames.h).
+void addNodeAttributes(const NodeAttributeSources& sources, const std::vector<ColumnType>& types, TwoPartGraph& result);
+
+}  // namespace dyadform
+
+#endif
