@@ -18,7 +18,7 @@
 #define DYADFORM_PROJECTIONWRITER_H
 
 #include "Attributes.h"
-#include "Options.h"
+#include "Format.h"
 #include "OutputFile.h"
 #include "Projection.h"
 #include "Writers.h"

@@ -22,7 +22,7 @@
 
 #include "Attributes.h"
 #include "ColumnType.h"
-#include "Options.h"
+#include "Format.h"
 #include "OutputFile.h"
 
 #include <cstddef>

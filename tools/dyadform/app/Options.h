@@ -9,6 +9,7 @@
 
 #include "ColumnType.h"
 #include "EdgeMerge.h"
+#include "Format.h"
 #include "NodeAttributes.h"
 #include "Projection.h"
 #include "Split.h"
@@ -19,15 +20,6 @@
 #include <vector>
 
 namespace dyadform {
-
-enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG };
-
-const char* formatName(Format format);
-// "graphml", "gexf", "json", "dot" (or "gv"), "csv", "svg".
-bool parseFormat(std::string_view name, Format& format);
-// From the file name's extension (".graphml", ".xml", ".gexf", ".json", ".dot", ".gv", ".csv",
-// ".svg"), in any letter case.
-bool formatFromPath(std::string_view path, Format& format);
 
 struct Options {
   std::string input;

@@ -1,18 +1,11 @@
 #include "Options.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
 namespace dyadform {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return result;
-}
 
 bool parseDelimiter(const std::string& text, char& delimiter) {
   if (text == "tab" || text == "\\t" || text == "\t") {
@@ -31,46 +24,6 @@ bool parseDelimiter(const std::string& text, char& delimiter) {
 }
 
 }  // namespace
-
-const char* formatName(Format format) {
-  switch (format) {
-    case Format::GEXF: return "gexf";
-    case Format::JSON: return "json";
-    case Format::DOT: return "dot";
-    case Format::CSV: return "csv";
-    case Format::SVG: return "svg";
-    case Format::GRAPHML: break;
-  }
-  return "graphml";
-}
-
-bool parseFormat(std::string_view name, Format& format) {
-  std::string n = lower(name);
-  if (n == "graphml" || n == "xml") {
-    format = Format::GRAPHML;
-  } else if (n == "gexf") {
-    format = Format::GEXF;
-  } else if (n == "json") {
-    format = Format::JSON;
-  } else if (n == "dot" || n == "gv") {
-    format = Format::DOT;
-  } else if (n == "csv") {
-    format = Format::CSV;
-  } else if (n == "svg") {
-    format = Format::SVG;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool formatFromPath(std::string_view path, Format& format) {
-  std::size_t slash = path.rfind('/');
-  std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  std::size_t dot = base.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  return parseFormat(base.substr(dot + 1), format);
-}
 
 bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& message) {
   std::vector<std::string> positional;
