@@ -540,7 +540,7 @@ ERROR_CASES = [
      "--split needs COLUMN=SEPARATOR, for example --split 'author=; ' (got \"city\")"),
     ("split of an unknown column", None, ["--split", "town=;"], 1,
      'INPUT:1: no column is named "town" (--split); the columns are person, event, city, age'),
-    ("column split twice", None, ["--split", "city=;", "--split", "city=,"], 1,
+    ("column split twice", None, ["--split", "city=;", "--split", "city=,"], 2,
      '--split gives the column "city" twice; give one separator per column'),
     ("trim without split", None, ["--trim"], 2, "--trim acts on the values of split cells"),
     ("unknown edge policy", None, ["--edges", "join"], 2, '--edges takes keep or merge (got "join")'),

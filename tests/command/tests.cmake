@@ -4,3 +4,5 @@ if(NOT TARGET dyadform)
 endif()
 
 mvl_add_command_tests(${CMAKE_CURRENT_LIST_DIR} command "")
+# The options' suite checks the README's table of options against the declarations.
+target_compile_definitions(OptionsTest PRIVATE DYADFORM_README="${PROJECT_SOURCE_DIR}/README.md")

@@ -148,19 +148,20 @@ int runCommand(const std::vector<std::string>& arguments) {
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
   OutputFile output;
-  if (!options.estimate && !output.open(options.output, message)) return fail(EXIT_BAD_INPUT, message);
+  if (!options.estimate && !output.open(options.output.value_or("-"), message)) return fail(EXIT_BAD_INPUT, message);
   OutputFile nodesOutput;
-  if (!options.estimate && !options.nodesFile.empty() && !nodesOutput.open(options.nodesFile, message))
+  if (!options.estimate && options.nodesFile && !nodesOutput.open(*options.nodesFile, message))
     return fail(EXIT_BAD_INPUT, message);
 
   Progress progress(!options.quiet);
   CsvOptions csvOptions;
-  csvOptions.delimiter = options.delimiter != 0 ? options.delimiter : endsWith(options.input, ".tsv") ? '\t' : ',';
+  const std::string& input = *options.input;
+  csvOptions.delimiter = options.delimiter ? *options.delimiter : endsWith(input, ".tsv") ? '\t' : ',';
   csvOptions.progress = [&progress](std::uint64_t bytes) {
     progress.show("reading, " + std::to_string(bytes >> 20) + " MiB so far");
   };
   CsvTable table;
-  if (!readCsvFile(options.input, csvOptions, table, message)) return fail(EXIT_BAD_INPUT, message);
+  if (!readCsvFile(input, csvOptions, table, message)) return fail(EXIT_BAD_INPUT, message);
   std::size_t rows = table.rowCount;
   if (!applySplits(options, table, message)) return fail(EXIT_BAD_INPUT, message);
 
@@ -173,14 +174,14 @@ int runCommand(const std::vector<std::string>& arguments) {
     return false;
   };
   int part1 = 0, part2 = 1, edge = 2;
-  if (!options.part1.empty() && !findColumn(options.part1, "--part1", part1)) return fail(EXIT_BAD_INPUT, message);
-  if (!options.part2.empty() && !findColumn(options.part2, "--part2", part2)) return fail(EXIT_BAD_INPUT, message);
-  if (!options.edge.empty() && !findColumn(options.edge, "--edge", edge)) return fail(EXIT_BAD_INPUT, message);
-  if (options.part2.empty() && table.columns.size() < 2) {
+  if (options.part1 && !findColumn(*options.part1, "--part1", part1)) return fail(EXIT_BAD_INPUT, message);
+  if (options.part2 && !findColumn(*options.part2, "--part2", part2)) return fail(EXIT_BAD_INPUT, message);
+  if (options.edge && !findColumn(*options.edge, "--edge", edge)) return fail(EXIT_BAD_INPUT, message);
+  if (!options.part2 && table.columns.size() < 2) {
     return fail(EXIT_BAD_INPUT, headerPlace + "the table has one column (" + table.columnList() +
                                     "); give it a second, or name the same column with --part1 and --part2");
   }
-  if (options.edge.empty() && table.columns.size() < 3) edge = -1;
+  if (!options.edge && table.columns.size() < 3) edge = -1;
   std::vector<std::optional<ColumnType>> forced(table.columns.size());
   for (const auto& [name, type] : options.types) {
     int index;
@@ -198,10 +199,10 @@ int runCommand(const std::vector<std::string>& arguments) {
   std::size_t records = table.rowCount;
   TableGraph graph;
   if (!buildTableGraph(table, forced, graph, message)) return fail(EXIT_BAD_INPUT, message);
-  Aggregate aggregate = options.aggregate;
+  Aggregate aggregate = options.aggregate.value_or(Aggregate::SUM);
   if (options.edges == EdgePolicy::MERGE) {
     ColumnType edgeType = edge < 0 ? ColumnType::DOUBLE : graph.types[std::size_t(edge)];
-    if (!options.aggregateGiven) aggregate = defaultAggregate(edgeType);
+    if (!options.aggregate) aggregate = defaultAggregate(edgeType);
     if (!checkAggregate(aggregate, edgeType, edge < 0 ? "viewMetric" : graph.names[std::size_t(edge)], message))
       return fail(EXIT_BAD_INPUT, message);
   }
@@ -224,7 +225,8 @@ int runCommand(const std::vector<std::string>& arguments) {
     written = merged.get();
   }
 
-  if (options.format == Format::SVG && result.nodeCount() > SVG_NODE_LIMIT) {
+  const Format format = outputFormat(options);
+  if (format == Format::SVG && result.nodeCount() > SVG_NODE_LIMIT) {
     return fail(EXIT_BAD_INPUT, "the graph has " + std::to_string(result.nodeCount()) +
                                     " nodes; an SVG drawing is made for at most " + std::to_string(SVG_NODE_LIMIT) +
                                     " to stay readable, so nothing was written; choose another format (graphml, "
@@ -233,15 +235,14 @@ int runCommand(const std::vector<std::string>& arguments) {
 
   progress.show("writing " + std::to_string(result.edgeCount()) + " edges");
   ProjectionSummary projected;
-  if (options.project) {
-    if (!writeProjection(options, result, output, options.nodesFile.empty() ? nullptr : &nodesOutput, projected,
-                         message))
+  if (options.projectPart) {
+    if (!writeProjection(options, result, output, options.nodesFile ? &nodesOutput : nullptr, projected, message))
       return fail(EXIT_BAD_INPUT, message);
-  } else if (!writeOutput(options.format, *written, output, message)) {
+  } else if (!writeOutput(format, *written, output, message)) {
     return fail(EXIT_BAD_INPUT, message);
   }
-  if (!options.nodesFile.empty()) {
-    if (!options.project) {
+  if (options.nodesFile) {
+    if (!options.projectPart) {
       OutBuffer out(nodesOutput.fd());
       writeCsvNodes(*written, out);
       if (!out.flush())
@@ -262,12 +263,12 @@ int runCommand(const std::vector<std::string>& arguments) {
               << counted(repeatedPairs(result.nodeCount(), result.sources, result.targets), "pair")
               << " met more than once";
     if (merged) std::cerr << ", merged into " << counted(merged->edgeCount(), "edge");
-    if (options.project) {
-      std::cerr << "; projected on " << result.partNames[options.projectPart] << ": "
+    if (options.projectPart) {
+      std::cerr << "; projected on " << result.partNames[*options.projectPart] << ": "
                 << counted(projected.nodes, "node") << ", " << counted(projected.edges, "edge");
     }
     std::cerr << "; written to " << (output.isStandardOutput() ? std::string("standard output") : output.path()) << " ("
-              << formatName(options.format) << ")" << std::endl;
+              << formatName(format) << ")" << std::endl;
   }
 #if !defined(__SANITIZE_ADDRESS__)
   // The process ends here: handing a hierarchy of millions of elements back to the

@@ -79,11 +79,11 @@ namespace {
 
 void makeProjectedGraph(const Options& options, const TwoPartGraph& result, const Projection& projection,
                         ProjectedGraph& graph) {
-  graph.part = options.projectPart;
+  graph.part = *options.projectPart;
   graph.name = result.name + " projected on " + result.partNames[graph.part];
   graph.source = &result;
   graph.nodes = &projection.nodes();
-  graph.weight = options.weight;
+  graph.weight = options.weight.value_or(ProjectionWeight::COUNT);
   for (const AttributeColumn& all : result.nodeAttributes) {
     AttributeColumn mine;
     mine.name = all.name;
@@ -115,13 +115,13 @@ std::string bytesText(std::size_t bytes) {
 
 bool writeProjection(const Options& options, const TwoPartGraph& result, OutputFile& output, OutputFile* nodes,
                      ProjectionSummary& summary, std::string& message) {
-  Projection projection(result.nodeParts, result.sources, result.targets, options.projectPart);
+  Projection projection(result.nodeParts, result.sources, result.targets, *options.projectPart);
   ProjectedGraph graph;
   makeProjectedGraph(options, result, projection, graph);
   OutBuffer out(output.fd());
-  ProjectionWriter writer(options.format, graph, out);
+  ProjectionWriter writer(outputFormat(options), graph, out);
   writer.begin();
-  projection.run(options.weight, options.minWeight, writer);
+  projection.run(graph.weight, options.minWeight.value_or(0), writer);
   writer.end();
   if (!out.flush()) {
     message = writeError(output, out);
@@ -141,15 +141,16 @@ bool writeProjection(const Options& options, const TwoPartGraph& result, OutputF
 }
 
 std::string projectionEstimate(const Options& options, const TwoPartGraph& result) {
-  Projection projection(result.nodeParts, result.sources, result.targets, options.projectPart);
-  std::uint64_t edges = projection.countEdges(options.weight, options.minWeight);
+  Projection projection(result.nodeParts, result.sources, result.targets, *options.projectPart);
+  const ProjectionWeight weight = options.weight.value_or(ProjectionWeight::COUNT);
+  std::uint64_t edges = projection.countEdges(weight, options.minWeight.value_or(0));
   std::size_t nodes = projection.nodes().size();
-  std::string text = "projection on " + result.partNames[options.projectPart] + ": " + std::to_string(nodes) +
+  std::string text = "projection on " + result.partNames[*options.projectPart] + ": " + std::to_string(nodes) +
                      (nodes == 1 ? " node, " : " nodes, ") + std::to_string(edges) +
-                     (edges == 1 ? " edge (" : " edges (") + projectionWeightName(options.weight);
-  if (options.minWeightGiven) {
+                     (edges == 1 ? " edge (" : " edges (") + projectionWeightName(weight);
+  if (options.minWeight) {
     std::string threshold;
-    appendDoubleText(threshold, options.minWeight);
+    appendDoubleText(threshold, *options.minWeight);
     text += " at least " + threshold;
   }
   // What the run has held so far (the table, the framework's graph, the result) is the
@@ -158,8 +159,7 @@ std::string projectionEstimate(const Options& options, const TwoPartGraph& resul
   std::string sofar;
   if (::getrusage(RUSAGE_SELF, &usage) == 0)
     sofar = "the run has held " + bytesText(std::size_t(usage.ru_maxrss) * 1024) + " at most so far; ";
-  text += "); memory needed: " + bytesText(projection.workingBytes(options.weight)) + " beside the two-part graph (" +
-          sofar +
+  text += "); memory needed: " + bytesText(projection.workingBytes(weight)) + " beside the two-part graph (" + sofar +
           "the edges are written as they are found); the walk's length, the sum of the other part's squared "
           "degrees, is " +
           std::to_string(projection.walkLength()) + "\n";
