@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -285,9 +285,14 @@ TEST(OptionsTest, ReadmeTableNamesTheDeclaredOptions) {
   ASSERT_FALSE(table.empty()) << "no option table in the README";
   // Each row names its options as `-s`, `--long ...` or `--long ...`.
   std::set<std::string> named;
-  const std::regex spelled("`(-[A-Za-z]|--[a-z0-9-]+)[ `]");
-  for (auto it = std::sregex_iterator(table.begin(), table.end(), spelled); it != std::sregex_iterator(); ++it)
-    named.insert((*it)[1]);
+  for (std::size_t at = table.find("`-"); at != std::string::npos; at = table.find("`-", at + 1)) {
+    std::size_t end = at + 1;
+    while (end < table.size() && (std::isalnum(static_cast<unsigned char>(table[end])) || table[end] == '-')) ++end;
+    const std::string name = table.substr(at + 1, end - at - 1);
+    const bool isShort = name.size() == 2 && name[1] != '-';
+    const bool isLong = name.size() > 2 && name[1] == '-';
+    if ((isShort || isLong) && end < table.size() && (table[end] == ' ' || table[end] == '`')) named.insert(name);
+  }
   std::set<std::string> declared;
   for (const OptionInfo& option : optionTable()) {
     const std::string longName = std::string("--") + option.longName;
@@ -296,8 +301,9 @@ TEST(OptionsTest, ReadmeTableNamesTheDeclaredOptions) {
     if (option.shortName == '\0') continue;
     const std::string shortName = std::string("-") + option.shortName;
     declared.insert(shortName);
-    EXPECT_NE(table.find("`" + shortName + "`, `" + longName), std::string::npos)
-        << shortName << " is not shown as the short name of " << longName;
+    std::string pair = "`" + shortName;
+    pair += "`, `" + longName;
+    EXPECT_NE(table.find(pair), std::string::npos) << shortName << " is not shown as the short name of " << longName;
   }
   for (const std::string& name : named) EXPECT_TRUE(declared.count(name)) << name << " in the README is no option";
 }

@@ -46,51 +46,59 @@ constexpr int LONG_CODE = 0x100;
 
 // Every option, at its OptionIndex.
 constexpr std::array<OptionInfo, OPTION_COUNT> TABLE = {{
-
     {'o', "output", "FILE", nullptr, false, MAIN,
-     "where to write (- for standard output, the default); the\nfile appears only once complete"},
+     "where to write (- for standard output, the default); the\n"
+     "file appears only once complete"},
     {'f', "format", "FORMAT", "graphml gexf json dot gv csv svg", false, MAIN,
-     "graphml, gexf, json (node-link), dot (or gv), csv (edge\nlist) or svg, in any letter case; by default taken from "
-     "the\noutput's extension, else graphml"},
+     "graphml, gexf, json (node-link), dot (or gv), csv (edge\n"
+     "list) or svg, in any letter case; by default taken from the\n"
+     "output's extension, else graphml"},
     {'\0', "part1", "COLUMN", nullptr, false, MAIN, "the column of the first part (default: the first column)"},
     {'\0', "part2", "COLUMN", nullptr, false, MAIN, "the column of the second part (default: the second column)"},
     {'\0', "edge", "COLUMN", nullptr, false, MAIN,
-     "the column carried by the edges (default: the third column;\nwith two columns, the framework's viewMetric, all "
-     "0)"},
+     "the column carried by the edges (default: the third column;\n"
+     "with two columns, the framework's viewMetric, all 0)"},
     {'d', "delimiter", "C", nullptr, false, MAIN,
-     "the cell delimiter: one character, or tab (also \\t), comma\nor semicolon (default: tab for a .tsv input, else "
-     "a comma)"},
+     "the cell delimiter: one character, or tab (also \\t), comma\n"
+     "or semicolon (default: tab for a .tsv input, else a comma)"},
     {'t', "type", "COL=TYPE", nullptr, true, MAIN,
-     "read a column as string (or str), integer (int), double\n(float) or boolean (bool) instead of the type its "
-     "cells\nshow (repeatable)"},
+     "read a column as string (or str), integer (int), double\n"
+     "(float) or boolean (bool) instead of the type its cells\n"
+     "show (repeatable)"},
     {'\0', "nodes", "FILE", nullptr, false, MAIN, "with the csv format, also write the node list there"},
     {'\0', "plugins", "DIR", nullptr, true, MAIN,
-     "also load the plugins in DIR (repeatable); searched after\nlib/marvola/plugins beside the program and "
-     "MARVOLA_PLUGIN_PATH"},
+     "also load the plugins in DIR (repeatable); searched after\n"
+     "lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH"},
     {'\0', "list", nullptr, nullptr, false, MAIN, "print the loaded plugins and their parameters"},
     {'q', "quiet", nullptr, nullptr, false, MAIN, "print nothing on standard error but errors"},
     {'h', "help", nullptr, nullptr, false, MAIN, "print this help"},
     {'V', "version", nullptr, nullptr, false, MAIN, "print the version"},
     {'\0', "split", "COL=SEP", nullptr, true, SHAPING,
-     "a cell of COL holding several values separated by SEP gives\none record per value (repeatable; with both part "
-     "columns\nsplit, every pair of their values)"},
+     "a cell of COL holding several values separated by SEP gives\n"
+     "one record per value (repeatable; with both part columns\n"
+     "split, every pair of their values)"},
     {'\0', "trim", nullptr, nullptr, false, SHAPING, "strip white space around each split value"},
     {'\0', "edges", "POLICY", "keep merge", false, SHAPING,
-     "keep (one edge per record, the default) or merge (one edge\nper distinct pair, with its count of records)"},
+     "keep (one edge per record, the default) or merge (one edge\n"
+     "per distinct pair, with its count of records)"},
     {'\0', "aggregate", "AGG", "sum mean min max first last list", false, SHAPING,
-     "how merge combines the pair's edge values: sum, mean, min,\nmax (numeric columns), first, last, list (joined "
-     "by ;);\ndefault sum for a numeric column, else first"},
+     "how merge combines the pair's edge values: sum, mean, min,\n"
+     "max (numeric columns), first, last, list (joined by ;);\n"
+     "default sum for a numeric column, else first"},
     {'\0', "project", "PART", "part1 part2", false, SHAPING,
-     "write the one-part projection on part1 or part2 instead:\ntwo nodes joined when they share a neighbour"},
+     "write the one-part projection on part1 or part2 instead:\n"
+     "two nodes joined when they share a neighbour"},
     {'\0', "weight", "W", "count newman jaccard", false, SHAPING,
-     "the projection's edge weight: count (shared neighbours, the\ndefault), newman (collaboration weight) or "
-     "jaccard"},
+     "the projection's edge weight: count (shared neighbours, the\n"
+     "default), newman (collaboration weight) or jaccard"},
     {'\0', "min-weight", "X", nullptr, false, SHAPING, "keep only projected edges of weight X or more"},
     {'\0', "estimate", nullptr, nullptr, false, SHAPING,
-     "print the projection's number of edges and the memory it\nneeds, and write nothing"},
+     "print the projection's number of edges and the memory it\n"
+     "needs, and write nothing"},
     {'\0', "node-attr", "COL[=RULE]", nullptr, true, SHAPING,
-     "give each node COL's value over the rows it stands for:\nfirst (the default), last, count-distinct or "
-     "list\n(repeatable)"},
+     "give each node COL's value over the rows it stands for:\n"
+     "first (the default), last, count-distinct or list\n"
+     "(repeatable)"},
 }};
 
 constexpr bool same(const char* a, const char* b) {
@@ -382,6 +390,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
   copies.emplace_back("dyadform");
   copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (std::string& copy : copies) argv.push_back(copy.data());
   argv.push_back(nullptr);
   const int argc = int(copies.size());
