@@ -68,25 +68,25 @@ std::string counted(std::uint64_t count, const char* noun) {
 
 Plan planOf(const Options& options) {
   Plan plan;
-  plan.delimiter = options.delimiter != 0 ? options.delimiter : endsWith(options.input, ".tsv") ? '\t' : ',';
+  plan.delimiter = options.delimiter ? *options.delimiter : endsWith(options.input.value_or(""), ".tsv") ? '\t' : ',';
   plan.splits = options.splits;
   plan.trim = options.trim;
-  if (!options.part1.empty()) plan.part1 = options.part1;
-  if (!options.part2.empty()) plan.part2 = options.part2;
-  if (!options.edge.empty()) plan.edge = options.edge;
+  plan.part1 = options.part1;
+  plan.part2 = options.part2;
+  plan.edge = options.edge;
   plan.types = options.types;
   plan.nodeAttributes = options.nodeAttributes;
-  plan.edges = options.edges;
-  if (options.aggregateGiven) plan.aggregate = options.aggregate;
-  if (options.project) {
+  plan.edges = options.edges.value_or(EdgePolicy::KEEP);
+  plan.aggregate = options.aggregate;
+  if (options.projectPart) {
     ProjectionRequest request;
-    request.part = options.projectPart;
-    request.weight = options.weight;
-    if (options.minWeightGiven) request.minWeight = options.minWeight;
+    request.part = *options.projectPart;
+    request.weight = options.weight.value_or(ProjectionWeight::COUNT);
+    request.minWeight = options.minWeight;
     plan.project = request;
   }
   plan.estimate = options.estimate;
-  plan.format = options.format;
+  plan.format = outputFormat(options);
   return plan;
 }
 
@@ -147,11 +147,11 @@ int runCommand(const std::vector<std::string>& arguments) {
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
   OutputFile output;
-  if (!options.estimate && !output.open(options.output, message)) return fail(EXIT_BAD_INPUT, message);
+  if (!options.estimate && !output.open(options.output.value_or("-"), message)) return fail(EXIT_BAD_INPUT, message);
   OutputFile nodesOutput;
-  if (!options.estimate && !options.nodesFile.empty() && !nodesOutput.open(options.nodesFile, message))
+  if (!options.estimate && options.nodesFile && !nodesOutput.open(*options.nodesFile, message))
     return fail(EXIT_BAD_INPUT, message);
-  std::unique_ptr<ByteSource> source = openSource(options.input, message);
+  std::unique_ptr<ByteSource> source = openSource(*options.input, message);
   if (!source) return fail(EXIT_BAD_INPUT, message);
 
   Progress progress(!options.quiet);
@@ -160,20 +160,20 @@ int runCommand(const std::vector<std::string>& arguments) {
   PipelineSinks sinks;
   if (!options.estimate) {
     sinks.graph = &output.sink();
-    if (!options.nodesFile.empty()) sinks.nodes = &nodesOutput.sink();
+    if (options.nodesFile) sinks.nodes = &nodesOutput.sink();
   }
   PipelineResult run = runPipeline(planOf(options), *source, sinks, hooks);
   if (!run.ok) return fail(EXIT_BAD_INPUT, run.message);
   if (options.estimate) {
     std::cout << run.summary.estimate << std::flush;
   } else {
-    if (!options.nodesFile.empty() && !nodesOutput.commit(message)) return fail(EXIT_BAD_INPUT, message);
+    if (options.nodesFile && !nodesOutput.commit(message)) return fail(EXIT_BAD_INPUT, message);
     if (!output.commit(message)) return fail(EXIT_BAD_INPUT, message);
     progress.clear();
     if (!options.quiet) {
       std::cerr << "dyadform: "
                 << summaryLine(run.summary, output.isStandardOutput() ? std::string("standard output") : output.path(),
-                               options.format)
+                               outputFormat(options))
                 << std::endl;
     }
   }
