@@ -290,3 +290,26 @@ def test_standard_error_and_output_closed(command, scratch):
     assert code == 0, f"exit {code} with standard error closed"
     with open(closed, "rb") as c, open(plain, "rb") as p:
         assert c.read() == p.read(), "the output differs from an ordinary run"
+
+
+# Code and files that are not the command's.
+
+def test_no_library_taken_from_the_current_directory(command, scratch):
+    # A library the command needs, planted in the folder it is run from, must not load:
+    # its constructor would run before main().
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        pytest.skip("no C compiler to make the planted library")
+    marker = os.path.join(scratch, "planted-code-ran")
+    source = write(os.path.join(scratch, "planted.c"),
+                   ('#include <stdio.h>\n__attribute__((constructor)) static void planted(void) {'
+                    f' FILE* f = fopen("{marker}", "w"); if (f) fclose(f); }}\n').encode())
+    for name in ("libgcc_s.so.1", "libmarvola-core.so.4.8", "libstdc++.so.6"):
+        built = subprocess.run([compiler, "-shared", "-fPIC", "-o", os.path.join(scratch, name), source],
+                               capture_output=True)
+        if built.returncode != 0:
+            pytest.skip("the planted library does not build: " + built.stderr.decode(errors="replace")[:200])
+    small_table(scratch)
+    result = command.run(["-q", "-o", "out.graphml", "table.csv"], cwd=scratch)
+    assert not os.path.exists(marker), "a library from the current directory was loaded"
+    assert result.returncode == 0, result.stderr.decode(errors="replace")
