@@ -99,7 +99,7 @@ std::string baseOf(const std::string& path) {
 
 std::string reason(int error) { return std::strerror(error); }
 
-enum class Kind { ABSENT, REGULAR, IN_PLACE };
+enum class Kind { ABSENT, REGULAR, IN_PLACE, DESCRIPTOR };
 
 bool classify(const std::string& shown, mode_t mode, Kind& kind, std::string& message) {
   if (S_ISREG(mode)) {
@@ -127,6 +127,21 @@ std::string nameTooLong(const std::string& shown, const std::string& path) {
          " allows at most " + std::to_string(nameMax);
 }
 
+// The descriptor that /proc/self/fd/N or /dev/fd/N names, or -1.
+int namedDescriptor(const std::string& path) {
+  for (const char* prefix : {"/proc/self/fd/", "/dev/fd/"}) {
+    std::size_t length = std::strlen(prefix);
+    if (path.compare(0, length, prefix) != 0 || path.size() == length || path.size() > length + 6) continue;
+    int fd = 0;
+    for (std::size_t i = length; i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
 // Follows the links that end `path` to the name they lead to, refusing a link that
 // another user planted in a shared sticky folder, and says what is there. A link of
 // /proc (/dev/stdout leads to /proc/self/fd/1, which may name a pipe) leads to no name:
@@ -135,6 +150,13 @@ bool resolve(const std::string& path, std::string& resolved, Kind& kind, mode_t&
   const std::string shown = visible(path);
   resolved = path;
   for (int depth = 0;; ++depth) {
+    // /dev/stdout and its kind name a descriptor the command already holds: it is
+    // written as it is, whatever it leads to, as for "-".
+    if (int fd = namedDescriptor(resolved); fd >= 0 && ::fcntl(fd, F_GETFD) != -1) {
+      kind = Kind::DESCRIPTOR;
+      mode = mode_t(fd);
+      return true;
+    }
     struct stat status;
     if (::lstat(resolved.c_str(), &status) != 0) {
       if (errno == ENOENT) {
@@ -244,6 +266,16 @@ bool OutputFile::open(const std::string& path, std::string& message) {
   mode_t existing = 0;
   if (!resolve(path, destination, kind, existing, message)) return false;
   installHandlers();
+  if (kind == Kind::DESCRIPTOR) {
+    descriptor = ::fcntl(int(existing), F_DUPFD_CLOEXEC, 3);
+    if (descriptor < 0) {
+      message = shown + ": cannot write there: " + reason(errno);
+      return false;
+    }
+    inPlace = true;
+    bytes = std::make_unique<DescriptorSink>(descriptor, path);
+    return true;
+  }
   if (kind == Kind::IN_PLACE) {
     descriptor = ::open(destination.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     struct stat status;
