@@ -10,7 +10,7 @@
 #include <marvola/Diagnostics.h>
 #include <marvola/PluginLister.h>
 
-#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,10 +63,11 @@ bool sameInput(const InputState& before, const InputState& after) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// Bytes the allocator had handed out and not taken back, or 0 when it cannot tell.
-std::size_t memoryInUse() {
-  struct mallinfo2 info = ::mallinfo2();
-  return info.uordblks + info.hblkhd;
+// The most memory the run held at once, or 0 when the system does not tell.
+std::uint64_t peakMemory() {
+  struct rusage usage {};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss <= 0) return 0;
+  return std::uint64_t(usage.ru_maxrss) << 10;
 }
 
 std::string mebibytes(std::uint64_t bytes) { return groupedCount(std::size_t((bytes + (1 << 19)) >> 20)) + " MiB"; }
@@ -165,10 +166,10 @@ int runCommand(const std::vector<std::string>& arguments) {
   } catch (const std::length_error&) {
   }
   // Every output's temporary was removed as the run unwound; the old files are untouched.
-  std::size_t used = memoryInUse();
+  std::uint64_t used = peakMemory();
   std::string message = "out of memory while " + state.stage;
   if (state.inputBytes) message += " (the table is " + mebibytes(*state.inputBytes) + ")";
-  if (used > 0) message += "; " + mebibytes(used) + " were in use when more was refused";
+  if (used > 0) message += "; the run had grown to " + mebibytes(used) + " when more was refused";
   message +=
       "; nothing was written. Try a smaller table (split it into parts), or a machine or limit (ulimit -v) "
       "that allows more memory";
