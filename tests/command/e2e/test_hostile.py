@@ -618,7 +618,7 @@ def test_plugin_met_twice_warns_under_quiet_rule(command, scratch):
     ("a\x00b", "a\\x00b"),
     ("\ufeffid", "\\u{FEFF}id"),
     ("\u202eevil", "\\u{202E}evil"),
-])
+], ids=["title-escape", "nul", "bom", "bidi-override"])
 def test_message_escapes_what_it_quotes(command, scratch, column, shown):
     # The column name comes back in the list of columns; a name given on the command line
     # (no NUL there) comes back as the missing one.
