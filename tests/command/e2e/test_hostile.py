@@ -568,7 +568,7 @@ def test_out_of_memory(command, scratch):
 
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
-    probe = command.run(["--version"], preexec_fn=limit)
+    probe = subprocess.run([command.path, "--version"], preexec_fn=limit, capture_output=True)
     if probe.returncode != 0:
         pytest.skip("the command does not start under an address space limit (a sanitizer build)")
     # About 50 MB of distinct texts: well past 400 MiB once read, built and run.
