@@ -4,10 +4,13 @@
 #include "app/Pipeline.h"
 #include "host/Host.h"
 #include "input/ByteSource.h"
+#include "model/MessageText.h"
 #include "output/OutputFile.h"
 
+#include <marvola/Diagnostics.h>
 #include <marvola/PluginLister.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +19,10 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 
 #ifndef DYADFORM_VERSION
 #define DYADFORM_VERSION "unknown"
@@ -26,10 +32,45 @@ namespace dyadform {
 
 namespace {
 
+// Every message passes here or through warn(): whatever of the user's bytes it quotes
+// reaches the terminal in a visible form.
 int fail(int status, const std::string& message) {
-  std::cerr << "dyadform: " << message << std::endl;
+  std::cerr << "dyadform: " << visibleLines(message) << std::endl;
   return status;
 }
+
+void warn(bool quiet, const std::string& message) {
+  if (!quiet) std::cerr << "dyadform: warning: " << visibleLines(message) << std::endl;
+}
+
+// What a regular input file was when the run began, to tell whether it changed during
+// the run (a table still being written, appended to or replaced).
+struct InputState {
+  bool regular = false;
+  struct stat status {};
+};
+
+InputState inputState(const std::string& path) {
+  InputState state;
+  state.regular = path != "-" && ::stat(path.c_str(), &state.status) == 0 && S_ISREG(state.status.st_mode);
+  return state;
+}
+
+bool sameInput(const InputState& before, const InputState& after) {
+  const struct stat& a = before.status;
+  const struct stat& b = after.status;
+  return after.regular && a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The most memory the run held at once, or 0 when the system does not tell.
+std::uint64_t peakMemory() {
+  struct rusage usage {};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss <= 0) return 0;
+  return std::uint64_t(usage.ru_maxrss) << 10;
+}
+
+std::string mebibytes(std::uint64_t bytes) { return groupedCount(std::size_t((bytes + (1 << 19)) >> 20)) + " MiB"; }
 
 // Progress on standard error, only when it is a terminal, only once a run has lasted
 // a second, and at most five times a second.
@@ -106,9 +147,39 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
   return line;
 }
 
+// What the run was doing last, for the message when memory runs out.
+struct RunState {
+  std::string stage = "starting";
+  std::optional<std::uint64_t> inputBytes;
+  bool projecting = false;
+};
+
+int runGuarded(const std::vector<std::string>& arguments, RunState& state);
+
 }  // namespace
 
 int runCommand(const std::vector<std::string>& arguments) {
+  RunState state;
+  try {
+    return runGuarded(arguments, state);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // Every output's temporary was removed as the run unwound; the old files are untouched.
+  std::uint64_t used = peakMemory();
+  std::string message = "out of memory while " + state.stage;
+  if (state.inputBytes) message += " (the table is " + mebibytes(*state.inputBytes) + ")";
+  if (used > 0) message += "; the run had grown to " + mebibytes(used) + " when more was refused";
+  message +=
+      "; nothing was written. Try a smaller table (split it into parts), or a machine or limit (ulimit -v) "
+      "that allows more memory";
+  if (state.projecting) message += "; --estimate tells what a projection needs before it is made";
+  return fail(EXIT_BAD_INPUT, message);
+}
+
+namespace {
+
+int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
   Options options;
   std::string message;
   if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
@@ -128,10 +199,20 @@ int runCommand(const std::vector<std::string>& arguments) {
 
   std::vector<std::string> directories = pluginDirectories(options.pluginDirectories);
   std::string loadErrors;
-  loadPlugins(directories, loadErrors);
+  {
+    // The framework's warnings while loading (a plugin name met twice) are the
+    // command's to show, under -q's rule.
+    std::ostringstream warnings;
+    mvl::setWarningStream(&warnings);
+    loadPlugins(directories, loadErrors);
+    mvl::setWarningStream(nullptr);
+    std::istringstream lines(warnings.str());
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) warn(options.quiet, line);
+  }
   if (options.list) {
     std::cout << describePlugins();
-    if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << loadErrors;
+    if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << visibleLines(loadErrors);
     return EXIT_OK;
   }
   if (!mvl::PluginLister::pluginExists("Dyadform")) {
@@ -143,6 +224,10 @@ int runCommand(const std::vector<std::string>& arguments) {
                                     "--plugins DIR" +
                                     (loadErrors.empty() ? std::string() : "\n" + loadErrors));
   }
+  if (!loadErrors.empty()) {
+    if (loadErrors.back() == '\n') loadErrors.pop_back();
+    warn(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
+  }
 
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
@@ -151,12 +236,18 @@ int runCommand(const std::vector<std::string>& arguments) {
   OutputFile nodesOutput;
   if (!options.estimate && options.nodesFile && !nodesOutput.open(*options.nodesFile, message))
     return fail(EXIT_BAD_INPUT, message);
+  const InputState input = inputState(*options.input);
   std::unique_ptr<ByteSource> source = openSource(*options.input, message);
   if (!source) return fail(EXIT_BAD_INPUT, message);
+  if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
+  state.projecting = options.projectPart.has_value();
 
   Progress progress(!options.quiet);
   PipelineHooks hooks;
-  hooks.progress = [&progress](const std::string& what) { progress.show(what); };
+  hooks.progress = [&progress, &state](const std::string& what) {
+    state.stage = what;
+    progress.show(what);
+  };
   PipelineSinks sinks;
   if (!options.estimate) {
     sinks.graph = &output.sink();
@@ -164,15 +255,24 @@ int runCommand(const std::vector<std::string>& arguments) {
   }
   PipelineResult run = runPipeline(planOf(options), *source, sinks, hooks);
   if (!run.ok) return fail(EXIT_BAD_INPUT, run.message);
+  // A table that grew, shrank or was replaced while it was read may have been read cut
+  // or mixed: what was made of it is not written.
+  if (input.regular && !sameInput(input, inputState(*options.input))) {
+    return fail(EXIT_BAD_INPUT, *options.input +
+                                    ": the file changed while it was read; nothing was written. Run "
+                                    "again once whatever writes it has finished");
+  }
   if (options.estimate) {
     std::cout << run.summary.estimate << std::flush;
   } else {
-    if (options.nodesFile && !nodesOutput.commit(message)) return fail(EXIT_BAD_INPUT, message);
-    if (!output.commit(message)) return fail(EXIT_BAD_INPUT, message);
+    std::vector<OutputFile*> outputs{&output};
+    if (options.nodesFile) outputs.push_back(&nodesOutput);
+    if (!commitOutputs(outputs, message)) return fail(EXIT_BAD_INPUT, message);
     progress.clear();
     if (!options.quiet) {
       std::cerr << "dyadform: "
-                << summaryLine(run.summary, output.isStandardOutput() ? std::string("standard output") : output.path(),
+                << summaryLine(run.summary,
+                               output.isStandardOutput() ? std::string("standard output") : visible(output.path()),
                                outputFormat(options))
                 << std::endl;
     }
@@ -185,5 +285,7 @@ int runCommand(const std::vector<std::string>& arguments) {
 #endif
   return EXIT_OK;
 }
+
+}  // namespace
 
 }  // namespace dyadform
