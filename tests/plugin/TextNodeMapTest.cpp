@@ -1,4 +1,4 @@
-#include "Dyadform/TextNodeMap.h"
+#include "TextNodeMap.h"
 
 #include <gtest/gtest.h>
 
