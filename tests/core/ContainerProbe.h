@@ -5,12 +5,41 @@
 #define MARVOLA_TESTS_CONTAINERPROBE_H
 
 #include <marvola/Diagnostics.h>
+#include <marvola/IteratorValue.h>
 #include <marvola/MutableContainer.h>
 
 #include <cstddef>
 #include <ostream>
 #include <sstream>
 #include <string>
+
+namespace mvl {
+
+// The container's friend for its tests: its representation, read and driven from
+// outside.
+template <typename TYPE>
+class MutableContainerAccess {
+  using Container = MutableContainer<TYPE>;
+
+ public:
+  static bool isHash(const Container& c) { return c.state == Container::HASH; }
+  static bool isVect(const Container& c) { return c.state == Container::VECT; }
+  static unsigned int lowBound(const Container& c) { return c.minIndex; }
+  static unsigned int highBound(const Container& c) { return c.maxIndex; }
+  static bool hasVector(const Container& c) { return c.vData != nullptr; }
+  static bool hasMap(const Container& c) { return c.hData != nullptr; }
+  static std::size_t slots(const Container& c) { return c.vData == nullptr ? 0 : c.vData->size(); }
+  static void toHash(Container& c) { c.vecttohash(); }
+  static void toVect(Container& c) { c.hashtovect(); }
+  static void setCompressing(Container& c, bool on) { c.compressing = on; }
+  static int state(const Container& c) { return c.state; }
+  static void setState(Container& c, int s) { c.state = static_cast<typename Container::State>(s); }
+  static IteratorValue* findAllValues(const Container& c, const TYPE& value, bool equal) {
+    return c.findAllValues(value, equal);
+  }
+};
+
+}  // namespace mvl
 
 namespace mvltest {
 
@@ -22,37 +51,38 @@ inline std::ostream& operator<<(std::ostream& os, Representation r) {
 
 template <typename TYPE>
 class ContainerProbe : public mvl::MutableContainer<TYPE> {
-  using Base = mvl::MutableContainer<TYPE>;
+  using Access = mvl::MutableContainerAccess<TYPE>;
 
  public:
-  bool isHash() const { return this->state == Base::HASH; }
-  bool isVect() const { return this->state == Base::VECT; }
-  unsigned int lowBound() const { return this->minIndex; }
-  unsigned int highBound() const { return this->maxIndex; }
-  bool hasVector() const { return this->vData != nullptr; }
-  bool hasMap() const { return this->hData != nullptr; }
-  std::size_t slots() const { return this->vData == nullptr ? 0 : this->vData->size(); }
+  bool isHash() const { return Access::isHash(*this); }
+  bool isVect() const { return Access::isVect(*this); }
+  unsigned int lowBound() const { return Access::lowBound(*this); }
+  unsigned int highBound() const { return Access::highBound(*this); }
+  bool hasVector() const { return Access::hasVector(*this); }
+  bool hasMap() const { return Access::hasMap(*this); }
+  std::size_t slots() const { return Access::slots(*this); }
 
-  void toHash() { this->vecttohash(); }
-  void toVect() { this->hashtovect(); }
+  void toHash() { Access::toHash(*this); }
+  void toVect() { Access::toVect(*this); }
+  mvl::IteratorValue* values(const TYPE& value, bool equal) const { return Access::findAllValues(*this, value, equal); }
 
   // Moves into `r` (if not there yet) and keeps the container there.
   void pin(Representation r) {
     if (r == Representation::HASH && !isHash()) toHash();
     if (r == Representation::VECT && !isVect()) toVect();
-    this->compressing = true;
+    Access::setCompressing(*this, true);
   }
-  void unpin() { this->compressing = false; }
+  void unpin() { Access::setCompressing(*this, false); }
 
   // An impossible state, as a memory fault or a bad cast would leave it.
   void breakState() {
-    saved = this->state;
-    this->state = static_cast<typename Base::State>(7);
+    saved = Access::state(*this);
+    Access::setState(*this, 7);
   }
-  void restoreState() { this->state = saved; }
+  void restoreState() { Access::setState(*this, saved); }
 
  private:
-  typename Base::State saved = Base::VECT;
+  int saved = 0;
 };
 
 // Reads what the framework writes on error() while it lives.
