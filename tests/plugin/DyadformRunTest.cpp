@@ -411,9 +411,10 @@ const FallbackCase kFallbackCases[] = {
     {"SecondPartStoredAsStringProperty",
      [](mvl::DataSet& set, const Input& in) {
        set.set("Node property 1", static_cast<mvl::PropertyInterface*>(in.P));
+       // As a StringProperty*, not cast: it reads back as the property it points to.
        set.set("Node property 2", in.Q);
      },
-     "P-> viewMetric", "viewMetric"},
+     "P-> Q", "viewMetric"},
 };
 
 void PrintTo(const FallbackCase& fallback, std::ostream* out) { *out << fallback.label; }
