@@ -1,3 +1,4 @@
+#include <marvola/AbstractProperty.h>
 #include <marvola/Algorithm.h>
 #include <marvola/DataSet.h>
 #include <marvola/Graph.h>
@@ -5,7 +6,10 @@
 #include <marvola/Plugin.h>
 #include <marvola/PluginContext.h>
 #include <marvola/PluginLister.h>
+#include <marvola/IteratorValue.h>
+#include <marvola/MutableContainer.h>
 #include <marvola/PropertyInterface.h>
+#include <marvola/PropertyTypes.h>
 #include <marvola/StringProperty.h>
 #include <marvola/WithParameter.h>
 
@@ -187,4 +191,17 @@ class DyadformFactory final : public mvl::FactoryInterface {
   mvl::Plugin* createPluginObject(mvl::PluginContext* context) override { return new Dyadform(context); }
 };
 
-DyadformFactory DyadformFactoryInitializer;
+// The one symbol the library shows.
+[[gnu::visibility("default")]] DyadformFactory DyadformFactoryInitializer;
+
+// The library's own instantiation of the framework's string-property machinery: the
+// container, its value iterators, the typed property and the element filter, built from
+// the framework's templates into this library (and hidden in it, like the rest). The
+// string properties the run makes still answer through the framework core's table of
+// operations, so that they outlive this library in the host's graphs.
+template class mvl::MutableContainer<std::string>;
+template class mvl::IteratorVect<std::string>;
+template class mvl::IteratorHash<std::string>;
+template class mvl::AbstractProperty<mvl::StringType, mvl::StringType>;
+template class GraphEltIterator<mvl::node>;
+template class GraphEltIterator<mvl::edge>;
