@@ -3,11 +3,11 @@
 #include <marvola/DataSet.h>
 #include <marvola/Graph.h>
 #include <marvola/Iterator.h>
+#include <marvola/IteratorValue.h>
+#include <marvola/MutableContainer.h>
 #include <marvola/Plugin.h>
 #include <marvola/PluginContext.h>
 #include <marvola/PluginLister.h>
-#include <marvola/IteratorValue.h>
-#include <marvola/MutableContainer.h>
 #include <marvola/PropertyInterface.h>
 #include <marvola/PropertyTypes.h>
 #include <marvola/StringProperty.h>
@@ -23,26 +23,6 @@
 using dyadform_plugin::SourceWindow;
 using dyadform_plugin::TextNodeMap;
 
-// Builds, beside the input graph, a two-part subgraph from two node properties: one node
-// for every distinct text of "Node property 1", one for every distinct text of "Node
-// property 2", and for every input node one edge between the nodes of its two texts. Each
-// edge carries the "Edge property" value of the input node it stands for and a label
-// "text1->text2" in a string property named after the subgraph. Values of any property
-// type are handled in their text form.
-//
-// A root input is first copied into a subgraph "original", which is then read, so that the
-// new subgraph is never among the nodes being read. Each run makes new subgraphs; nothing
-// of an earlier run is reused.
-//
-// The host sees its calls in the order of the steps: per source node, the first text
-// read, its value-node made and written if new, then the second text likewise; then per
-// source node both texts read, the edge made, its two values written. Where no one can
-// see it, the texts are read a few nodes ahead (SourceWindow.h says when). A source
-// value that a listener changes during the run never breaks the second pass: a text it
-// has not met yet gets its value-node there, so every source node still gets its edge.
-//
-// Cost: two passes over the source nodes, each a few expected-constant hash-map look-ups
-// per node. Besides what it adds to the graph, a run holds one map entry per distinct text.
 namespace dyadform_plugin {
 
 // The two parts of a run: each text's value-node, made on first meeting the text.
@@ -71,6 +51,27 @@ struct Parts {
 }  // namespace dyadform_plugin
 
 using dyadform_plugin::Parts;
+
+// Builds, beside the input graph, a two-part subgraph from two node properties: one node
+// for every distinct text of "Node property 1", one for every distinct text of "Node
+// property 2", and for every input node one edge between the nodes of its two texts. Each
+// edge carries the "Edge property" value of the input node it stands for and a label
+// "text1->text2" in a string property named after the subgraph. Values of any property
+// type are handled in their text form.
+//
+// A root input is first copied into a subgraph "original", which is then read, so that the
+// new subgraph is never among the nodes being read. Each run makes new subgraphs; nothing
+// of an earlier run is reused.
+//
+// The host sees its calls in the order of the steps: per source node, the first text
+// read, its value-node made and written if new, then the second text likewise; then per
+// source node both texts read, the edge made, its two values written. Where no one can
+// see it, the texts are read a few nodes ahead (SourceWindow.h says when). A source
+// value that a listener changes during the run never breaks the second pass: a text it
+// has not met yet gets its value-node there, so every source node still gets its edge.
+//
+// Cost: two passes over the source nodes, each a few expected-constant hash-map look-ups
+// per node. Besides what it adds to the graph, a run holds one map entry per distinct text.
 
 class Dyadform : public mvl::Algorithm {
  public:

@@ -154,8 +154,9 @@ void PluginLister::registerPlugin(FactoryInterface* factory) {
               << (library.empty() ? "" : " from " + library) << " is ignored" << std::endl;
     return;
   }
-  reg.plugins.push_back(Registration{name, factory, information.get(), library});
-  information.release();
+  // Room first: once the record is released into the entry, nothing may fail.
+  reg.plugins.reserve(reg.plugins.size() + 1);
+  reg.plugins.push_back(Registration{name, factory, information.release(), library});
 }
 
 std::vector<std::string> PluginLister::availablePlugins() {

@@ -206,7 +206,7 @@ TEST_P(DyadformCallOrderTest, AFailingReadLeavesWhatTheStepsMadeBeforeIt) {
 
     const mvl::Graph* result = input.result();
     ASSERT_NE(result, nullptr);
-    ASSERT_EQ(result->numberOfNodes(), 2 * k);
+    ASSERT_EQ(result->numberOfNodes(), 2 * std::size_t{k});
     EXPECT_EQ(result->numberOfEdges(), 0u);
     for (unsigned i = 0; i < k; ++i) {
       EXPECT_EQ(input.P->getNodeStringValue(result->nodes()[2 * i]), rows[i].first);
