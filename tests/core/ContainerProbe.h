@@ -29,6 +29,7 @@ class MutableContainerAccess {
   static bool hasVector(const Container& c) { return c.vData != nullptr; }
   static bool hasMap(const Container& c) { return c.hData != nullptr; }
   static std::size_t slots(const Container& c) { return c.vData == nullptr ? 0 : c.vData->size(); }
+  static std::size_t buckets(const Container& c) { return c.hData == nullptr ? 0 : c.hData->bucket_count(); }
   static void toHash(Container& c) { c.vecttohash(); }
   static void toVect(Container& c) { c.hashtovect(); }
   static void setCompressing(Container& c, bool on) { c.compressing = on; }
