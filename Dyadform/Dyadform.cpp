@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 using dyadform_plugin::SourceWindow;
 using dyadform_plugin::TextNodeMap;
@@ -131,6 +132,11 @@ class Dyadform : public mvl::Algorithm {
     Parts parts{subGraph, nodeProperty1, nodeProperty2, {}, {}};
     const bool readAhead =
         SourceWindow::readAheadIsUnseen(masterGraph, subGraph, nodeProperty1, nodeProperty2, edgeProperty);
+    // Unseen as well: the label property, exactly the framework's string property, takes
+    // each label through this library's own string-property code, which stores the text
+    // without first copying it into a value to parse, as the text form does.
+    const bool directLabels = readAhead && typeid(*origineDestinationProperty) == typeid(mvl::StringProperty) &&
+                              !origineDestinationProperty->hasListeners();
 
     // First pass: the value-nodes, in the order their texts are first met.
     {
@@ -165,7 +171,10 @@ class Dyadform : public mvl::Algorithm {
         const mvl::edge e = subGraph->createEdge(source, target);
         edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(n));
         label.assign(nodeStr1).append("->").append(nodeStr2);
-        origineDestinationProperty->setEdgeStringValue(e, label);
+        if (directLabels)
+          origineDestinationProperty->mvl::AbstractProperty<mvl::StringType, mvl::StringType>::setEdgeValue(e, label);
+        else
+          origineDestinationProperty->setEdgeStringValue(e, label);
       };
       if (readAhead) {
         SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, parts.nodes1, parts.nodes2);
