@@ -29,12 +29,13 @@ struct IsComplete : std::false_type {};
 template <typename T>
 struct IsComplete<T, std::void_t<decltype(sizeof(T))>> : std::true_type {};
 
-// Whether T is a pointer to a (complete) class derived from PropertyInterface.
+// Whether T is a pointer to a (complete, non-const) class derived from
+// PropertyInterface.
 template <typename T>
 struct IsPropertyPointer : std::false_type {};
 template <typename T>
-struct IsPropertyPointer<T*>
-    : std::conjunction<std::is_class<T>, IsComplete<T>, std::is_base_of<PropertyInterface, T>> {};
+struct IsPropertyPointer<T*> : std::conjunction<std::is_class<T>, std::negation<std::is_const<T>>, IsComplete<T>,
+                                                std::is_base_of<PropertyInterface, T>> {};
 
 }  // namespace detail
 

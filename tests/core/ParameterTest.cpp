@@ -183,6 +183,8 @@ TEST_F(DataSetGetTest, PointerToAPropertyClassAlsoReadsAsPropertyInterface) {
   set.set("doubles", doubles);
   set.set("own", own);
   set.set("none", static_cast<mvl::StringProperty*>(nullptr));
+  // A pointer to a const property would let a plugin write through it: it is kept apart.
+  set.set("read only", static_cast<const mvl::StringProperty*>(strings));
   const mvl::DataSet copy(set);
   for (const mvl::DataSet* from : {static_cast<const mvl::DataSet*>(&set), &copy}) {
     const std::pair<const char*, mvl::PropertyInterface*> expected[] = {
@@ -199,6 +201,9 @@ TEST_F(DataSetGetTest, PointerToAPropertyClassAlsoReadsAsPropertyInterface) {
     HostProperty* asOwn = nullptr;
     EXPECT_TRUE(from->get("own", asOwn));
     EXPECT_EQ(asOwn, own);
+    mvl::PropertyInterface* readOnly = untouched();
+    EXPECT_FALSE(from->get("read only", readOnly));
+    EXPECT_EQ(readOnly, untouched());
     // Only PropertyInterface* is the common reading: not another property class.
     mvl::DoubleProperty* wrongClass = nullptr;
     EXPECT_FALSE(from->get("strings", wrongClass));
