@@ -1,6 +1,6 @@
 #include "app/Outputs.h"
 
-#include "output/ProjectionWriter.h"
+#include "output/FormatSink.h"
 #include "output/Writers.h"
 #include "shape/Projection.h"
 
@@ -10,8 +10,10 @@ namespace dyadform {
 
 namespace {
 
-std::string writeError(const ByteSink& sink, const OutBuffer& out) {
-  return sink.name() + ": cannot write: " + std::strerror(out.error());
+bool flushed(OutBuffer& out, const ByteSink& sink, std::string& message) {
+  if (out.flush()) return true;
+  message = sink.name() + ": cannot write: " + std::strerror(out.error());
+  return false;
 }
 
 }  // namespace
@@ -21,21 +23,19 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   Projection projection(result.nodeParts, result.sources, result.targets, request.part);
   ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
   OutBuffer out(*sinks.graph);
-  ProjectionWriter writer(format, graph, out);
+  std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
+  ProjectionWriter writer(graph, *sink);
   writer.begin();
   projection.run(request.weight, request.minWeight.value_or(0), writer);
   writer.end();
-  if (!out.flush()) {
-    message = writeError(*sinks.graph, out);
-    return false;
-  }
+  if (!flushed(out, *sinks.graph, message)) return false;
   if (sinks.nodes != nullptr) {
     OutBuffer nodesOut(*sinks.nodes);
-    writeProjectedNodes(graph, nodesOut);
-    if (!nodesOut.flush()) {
-      message = writeError(*sinks.nodes, nodesOut);
-      return false;
-    }
+    std::unique_ptr<FormatSink> nodeList = makeNodeListSink(nodesOut);
+    ProjectionWriter nodes(graph, *nodeList);
+    nodes.begin();
+    nodes.end();
+    if (!flushed(nodesOut, *sinks.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
   summary.nodes = graph.nodeCount();
@@ -46,19 +46,13 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
 bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message) {
   {
     OutBuffer out(*sinks.graph);
-    writeGraph(format, graph, out);
-    if (!out.flush()) {
-      message = writeError(*sinks.graph, out);
-      return false;
-    }
+    writeGraph(graph, *makeFormatSink(format, out));
+    if (!flushed(out, *sinks.graph, message)) return false;
   }
   if (sinks.nodes != nullptr) {
     OutBuffer out(*sinks.nodes);
-    writeCsvNodes(graph, out);
-    if (!out.flush()) {
-      message = writeError(*sinks.nodes, out);
-      return false;
-    }
+    writeGraph(graph, *makeNodeListSink(out), false);
+    if (!flushed(out, *sinks.nodes, message)) return false;
   }
   return true;
 }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct TwoPartGraph {
   // One value per node, and one per edge (--node-attr, the count of merged edges).
   std::vector<ValueColumn> nodeAttributes;
   std::vector<ValueColumn> edgeAttributes;
+  // The edge attribute that holds how many records each edge stands for, once parallel
+  // edges are merged; before, each edge is one record.
+  std::optional<std::size_t> recordCounts;
 
   std::size_t nodeCount() const { return nodeTexts.size(); }
   std::size_t edgeCount() const { return sources.size(); }

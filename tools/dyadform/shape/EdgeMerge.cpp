@@ -206,6 +206,7 @@ void mergeParallelEdges(TwoPartGraph& graph, Aggregate aggregate) {
   graph.edgeValue = std::move(merged.values);
   ValueColumn counts = std::move(merged.counts);
   counts.name = freeName("count", "records", {edgeValueAttributeName(graph), "label", "id", "key", "source", "target"});
+  graph.recordCounts = graph.edgeAttributes.size();
   graph.edgeAttributes.push_back(std::move(counts));
 }
 

@@ -1,11 +1,14 @@
 #include "output/Escape.h"
-#include "output/Writers.h"
+#include "output/Sinks.h"
+#include "output/Values.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace dyadform {
 
@@ -48,29 +51,72 @@ std::string shortened(std::string_view text) {
   return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
 }
 
-}  // namespace
+// The drawing needs the whole graph, so this sink keeps it (SVG_NODE_LIMIT nodes at
+// most, and one entry per distinct pair) and draws it at the end: part 1 on the left,
+// part 2 on the right, one line per distinct pair, as wide as the records it stands for.
+class SvgSink : public FormatSink {
+ public:
+  using FormatSink::FormatSink;
 
-void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
-  std::vector<std::size_t> columns[2];
-  for (std::size_t i = 0; i < graph.nodeCount(); ++i) columns[graph.nodeParts[i]].push_back(i);
+ private:
+  struct Node {
+    unsigned char part;
+    std::string text;
+    // The text and the node's fields, shown as its tooltip when it has fields.
+    std::string tooltip;
+  };
+  struct Pair {
+    std::uint64_t records = 0;
+    // The label of the pair's first edge.
+    std::string label;
+  };
 
-  // Distinct pairs with their multiplicity, drawn as one line each.
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> pairs;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> firstEdge;
-  for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
-    auto key = std::make_pair(graph.sources[e], graph.targets[e]);
-    if (pairs[key]++ == 0) firstEdge[key] = e;
+  void putBegin() override {
+    nodes.clear();
+    pairs.clear();
   }
+
+  void putNode(std::uint64_t, const NodeRecord& node) override {
+    Node kept{node.part, std::string(node.text), {}};
+    if (node.fields.size() > 0) {
+      kept.tooltip = kept.text;
+      for (std::size_t k = 0; k < node.fields.size(); ++k) {
+        kept.tooltip += '\n';
+        kept.tooltip += info().nodeFields[k].name;
+        kept.tooltip += ": ";
+        node.fields.column(k).appendText(kept.tooltip, node.fields.row);
+      }
+    }
+    nodes.push_back(std::move(kept));
+  }
+
+  void putEdge(std::uint64_t, const EdgeRecord& edge) override {
+    Pair& pair = pairs[{edge.source, edge.target}];
+    if (pair.records == 0) pair.label = std::string(edge.label);
+    const std::optional<std::size_t>& multiplicity = info().multiplicity;
+    pair.records += multiplicity ? std::uint64_t(edge.fields.column(*multiplicity).integer(edge.fields.row)) : 1;
+  }
+
+  void putEnd() override;
+
+  std::vector<Node> nodes;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Pair> pairs;
+};
+
+void SvgSink::putEnd() {
+  const GraphInfo& graph = info();
+  std::vector<std::size_t> columns[2];
+  for (std::size_t i = 0; i < nodes.size(); ++i) columns[nodes[i].part].push_back(i);
 
   // Part 2 is ordered by the mean row of its neighbours in part 1, which untangles most
   // drawings of real tables in one sweep.
-  std::vector<double> row(graph.nodeCount(), 0);
+  std::vector<double> row(nodes.size(), 0);
   for (std::size_t k = 0; k < columns[0].size(); ++k) row[columns[0][k]] = double(k);
-  std::vector<double> sum(graph.nodeCount(), 0), weight(graph.nodeCount(), 0);
-  for (const auto& [key, count] : pairs) {
-    if (graph.nodeParts[key.first] != 0 || graph.nodeParts[key.second] != 1) continue;
-    sum[key.second] += row[key.first] * double(count);
-    weight[key.second] += double(count);
+  std::vector<double> sum(nodes.size(), 0), weight(nodes.size(), 0);
+  for (const auto& [key, pair] : pairs) {
+    if (nodes[key.first].part != 0 || nodes[key.second].part != 1) continue;
+    sum[key.second] += row[key.first] * double(pair.records);
+    weight[key.second] += double(pair.records);
   }
   std::stable_sort(columns[1].begin(), columns[1].end(), [&](std::size_t a, std::size_t b) {
     double ka = weight[a] > 0 ? sum[a] / weight[a] : 1e300;
@@ -82,15 +128,15 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
   for (std::size_t part = 0; part < 2; ++part) {
     longest[part] = std::min(codePoints(graph.partNames[part]), MAX_LABEL);
     for (std::size_t i : columns[part])
-      longest[part] = std::max(longest[part], std::min(codePoints(graph.nodeTexts[i]), MAX_LABEL + 1));
+      longest[part] = std::max(longest[part], std::min(codePoints(nodes[i].text), MAX_LABEL + 1));
   }
   double x1 = 24 + CHAR_WIDTH * double(longest[0]);
   double x2 = x1 + GAP;
   double width = x2 + 24 + CHAR_WIDTH * double(longest[1]);
   std::size_t tallest = std::max<std::size_t>({columns[0].size(), columns[1].size(), 1});
   double height = TOP + ROW * double(tallest) + 16;
-  std::vector<double> y(graph.nodeCount(), 0);
-  std::vector<double> x(graph.nodeCount(), 0);
+  std::vector<double> y(nodes.size(), 0);
+  std::vector<double> x(nodes.size(), 0);
   for (std::size_t part = 0; part < 2; ++part) {
     double step = ROW * double(tallest) / double(std::max<std::size_t>(columns[part].size(), 1));
     for (std::size_t k = 0; k < columns[part].size(); ++k) {
@@ -113,7 +159,7 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
   putXmlText(out, graph.name);
   out.put("</title>\n  <rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
   for (std::size_t part = 0; part < 2; ++part) {
-    out.put(part == 0 ? "  <text x=\"" : "  <text x=\"");
+    out.put("  <text x=\"");
     putCoordinate(out, part == 0 ? x1 : x2);
     out.put(part == 0 ? "\" y=\"32\" text-anchor=\"end\" font-weight=\"bold\">"
                       : "\" y=\"32\" text-anchor=\"start\" font-weight=\"bold\">");
@@ -121,7 +167,7 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
     out.put("</text>\n");
   }
   out.put("  <g stroke=\"#3b6ea5\" stroke-opacity=\"0.45\" fill=\"none\">\n");
-  for (const auto& [key, count] : pairs) {
+  for (const auto& [key, pair] : pairs) {
     out.put("    <line x1=\"");
     putCoordinate(out, x[key.first]);
     out.put("\" y1=\"");
@@ -131,12 +177,12 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
     out.put("\" y2=\"");
     putCoordinate(out, y[key.second]);
     out.put("\" stroke-width=\"");
-    putCoordinate(out, 1 + std::log2(double(count)));
+    putCoordinate(out, 1 + std::log2(double(pair.records)));
     out.put("\"><title>");
-    putXmlText(out, graph.label(firstEdge[key]));
-    if (count > 1) {
+    putXmlText(out, pair.label);
+    if (pair.records > 1) {
       out.put(" \xC3\x97");
-      out.putUnsigned(count);
+      out.putUnsigned(pair.records);
     }
     out.put("</title></line>\n");
   }
@@ -148,18 +194,11 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
       out.put("\" cy=\"");
       putCoordinate(out, y[i]);
       out.put(part == 0 ? "\" r=\"4\" fill=\"#c0392b\"" : "\" r=\"4\" fill=\"#27ae60\"");
-      if (graph.nodeAttributes.empty()) {
+      if (graph.nodeFields.empty()) {
         out.put("/>\n");
       } else {
-        // The computed attributes show as the node's tooltip.
         out.put("><title>");
-        putXmlText(out, graph.nodeTexts[i]);
-        for (const ValueColumn& attribute : graph.nodeAttributes) {
-          out.put("\n");
-          putXmlText(out, attribute.name);
-          out.put(": ");
-          putXmlText(out, attribute.text(i));
-        }
+        putXmlText(out, nodes[i].tooltip);
         out.put("</title></circle>\n");
       }
       out.put("  <text x=\"");
@@ -167,11 +206,15 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
       out.put("\" y=\"");
       putCoordinate(out, y[i] + 4);
       out.put(part == 0 ? "\" text-anchor=\"end\">" : "\" text-anchor=\"start\">");
-      putXmlText(out, shortened(graph.nodeTexts[i]));
+      putXmlText(out, shortened(nodes[i].text));
       out.put("</text>\n");
     }
   }
   out.put("</svg>\n");
 }
+
+}  // namespace
+
+std::unique_ptr<FormatSink> makeSvgSink(OutBuffer& out) { return std::make_unique<SvgSink>(out); }
 
 }  // namespace dyadform

@@ -1,0 +1,126 @@
+// One streaming writer per output format, driven the same way by whatever graph it
+// writes (the two-part graph, its projection): begin() with what the graph is and the
+// fields its elements carry, then every node, then every edge, then end().
+//
+// Nodes are numbered in the order they come, from 0, and edges name their ends by those
+// numbers; every node comes before the first edge. A sink keeps nothing per element
+// unless its format needs it (the DOT ranks keep one id per node, SVG draws the whole
+// graph at the end); the records it is handed are valid during the call only.
+//
+// Fields of every node, in every format that carries fields: bipartite (0 for part 1,
+// 1 for part 2), part (the part's name), name (the node's text), then GraphInfo's
+// nodeFields. Of every edge: GraphInfo's value, the label when GraphInfo says edges have
+// one, then edgeFields. Node n is written with the id "n<n>", edge e with "e<e>".
+//
+// Write errors are kept by the OutBuffer; a sink never checks them.
+#ifndef DYADFORM_FORMATSINK_H
+#define DYADFORM_FORMATSINK_H
+
+#include "model/Format.h"
+#include "model/ValueColumn.h"
+#include "output/ByteSink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dyadform {
+
+struct GraphInfo {
+  std::string name;
+  bool directed = true;
+  // Pairs may repeat; node-link JSON then keys its edges.
+  bool multigraph = true;
+  // A one-part projection; otherwise two parts, every edge from part 1 to part 2.
+  bool projected = false;
+  std::string partNames[2];
+  // The edge's own value: the edge column's (named after it) or the projection's weight.
+  Field value;
+  // The value is the edge's weight, written where the format has a place for a weight
+  // (GEXF's weight, DOT's label and weight).
+  bool valueIsWeight = false;
+  // Every edge carries a label text.
+  bool labels = true;
+  Schema nodeFields;
+  Schema edgeFields;
+  // The edge field that says how many records each edge stands for (after merging);
+  // without it, each edge is one record.
+  std::optional<std::size_t> multiplicity;
+};
+
+// The values of one element: entry `row` of each of `columns`.
+struct Cells {
+  const std::vector<ValueColumn>* columns = nullptr;
+  std::size_t row = 0;
+
+  std::size_t size() const { return columns == nullptr ? 0 : columns->size(); }
+  const ValueColumn& column(std::size_t k) const { return (*columns)[k]; }
+};
+
+struct NodeRecord {
+  unsigned char part = 0;
+  std::string_view text;
+  // GraphInfo's nodeFields.
+  Cells fields;
+};
+
+struct EdgeRecord {
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+  // The texts of the two ends.
+  std::string_view sourceText;
+  std::string_view targetText;
+  std::string_view label;
+  // GraphInfo's value, then its edgeFields.
+  const ValueColumn* value = nullptr;
+  std::size_t valueRow = 0;
+  Cells fields;
+};
+
+class FormatSink {
+ public:
+  explicit FormatSink(OutBuffer& buffer) : out(buffer) {}
+  virtual ~FormatSink();
+  FormatSink(const FormatSink&) = delete;
+  FormatSink& operator=(const FormatSink&) = delete;
+
+  // The sink keeps its own copy of `graph`.
+  void begin(const GraphInfo& graph);
+  void node(const NodeRecord& node);
+  void edge(const EdgeRecord& edge);
+  void end();
+
+  std::uint64_t nodeCount() const { return nodes; }
+  std::uint64_t edgeCount() const { return edges; }
+
+ protected:
+  const GraphInfo& info() const { return graphInfo; }
+  // Called with the number the element gets, from 0.
+  virtual void putBegin() = 0;
+  virtual void putNode(std::uint64_t n, const NodeRecord& node) = 0;
+  // Once, after the last node and before the first edge.
+  virtual void putNodesDone() {}
+  virtual void putEdge(std::uint64_t e, const EdgeRecord& edge) = 0;
+  virtual void putEnd() {}
+
+  OutBuffer& out;
+
+ private:
+  GraphInfo graphInfo;
+  std::uint64_t nodes = 0;
+  std::uint64_t edges = 0;
+  bool nodesDone = false;
+};
+
+// The writer of `format` for the graph file.
+std::unique_ptr<FormatSink> makeFormatSink(Format format, OutBuffer& out);
+// The CSV node list (--nodes): the nodes, with their ids, of any format; edges are ignored.
+std::unique_ptr<FormatSink> makeNodeListSink(OutBuffer& out);
+
+}  // namespace dyadform
+
+#endif

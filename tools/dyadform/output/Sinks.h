@@ -1,0 +1,32 @@
+// The sink of each format, for makeFormatSink() and the tests of one format.
+#ifndef DYADFORM_SINKS_H
+#define DYADFORM_SINKS_H
+
+#include "output/ByteSink.h"
+#include "output/FormatSink.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace dyadform {
+
+std::unique_ptr<FormatSink> makeGraphMLSink(OutBuffer& out);
+std::unique_ptr<FormatSink> makeGexfSink(OutBuffer& out);
+std::unique_ptr<FormatSink> makeJsonSink(OutBuffer& out);
+std::unique_ptr<FormatSink> makeDotSink(OutBuffer& out);
+std::unique_ptr<FormatSink> makeCsvSink(OutBuffer& out);
+std::unique_ptr<FormatSink> makeSvgSink(OutBuffer& out);
+
+// "n<n>" and "e<e>".
+inline void putNodeId(OutBuffer& out, std::uint64_t node) {
+  out.put('n');
+  out.putUnsigned(node);
+}
+inline void putEdgeId(OutBuffer& out, std::uint64_t edge) {
+  out.put('e');
+  out.putUnsigned(edge);
+}
+
+}  // namespace dyadform
+
+#endif
