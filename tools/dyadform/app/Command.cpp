@@ -158,6 +158,8 @@ int runCommand(const std::vector<std::string>& arguments) {
   PipelineHooks hooks;
   hooks.progress = [&progress](const std::string& what) { progress.show(what); };
   PipelineSinks sinks;
+  sinks.style.directed = options.directed;
+  sinks.style.dotLabels = options.dotLabels;
   if (!options.estimate) {
     sinks.graph = &output.sink();
     if (!options.nodesFile.empty()) sinks.nodes = &nodesOutput.sink();

@@ -78,6 +78,12 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     } else if (name == "--list") {
       if (!noValue()) return false;
       options.list = true;
+    } else if (name == "--directed") {
+      if (!noValue()) return false;
+      options.directed = true;
+    } else if (name == "--dot-labels") {
+      if (!noValue()) return false;
+      options.dotLabels = true;
     } else if (name == "-o" || name == "--output") {
       if (!takeValue(options.output)) return false;
       if (options.output.empty()) {
@@ -87,7 +93,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     } else if (name == "-f" || name == "--format") {
       if (!takeValue(text)) return false;
       if (!parseFormat(text, options.format)) {
-        message = "unknown format \"" + text + "\"; use graphml, gexf, json, dot, csv or svg";
+        message = "unknown format \"" + text + "\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx";
         return false;
       }
       options.formatGiven = true;
@@ -194,11 +200,16 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
   options.input = positional[0];
   if (!options.formatGiven && options.output != "-" && !formatFromPath(options.output, options.format)) {
     message = "cannot tell the format from the name \"" + options.output +
-              "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or use --format";
+              "\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx, or use --format";
     return false;
   }
-  if (!options.nodesFile.empty() && options.format != Format::CSV) {
-    message = "--nodes goes with the CSV edge list (.csv or --format csv)";
+  if (!options.nodesFile.empty() && options.format != Format::CSV && options.format != Format::PAJEK &&
+      options.format != Format::MTX) {
+    message = "--nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or --format)";
+    return false;
+  }
+  if (options.dotLabels && options.format != Format::DOT) {
+    message = "--dot-labels goes with the DOT format (.dot or --format dot)";
     return false;
   }
   if (!options.nodesFile.empty() && options.nodesFile == options.output) {
@@ -221,11 +232,16 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       message = std::string(given) + " goes with --project part1 or --project part2";
       return false;
     }
+  } else if (options.directed) {
+    message = "--directed and --project do not go together: a projection is undirected";
+    return false;
   } else if (options.edges == EdgePolicy::MERGE) {
     message = "--edges merge and --project do not go together: a projection has one edge per pair already";
     return false;
   } else if (options.format == Format::SVG && !options.estimate) {
-    message = "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv";
+    message =
+        "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, pajek "
+        "or mtx";
     return false;
   }
   return true;
@@ -243,8 +259,9 @@ text to its second, carrying the row's value of a third column and a label
 Options:
   -o, --output FILE     where to write (- for standard output, the default); the
                         file appears only once complete
-  -f, --format FORMAT   graphml, gexf, json (node-link), dot, csv (edge list) or svg;
-                        by default taken from the output's extension, else graphml
+  -f, --format FORMAT   graphml, gexf, json (node-link), dot, csv (edge list), svg,
+                        pajek (.net) or mtx (Matrix Market); by default taken from
+                        the output's extension, else graphml
       --part1 COLUMN    the column of the first part (default: the first column)
       --part2 COLUMN    the column of the second part (default: the second column)
       --edge COLUMN     the column carried by the edges (default: the third column;
@@ -253,7 +270,11 @@ Options:
                         a .tsv input, else a comma)
   -t, --type COL=TYPE   read a column as string, integer, double or boolean instead
                         of the type its cells show (repeatable)
-      --nodes FILE      with the csv format, also write the node list there
+      --directed        write the edges directed, from part 1 to part 2 (by default
+                        undirected, as the tools of bipartite graphs read them)
+      --dot-labels      with the dot format, write each edge's label too
+      --nodes FILE      with the csv, pajek or mtx format, also write the node list
+                        there
       --plugins DIR     also load the plugins in DIR (repeatable); searched after
                         lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH
       --list            print the loaded plugins and their parameters

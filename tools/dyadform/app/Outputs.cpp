@@ -22,11 +22,13 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
                      const PipelineSinks& sinks, Summary::Projected& summary, std::string& message) {
   Projection projection(result.nodeParts, result.sources, result.targets, request.part);
   ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
+  const double minWeight = request.minWeight.value_or(0);
   OutBuffer out(*sinks.graph);
   std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
   ProjectionWriter writer(graph, *sink);
-  writer.begin();
-  projection.run(request.weight, request.minWeight.value_or(0), writer);
+  // A format that counts the edges in its header gets them from a first walk.
+  writer.begin(sink->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight)) : std::nullopt);
+  projection.run(request.weight, minWeight, writer);
   writer.end();
   if (!flushed(out, *sinks.graph, message)) return false;
   if (sinks.nodes != nullptr) {
@@ -44,14 +46,16 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
 }
 
 bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message) {
+  const bool pairsRepeat = !graph.recordCounts && repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
+  const GraphInfo info = graphInfo(graph, sinks.style, pairsRepeat);
   {
     OutBuffer out(*sinks.graph);
-    writeGraph(graph, *makeFormatSink(format, out));
+    writeGraph(graph, info, *makeFormatSink(format, out));
     if (!flushed(out, *sinks.graph, message)) return false;
   }
   if (sinks.nodes != nullptr) {
     OutBuffer out(*sinks.nodes);
-    writeGraph(graph, *makeNodeListSink(out), false);
+    writeGraph(graph, info, *makeNodeListSink(out), false);
     if (!flushed(out, *sinks.nodes, message)) return false;
   }
   return true;

@@ -20,7 +20,10 @@ void putValues(OutBuffer& out, const Cells& cells) {
   }
 }
 
-// The edge list names the ends by their texts; the node list (--nodes) gives them ids.
+// The edge list names the ends by their texts and, in a two-part graph (where a text may
+// stand for a node of each part), by their ids in the node list (--nodes), in its last
+// two columns source_id and target_id: joined on those, no reader can take two nodes for
+// one. The columns before them are where they always were.
 class CsvEdgeSink : public FormatSink {
  public:
   using FormatSink::FormatSink;
@@ -32,6 +35,7 @@ class CsvEdgeSink : public FormatSink {
     putCsvField(out, graph.value.name, ',');
     if (graph.labels) out.put(",label");
     putNames(out, graph.edgeFields);
+    if (!graph.projected) out.put(",source_id,target_id");
     out.put("\r\n");
   }
 
@@ -48,6 +52,12 @@ class CsvEdgeSink : public FormatSink {
       putCsvField(out, edge.label, ',');
     }
     putValues(out, edge.fields);
+    if (!info().projected) {
+      out.put(',');
+      putNodeId(out, edge.source);
+      out.put(',');
+      putNodeId(out, edge.target);
+    }
     out.put("\r\n");
   }
 };
@@ -58,7 +68,8 @@ class CsvNodeSink : public FormatSink {
 
  private:
   void putBegin() override {
-    out.put("id,text,bipartite,part");
+    // "type" after the columns the list has always had.
+    out.put(info().projected ? "id,text,bipartite,part" : "id,text,bipartite,part,type");
     putNames(out, info().nodeFields);
     out.put("\r\n");
   }
@@ -69,6 +80,7 @@ class CsvNodeSink : public FormatSink {
     putCsvField(out, node.text, ',');
     out.put(node.part == 0 ? ",0," : ",1,");
     putCsvField(out, info().partNames[node.part], ',');
+    if (!info().projected) out.put(node.part == 0 ? ",false" : ",true");
     putValues(out, node.fields);
     out.put("\r\n");
   }

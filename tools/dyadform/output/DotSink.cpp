@@ -2,11 +2,19 @@
 #include "output/Sinks.h"
 #include "output/Values.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace dyadform {
 
 namespace {
+
+// Graphviz reads every attribute it knows (style, URL, color...) as an order to draw, so
+// the fields are written under DATA_PREFIX, which no attribute of Graphviz starts with;
+// the only attributes Graphviz acts on are those set here (label, and the projection's
+// weight). Edge labels are drawn only when asked: on most graphs they cover the drawing.
+constexpr std::string_view DATA_PREFIX = "data_";
 
 // The two-part graph is drawn left to right with each part on one rank (two columns),
 // so the sink keeps the ids of each part's nodes for the ranks written after the nodes.
@@ -15,10 +23,12 @@ class DotSink : public FormatSink {
   using FormatSink::FormatSink;
 
  private:
+  void putName(std::string_view name) { putDotString(out, std::string(DATA_PREFIX) + std::string(name)); }
+
   void putAttributes(const Schema& fields, const Cells& cells) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
       out.put(", ");
-      putDotString(out, fields[k].name);
+      putName(fields[k].name);
       out.put('=');
       putDotValue(out, cells.column(k), cells.row);
     }
@@ -37,7 +47,11 @@ class DotSink : public FormatSink {
     putNodeId(out, n);
     out.put(" [label=");
     putDotString(out, node.text);
-    out.put(node.part == 0 ? ", bipartite=0, part=" : ", bipartite=1, part=");
+    if (info().projected) {
+      out.put(node.part == 0 ? ", bipartite=0, part=" : ", bipartite=1, part=");
+    } else {
+      out.put(node.part == 0 ? ", bipartite=0, type=false, part=" : ", bipartite=1, type=true, part=");
+    }
     putDotString(out, info().partNames[node.part]);
     putAttributes(info().nodeFields, node.fields);
     out.put("];\n");
@@ -72,10 +86,13 @@ class DotSink : public FormatSink {
         putScalar(out, *edge.value, edge.valueRow);
       }
     } else {
-      out.put(" [label=");
-      putDotString(out, edge.label);
-      out.put(", ");
-      putDotString(out, graph.value.name);
+      out.put(" [");
+      if (graph.labels && graph.drawLabels) {
+        out.put("label=");
+        putDotString(out, edge.label);
+        out.put(", ");
+      }
+      putName(graph.value.name);
       out.put('=');
       putDotValue(out, *edge.value, edge.valueRow);
     }

@@ -38,6 +38,8 @@ std::unique_ptr<FormatSink> makeFormatSink(Format format, OutBuffer& out) {
     case Format::DOT: return makeDotSink(out);
     case Format::CSV: return makeCsvSink(out);
     case Format::SVG: return makeSvgSink(out);
+    case Format::PAJEK: return makePajekSink(out);
+    case Format::MTX: return makeMatrixMarketSink(out);
     case Format::GRAPHML: break;
   }
   return makeGraphMLSink(out);

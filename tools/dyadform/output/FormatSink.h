@@ -4,13 +4,18 @@
 //
 // Nodes are numbered in the order they come, from 0, and edges name their ends by those
 // numbers; every node comes before the first edge. A sink keeps nothing per element
-// unless its format needs it (the DOT ranks keep one id per node, SVG draws the whole
-// graph at the end); the records it is handed are valid during the call only.
+// unless its format needs it (the DOT ranks and the Pajek and Matrix Market numbers keep
+// one number per node, Matrix Market one entry per distinct pair since its header counts
+// them, SVG draws the whole graph at the end); the records it is handed are valid during
+// the call only.
 //
 // Fields of every node, in every format that carries fields: bipartite (0 for part 1,
-// 1 for part 2), part (the part's name), name (the node's text), then GraphInfo's
-// nodeFields. Of every edge: GraphInfo's value, the label when GraphInfo says edges have
-// one, then edgeFields. Node n is written with the id "n<n>", edge e with "e<e>".
+// 1 for part 2, an integer as networkx reads it), type (false for part 1, true for
+// part 2, a boolean as igraph reads it; not in a projection, whose nodes are of one
+// part), part (the part's name), name (the node's text), then GraphInfo's nodeFields. Of
+// every edge: GraphInfo's value, the label when GraphInfo says edges have one, then
+// edgeFields. Node n is written with the id "n<n>", edge e with "e<e>". The names of the
+// fields never take a name a format uses itself (model/TwoPartGraph.h).
 //
 // Write errors are kept by the OutBuffer; a sink never checks them.
 #ifndef DYADFORM_FORMATSINK_H
@@ -30,21 +35,40 @@
 
 namespace dyadform {
 
+// What the user chose about the written graph.
+struct WriteStyle {
+  // The two-part graph's edges directed, part 1 to part 2; undirected otherwise.
+  bool directed = false;
+  // DOT edges drawn with their labels.
+  bool dotLabels = false;
+};
+
 struct GraphInfo {
   std::string name;
-  bool directed = true;
+  bool directed = false;
   // Pairs may repeat; node-link JSON then keys its edges.
-  bool multigraph = true;
+  bool multigraph = false;
   // A one-part projection; otherwise two parts, every edge from part 1 to part 2.
   bool projected = false;
   std::string partNames[2];
+  // The nodes of each part (of the projected part only, in a projection).
+  std::uint64_t partNodes[2] = {0, 0};
+  // The number of edges to come, for a sink whose format counts them in its header
+  // (needsEdgeCount()); when not known, the sink counts them itself.
+  std::optional<std::uint64_t> edgeCount;
   // The edge's own value: the edge column's (named after it) or the projection's weight.
   Field value;
   // The value is the edge's weight, written where the format has a place for a weight
   // (GEXF's weight, DOT's label and weight).
   bool valueIsWeight = false;
+  // The value stands for nothing: the framework's viewMetric, 0 everywhere, when the
+  // table gave no edge column. Formats that make numbers of it (Pajek's weights, the
+  // entries of a matrix) count the records instead.
+  bool valueIsPlaceholder = false;
   // Every edge carries a label text.
   bool labels = true;
+  // Formats that draw (DOT) show the label.
+  bool drawLabels = false;
   Schema nodeFields;
   Schema edgeFields;
   // The edge field that says how many records each edge stands for (after merging);
@@ -93,6 +117,9 @@ class FormatSink {
   void node(const NodeRecord& node);
   void edge(const EdgeRecord& edge);
   void end();
+
+  // Whether GraphInfo's edgeCount must be given.
+  virtual bool needsEdgeCount() const { return false; }
 
   std::uint64_t nodeCount() const { return nodes; }
   std::uint64_t edgeCount() const { return edges; }

@@ -8,7 +8,7 @@ namespace dyadform {
 
 namespace {
 
-// Node attributes: 0 bipartite, 1 part, 2 name, a<k> the node's fields. Edge
+// Node attributes: 0 bipartite, 4 type, 1 part, 2 name, a<k> the node's fields. Edge
 // attributes: 3 the edge's value (unless it is the weight, which GEXF's own weight
 // carries), b<k> its fields. The label is GEXF's own label of the element.
 class GexfSink : public FormatSink {
@@ -48,6 +48,7 @@ class GexfSink : public FormatSink {
                            : "</description>\n  </meta>\n  <graph mode=\"static\" defaultedgetype=\"undirected\">\n");
     out.put("    <attributes class=\"node\">\n");
     putAttribute("0", "bipartite", "integer");
+    if (!graph.projected) putAttribute("4", "type", "boolean");
     putAttribute("1", "part", "string");
     putAttribute("2", "name", "string");
     putAttributes(graph.nodeFields, 'a');
@@ -66,8 +67,15 @@ class GexfSink : public FormatSink {
     putNodeId(out, n);
     out.put("\" label=\"");
     putXmlAttribute(out, node.text);
-    out.put(node.part == 0 ? "\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"1\" value=\""
-                           : "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"1\" value=\"");
+    if (info().projected) {
+      out.put(node.part == 0 ? "\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"1\" value=\""
+                             : "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"1\" value=\"");
+    } else {
+      out.put(node.part == 0 ? "\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"4\" "
+                               "value=\"false\"/><attvalue for=\"1\" value=\""
+                             : "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"4\" "
+                               "value=\"true\"/><attvalue for=\"1\" value=\"");
+    }
     putXmlAttribute(out, info().partNames[node.part]);
     out.put("\"/><attvalue for=\"2\" value=\"");
     putXmlAttribute(out, node.text);

@@ -6,7 +6,8 @@ namespace dyadform {
 
 namespace {
 
-// networkx's node-link data: "key" on the links of a multigraph.
+// networkx's node-link data: "key" on the links of a multigraph. Doubles that JSON cannot
+// write (NaN, the infinities) are null.
 class JsonSink : public FormatSink {
  public:
   using FormatSink::FormatSink;
@@ -33,7 +34,12 @@ class JsonSink : public FormatSink {
   void putNode(std::uint64_t n, const NodeRecord& node) override {
     out.put(n == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
     putNodeId(out, n);
-    out.put(node.part == 0 ? "\", \"bipartite\": 0, \"part\": " : "\", \"bipartite\": 1, \"part\": ");
+    if (info().projected) {
+      out.put(node.part == 0 ? "\", \"bipartite\": 0, \"part\": " : "\", \"bipartite\": 1, \"part\": ");
+    } else {
+      out.put(node.part == 0 ? "\", \"bipartite\": 0, \"type\": false, \"part\": "
+                             : "\", \"bipartite\": 1, \"type\": true, \"part\": ");
+    }
     putJsonString(out, info().partNames[node.part]);
     out.put(", \"name\": ");
     putJsonString(out, node.text);

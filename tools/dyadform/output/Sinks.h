@@ -16,6 +16,8 @@ std::unique_ptr<FormatSink> makeJsonSink(OutBuffer& out);
 std::unique_ptr<FormatSink> makeDotSink(OutBuffer& out);
 std::unique_ptr<FormatSink> makeCsvSink(OutBuffer& out);
 std::unique_ptr<FormatSink> makeSvgSink(OutBuffer& out);
+std::unique_ptr<FormatSink> makePajekSink(OutBuffer& out);
+std::unique_ptr<FormatSink> makeMatrixMarketSink(OutBuffer& out);
 
 // "n<n>" and "e<e>".
 inline void putNodeId(OutBuffer& out, std::uint64_t node) {

@@ -46,13 +46,21 @@ void putScalar(OutBuffer& out, const ValueColumn& column, std::size_t i) {
   }
 }
 
+void putXmlDouble(OutBuffer& out, double value) {
+  if (std::isnan(value)) return out.put("NaN");
+  if (std::isinf(value)) return out.put(value > 0 ? "INF" : "-INF");
+  out.putDouble(value);
+}
+
 void putXmlValue(OutBuffer& out, const ValueColumn& column, std::size_t i) {
   if (column.type() == ColumnType::STRING) return putXmlText(out, column.string(i));
+  if (column.type() == ColumnType::DOUBLE) return putXmlDouble(out, column.real(i));
   putScalar(out, column, i);
 }
 
 void putXmlAttributeValue(OutBuffer& out, const ValueColumn& column, std::size_t i) {
   if (column.type() == ColumnType::STRING) return putXmlAttribute(out, column.string(i));
+  if (column.type() == ColumnType::DOUBLE) return putXmlDouble(out, column.real(i));
   putScalar(out, column, i);
 }
 

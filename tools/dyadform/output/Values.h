@@ -23,9 +23,14 @@ const char* gexfTypeName(const Field& field);
 
 // A value that is not a string, as it is.
 void putScalar(OutBuffer& out, const ValueColumn& column, std::size_t i);
-// Inside an XML element, and inside an XML attribute value.
+// Inside an XML element, and inside an XML attribute value; doubles as xs:double spells
+// them (putXmlDouble).
 void putXmlValue(OutBuffer& out, const ValueColumn& column, std::size_t i);
 void putXmlAttributeValue(OutBuffer& out, const ValueColumn& column, std::size_t i);
+// The shortest text that reads back to the same double, and INF, -INF, NaN, the
+// spelling of XML Schema's xs:double (which GEXF's weights and readers that check types
+// want) for the values that have no digits.
+void putXmlDouble(OutBuffer& out, double value);
 // The values of `cells` as XML elements or empty elements, one each: `open`, `prefix`
 // and the field's index (the key or attribute it belongs to), `middle`, the value, `close`.
 // `inAttribute` says whether the value sits in an attribute value or in the text.

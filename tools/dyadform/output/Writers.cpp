@@ -2,9 +2,16 @@
 
 namespace dyadform {
 
-GraphInfo graphInfo(const TwoPartGraph& graph) {
+GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat) {
   GraphInfo info;
   info.name = graph.name;
+  info.directed = style.directed;
+  info.multigraph = pairsRepeat;
+  info.drawLabels = style.dotLabels;
+  for (unsigned char part : graph.nodeParts) ++info.partNodes[part];
+  info.edgeCount = graph.edgeCount();
+  // The framework's stand-in when the table has no edge column.
+  info.valueIsPlaceholder = graph.edgeValue.name == "viewMetric";
   info.partNames[0] = graph.partNames[0];
   info.partNames[1] = graph.partNames[1];
   info.value = {edgeValueAttributeName(graph), graph.edgeValue.type(), graph.edgeValue.wide};
@@ -14,8 +21,8 @@ GraphInfo graphInfo(const TwoPartGraph& graph) {
   return info;
 }
 
-void writeGraph(const TwoPartGraph& graph, FormatSink& sink, bool withEdges) {
-  sink.begin(graphInfo(graph));
+void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatSink& sink, bool withEdges) {
+  sink.begin(info);
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
     const unsigned char part = graph.nodeParts[i];
     sink.node({part, graph.nodeTexts[i], {&graph.nodeAttributes, i}});
@@ -45,8 +52,10 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatSink& 
   }
 }
 
-void ProjectionWriter::begin() {
+void ProjectionWriter::begin(std::optional<std::uint64_t> edgeCount) {
   GraphInfo info;
+  info.partNodes[graph.part] = graph.nodeCount();
+  info.edgeCount = edgeCount;
   info.name = graph.name;
   info.directed = false;
   info.multigraph = false;

@@ -1,9 +1,9 @@
 // The graphs the command writes, handed to a format's sink (output/FormatSink.h).
 //
-// The two-part graph (model/TwoPartGraph.h) goes out as it is: directed, part 1 to
-// part 2, a multigraph, every edge with its value (named after the edge column, see
-// edgeValueAttributeName), its label and its computed fields (the count of a merged
-// edge, which SVG draws as the width of the line).
+// The two-part graph (model/TwoPartGraph.h) goes out as it is, undirected unless the
+// style asks for part 1 to part 2, every edge with its value (named after the edge
+// column, see edgeValueAttributeName), its label and its computed fields (the count of a
+// merged edge, which SVG draws as the width of the line).
 //
 // The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
 // they never sit in memory: an undirected simple graph whose edges carry "weight" (an
@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace dyadform {
@@ -26,16 +27,19 @@ namespace dyadform {
 // The largest graph the SVG drawing takes; beyond it the drawing would be unreadable.
 constexpr std::size_t SVG_NODE_LIMIT = 500;
 
-GraphInfo graphInfo(const TwoPartGraph& graph);
+// `pairsRepeat`: some pair of nodes has more than one edge (see repeatedPairs).
+GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
 // Writes the whole graph; with `withEdges` false, its nodes only (a node list).
-void writeGraph(const TwoPartGraph& graph, FormatSink& sink, bool withEdges = true);
+void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatSink& sink, bool withEdges = true);
 
 // Hands the projection to a sink: begin() writes everything up to the first edge, each
 // edge the walk finds goes straight to the sink, end() closes it.
 class ProjectionWriter : public ProjectedEdgeSink {
  public:
   ProjectionWriter(const ProjectedGraph& graph, FormatSink& sink);
-  void begin();
+  // `edgeCount`, the number of edges the walk will hand out, for a sink that
+  // needsEdgeCount().
+  void begin(std::optional<std::uint64_t> edgeCount = std::nullopt);
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
   void end();
   std::uint64_t edgeCount() const { return sink.edgeCount(); }
