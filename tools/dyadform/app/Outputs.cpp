@@ -46,16 +46,17 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
 }
 
 bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message) {
-  const bool pairsRepeat = !graph.recordCounts && repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
-  const GraphInfo info = graphInfo(graph, sinks.style, pairsRepeat);
   {
     OutBuffer out(*sinks.graph);
-    writeGraph(graph, info, *makeFormatSink(format, out));
+    std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
+    const bool pairsRepeat = sink->needsMultigraph() && !graph.recordCounts &&
+                             repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
+    writeGraph(graph, graphInfo(graph, sinks.style, pairsRepeat), *sink);
     if (!flushed(out, *sinks.graph, message)) return false;
   }
   if (sinks.nodes != nullptr) {
     OutBuffer out(*sinks.nodes);
-    writeGraph(graph, info, *makeNodeListSink(out), false);
+    writeGraph(graph, graphInfo(graph, sinks.style, false), *makeNodeListSink(out), false);
     if (!flushed(out, *sinks.nodes, message)) return false;
   }
   return true;

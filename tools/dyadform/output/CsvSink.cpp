@@ -42,9 +42,9 @@ class CsvEdgeSink : public FormatSink {
   void putNode(std::uint64_t, const NodeRecord&) override {}
 
   void putEdge(std::uint64_t, const EdgeRecord& edge) override {
-    putCsvField(out, edge.sourceText, ',');
+    putCsvField(out, *edge.sourceText, ',');
     out.put(',');
-    putCsvField(out, edge.targetText, ',');
+    putCsvField(out, *edge.targetText, ',');
     out.put(',');
     putCsvValue(out, *edge.value, edge.valueRow);
     if (info().labels) {

@@ -46,7 +46,7 @@ struct WriteStyle {
 struct GraphInfo {
   std::string name;
   bool directed = false;
-  // Pairs may repeat; node-link JSON then keys its edges.
+  // Pairs repeat (needsMultigraph()); node-link JSON then keys its edges.
   bool multigraph = false;
   // A one-part projection; otherwise two parts, every edge from part 1 to part 2.
   bool projected = false;
@@ -95,9 +95,10 @@ struct NodeRecord {
 struct EdgeRecord {
   std::uint32_t source = 0;
   std::uint32_t target = 0;
-  // The texts of the two ends.
-  std::string_view sourceText;
-  std::string_view targetText;
+  // The texts of the two ends. Pointers, so that a sink that does not read them (most)
+  // does not pay for fetching them: the ends of successive edges are all over the nodes.
+  const std::string* sourceText = nullptr;
+  const std::string* targetText = nullptr;
   std::string_view label;
   // GraphInfo's value, then its edgeFields.
   const ValueColumn* value = nullptr;
@@ -118,8 +119,11 @@ class FormatSink {
   void edge(const EdgeRecord& edge);
   void end();
 
-  // Whether GraphInfo's edgeCount must be given.
+  // What the sink needs in GraphInfo that costs its driver a pass over the edges: the
+  // edgeCount of a projection; whether pairs repeat (multigraph), which is false when
+  // not asked for.
   virtual bool needsEdgeCount() const { return false; }
+  virtual bool needsMultigraph() const { return false; }
 
   std::uint64_t nodeCount() const { return nodes; }
   std::uint64_t edgeCount() const { return edges; }

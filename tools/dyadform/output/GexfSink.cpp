@@ -32,7 +32,7 @@ class GexfSink : public FormatSink {
   }
 
   void putValues(const Cells& cells, char prefix) {
-    putXmlCells(out, cells, prefix, "<attvalue for=\"", "\" value=\"", "\"/>", true);
+    if (cells.size() > 0) putXmlCells(out, cells, prefix, "<attvalue for=\"", "\" value=\"", "\"/>", true);
   }
 
   void putBegin() override {

@@ -68,7 +68,7 @@ class GraphMLSink : public FormatSink {
   }
 
   void putData(const Cells& cells, char prefix) {
-    putXmlCells(out, cells, prefix, "<data key=\"", "\">", "</data>", false);
+    if (cells.size() > 0) putXmlCells(out, cells, prefix, "<data key=\"", "\">", "</data>", false);
   }
 
   void putBegin() override {

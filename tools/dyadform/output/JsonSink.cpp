@@ -12,6 +12,8 @@ class JsonSink : public FormatSink {
  public:
   using FormatSink::FormatSink;
 
+  bool needsMultigraph() const override { return true; }
+
  private:
   void putMembers(const Schema& fields, const Cells& cells) {
     for (std::size_t k = 0; k < cells.size(); ++k) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace dyadform {
 
@@ -27,6 +28,18 @@ inline void putNodeId(OutBuffer& out, std::uint64_t node) {
 inline void putEdgeId(OutBuffer& out, std::uint64_t edge) {
   out.put('e');
   out.putUnsigned(edge);
+}
+// "<edge id=\"e<e>\" source=\"n<source>\" target=\"n<target>\"" after `indent`, for GraphML and GEXF.
+inline void putXmlEdgeStart(OutBuffer& out, std::string_view indent, std::uint64_t e, std::uint32_t source,
+                            std::uint32_t target) {
+  out.put(indent);
+  out.put("<edge id=\"");
+  putEdgeId(out, e);
+  out.put("\" source=\"");
+  putNodeId(out, source);
+  out.put("\" target=\"");
+  putNodeId(out, target);
+  out.put('"');
 }
 
 }  // namespace dyadform

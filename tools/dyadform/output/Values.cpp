@@ -1,7 +1,6 @@
 #include "output/Values.h"
 
 #include "output/Escape.h"
-#include "output/Sinks.h"
 
 #include <charconv>
 #include <cmath>
@@ -78,18 +77,6 @@ void putXmlCells(OutBuffer& out, const Cells& cells, char prefix, std::string_vi
     }
     out.put(close);
   }
-}
-
-void putXmlEdgeStart(OutBuffer& out, std::string_view indent, std::uint64_t e, std::uint32_t source,
-                     std::uint32_t target) {
-  out.put(indent);
-  out.put("<edge id=\"");
-  putEdgeId(out, e);
-  out.put("\" source=\"");
-  putNodeId(out, source);
-  out.put("\" target=\"");
-  putNodeId(out, target);
-  out.put('"');
 }
 
 std::string fieldId(char prefix, std::size_t k) { return std::string(1, prefix) + std::to_string(k); }

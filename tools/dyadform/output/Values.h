@@ -36,9 +36,6 @@ void putXmlDouble(OutBuffer& out, double value);
 // `inAttribute` says whether the value sits in an attribute value or in the text.
 void putXmlCells(OutBuffer& out, const Cells& cells, char prefix, std::string_view open, std::string_view middle,
                  std::string_view close, bool inAttribute);
-// "<edge id=\"e<e>\" source=\"n<source>\" target=\"n<target>\"" after `indent`, for GraphML and GEXF.
-void putXmlEdgeStart(OutBuffer& out, std::string_view indent, std::uint64_t e, std::uint32_t source,
-                     std::uint32_t target);
 // The id of field k of a group: `prefix` then k ("a0").
 std::string fieldId(char prefix, std::size_t k);
 

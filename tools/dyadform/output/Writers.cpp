@@ -32,8 +32,8 @@ void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatSink& si
       const std::uint32_t s = graph.sources[e], t = graph.targets[e];
       sink.edge({s,
                  t,
-                 graph.nodeTexts[s],
-                 graph.nodeTexts[t],
+                 &graph.nodeTexts[s],
+                 &graph.nodeTexts[t],
                  graph.label(e),
                  &graph.edgeValue,
                  e,
@@ -77,7 +77,7 @@ void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, dou
   } else {
     std::get<Doubles>(value.values)[0] = w;
   }
-  sink.edge({u, v, graph.text(u), graph.text(v), {}, &value, 0, {}});
+  sink.edge({u, v, &graph.text(u), &graph.text(v), {}, &value, 0, {}});
 }
 
 void ProjectionWriter::end() { sink.end(); }
