@@ -10,6 +10,13 @@ namespace dyadform {
 
 namespace {
 
+// What the node's fixed fields start with (bipartite, type and the name part), by [projection][part]:
+// the nodes of a projection, all of one part, have no type.
+constexpr std::string_view NODE_PARTS[2][2] = {
+    {", bipartite=0, type=false, part=", ", bipartite=1, type=true, part="},
+    {", bipartite=0, part=", ", bipartite=1, part="},
+};
+
 // Graphviz reads every attribute it knows (style, URL, color...) as an order to draw, so
 // the fields are written under DATA_PREFIX, which no attribute of Graphviz starts with;
 // the only attributes Graphviz acts on are those set here (label, and the projection's
@@ -47,11 +54,7 @@ class DotSink : public FormatSink {
     putNodeId(out, n);
     out.put(" [label=");
     putDotString(out, node.text);
-    if (info().projected) {
-      out.put(node.part == 0 ? ", bipartite=0, part=" : ", bipartite=1, part=");
-    } else {
-      out.put(node.part == 0 ? ", bipartite=0, type=false, part=" : ", bipartite=1, type=true, part=");
-    }
+    out.put(NODE_PARTS[info().projected][node.part]);
     putDotString(out, info().partNames[node.part]);
     putAttributes(info().nodeFields, node.fields);
     out.put("];\n");

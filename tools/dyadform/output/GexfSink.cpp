@@ -8,6 +8,17 @@ namespace dyadform {
 
 namespace {
 
+// What the node's fixed fields start with (the values of bipartite and type, and the opening of part's), by
+// [projection][part]: the nodes of a projection, all of one part, have no type.
+constexpr std::string_view NODE_PARTS[2][2] = {
+    {"\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"4\" "
+     "value=\"false\"/><attvalue for=\"1\" value=\"",
+     "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"4\" "
+     "value=\"true\"/><attvalue for=\"1\" value=\""},
+    {"\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"1\" value=\"",
+     "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"1\" value=\""},
+};
+
 // Node attributes: 0 bipartite, 4 type, 1 part, 2 name, a<k> the node's fields. Edge
 // attributes: 3 the edge's value (unless it is the weight, which GEXF's own weight
 // carries), b<k> its fields. The label is GEXF's own label of the element.
@@ -67,15 +78,7 @@ class GexfSink : public FormatSink {
     putNodeId(out, n);
     out.put("\" label=\"");
     putXmlAttribute(out, node.text);
-    if (info().projected) {
-      out.put(node.part == 0 ? "\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"1\" value=\""
-                             : "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"1\" value=\"");
-    } else {
-      out.put(node.part == 0 ? "\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"4\" "
-                               "value=\"false\"/><attvalue for=\"1\" value=\""
-                             : "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"4\" "
-                               "value=\"true\"/><attvalue for=\"1\" value=\"");
-    }
+    out.put(NODE_PARTS[info().projected][node.part]);
     putXmlAttribute(out, info().partNames[node.part]);
     out.put("\"/><attvalue for=\"2\" value=\"");
     putXmlAttribute(out, node.text);

@@ -11,6 +11,14 @@ namespace dyadform {
 
 namespace {
 
+// What the node's fixed fields start with (the data of bipartite and type, and the opening of part's), by
+// [projection][part]: the nodes of a projection, all of one part, have no type.
+constexpr std::string_view NODE_PARTS[2][2] = {
+    {"\"><data key=\"d0\">0</data><data key=\"d5\">false</data><data key=\"d1\">",
+     "\"><data key=\"d0\">1</data><data key=\"d5\">true</data><data key=\"d1\">"},
+    {"\"><data key=\"d0\">0</data><data key=\"d1\">", "\"><data key=\"d0\">1</data><data key=\"d1\">"},
+};
+
 // The attr.name of each field of one domain (the nodes', the edges'): an XML NMTOKEN,
 // as the schema wants. A name that is one already is kept; any other is mapped by
 // xmlNameToken() and, should that give a name taken by a fixed field or by another
@@ -103,13 +111,7 @@ class GraphMLSink : public FormatSink {
   void putNode(std::uint64_t n, const NodeRecord& node) override {
     out.put("    <node id=\"");
     putNodeId(out, n);
-    if (info().projected) {
-      out.put(node.part == 0 ? "\"><data key=\"d0\">0</data><data key=\"d1\">"
-                             : "\"><data key=\"d0\">1</data><data key=\"d1\">");
-    } else {
-      out.put(node.part == 0 ? "\"><data key=\"d0\">0</data><data key=\"d5\">false</data><data key=\"d1\">"
-                             : "\"><data key=\"d0\">1</data><data key=\"d5\">true</data><data key=\"d1\">");
-    }
+    out.put(NODE_PARTS[info().projected][node.part]);
     putXmlText(out, info().partNames[node.part]);
     out.put("</data><data key=\"d2\">");
     putXmlText(out, node.text);

@@ -2,9 +2,18 @@
 #include "output/Sinks.h"
 #include "output/Values.h"
 
+#include <string_view>
+
 namespace dyadform {
 
 namespace {
+
+// What the node's fixed fields start with (bipartite, type and the name "part"), by [projection][part]:
+// the nodes of a projection, all of one part, have no type.
+constexpr std::string_view NODE_PARTS[2][2] = {
+    {"\", \"bipartite\": 0, \"type\": false, \"part\": ", "\", \"bipartite\": 1, \"type\": true, \"part\": "},
+    {"\", \"bipartite\": 0, \"part\": ", "\", \"bipartite\": 1, \"part\": "},
+};
 
 // networkx's node-link data: "key" on the links of a multigraph. Doubles that JSON cannot
 // write (NaN, the infinities) are null.
@@ -36,12 +45,7 @@ class JsonSink : public FormatSink {
   void putNode(std::uint64_t n, const NodeRecord& node) override {
     out.put(n == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
     putNodeId(out, n);
-    if (info().projected) {
-      out.put(node.part == 0 ? "\", \"bipartite\": 0, \"part\": " : "\", \"bipartite\": 1, \"part\": ");
-    } else {
-      out.put(node.part == 0 ? "\", \"bipartite\": 0, \"type\": false, \"part\": "
-                             : "\", \"bipartite\": 1, \"type\": true, \"part\": ");
-    }
+    out.put(NODE_PARTS[info().projected][node.part]);
     putJsonString(out, info().partNames[node.part]);
     out.put(", \"name\": ");
     putJsonString(out, node.text);
