@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -99,13 +97,7 @@ std::vector<Case> cases();
 TEST(FormatSinkTest, EachFormatWritesTheGraphItIsGiven) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(std::string(c.name) + " as " + formatName(c.format));
-    std::string written = through(c.format, c.drive);
-    EXPECT_EQ(written, c.expected);
-    if (const char* dump = std::getenv("FORMAT_SINK_PRINT")) {
-      FILE* f = std::fopen(dump, "a");
-      std::fprintf(f, "=== %s %s\n%s", c.name, formatName(c.format), written.c_str());
-      std::fclose(f);
-    }
+    EXPECT_EQ(through(c.format, c.drive), c.expected);
   }
 }
 
