@@ -53,8 +53,7 @@ struct GraphInfo {
   std::string partNames[2];
   // The nodes of each part (of the projected part only, in a projection).
   std::uint64_t partNodes[2] = {0, 0};
-  // The number of edges to come, for a sink whose format counts them in its header
-  // (needsEdgeCount()); when not known, the sink counts them itself.
+  // The number of edges to come; always given to a sink that needsEdgeCount().
   std::optional<std::uint64_t> edgeCount;
   // The edge's own value: the edge column's (named after it) or the projection's weight.
   Field value;
@@ -130,8 +129,8 @@ class FormatSink {
 
  protected:
   const GraphInfo& info() const { return graphInfo; }
-  // Called with the number the element gets, from 0.
   virtual void putBegin() = 0;
+  // `n` and `e` are the numbers the elements get, from 0.
   virtual void putNode(std::uint64_t n, const NodeRecord& node) = 0;
   // Once, after the last node and before the first edge.
   virtual void putNodesDone() {}
