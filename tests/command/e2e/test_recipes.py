@@ -58,6 +58,9 @@ def test_networkx_bipartite_functions(command, scratch, ext):
     g = read_graph(nx, write(command, scratch, f"sw.{ext}", EXAMPLE))
     women = {n for n, d in g.nodes(data=True) if d["bipartite"] == 0}
     assert len(women) == 18
+    # Read back with their types: networkx's integer, igraph's boolean.
+    assert {(type(d["bipartite"]), type(d["type"])) for _, d in g.nodes(data=True)} == {(int, bool)}
+    assert all(d["type"] == (d["bipartite"] == 1) for _, d in g.nodes(data=True))
     assert bipartite.is_bipartite_node_set(g, women)
     assert bipartite.projected_graph(g, women).number_of_edges() == 139
     assert bipartite.weighted_projected_graph(g, women).number_of_edges() == 139
