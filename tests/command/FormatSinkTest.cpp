@@ -1,6 +1,6 @@
-// The sink of each format, writing to memory: a small two-part graph (undirected,
-// directed, merged), its projection and an empty graph in every format, byte for byte,
-// through a buffer so small that the texts cross its flushes.
+// The sink of each format, writing to memory: a small two-part graph (as it is, merged,
+// directed), its projection and an empty graph in every format, byte for byte, through
+// a buffer so small that the texts cross its flushes.
 #include "output/FormatSink.h"
 
 #include "model/ProjectedGraph.h"
@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,8 +118,6 @@ TwoPartGraph mergedGraph() {
 const TwoPartGraph MERGED = mergedGraph();
 
 void small(FormatSink& sink) { write(SMALL, sink); }
-void directed(FormatSink& sink) { write(SMALL, sink, {true, false}); }
-void labelled(FormatSink& sink) { write(SMALL, sink, {false, true}); }
 void merged(FormatSink& sink) { write(MERGED, sink); }
 void empty(FormatSink& sink) { write(EMPTY, sink); }
 void projectedCount(FormatSink& sink) { writeProjection(SMALL, sink, ProjectionWeight::COUNT); }
@@ -279,135 +278,6 @@ std::vector<Case> cases() {
        "2 1 2\n"
        "1 1 8\n"
        "2 1 4\n"},
-      {"directed", Format::GRAPHML, directed,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
-       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
-       "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n"
-       "  <key id=\"g0\" for=\"graph\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"d0\" for=\"node\" attr.name=\"bipartite\" attr.type=\"long\"/>\n"
-       "  <key id=\"d5\" for=\"node\" attr.name=\"type\" attr.type=\"boolean\"/>\n"
-       "  <key id=\"d1\" for=\"node\" attr.name=\"part\" attr.type=\"string\"/>\n"
-       "  <key id=\"d2\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"a0\" for=\"node\" attr.name=\"home_city\" attr.type=\"string\"><desc>home city</desc></key>\n"
-       "  <key id=\"a1\" for=\"node\" attr.name=\"age\" attr.type=\"double\"/>\n"
-       "  <key id=\"d3\" for=\"edge\" attr.name=\"day\" attr.type=\"int\"/>\n"
-       "  <key id=\"d4\" for=\"edge\" attr.name=\"label\" attr.type=\"string\"/>\n"
-       "  <graph id=\"G\" edgedefault=\"directed\">\n"
-       "    <data key=\"g0\">who &lt;&amp;&gt; where</data>\n"
-       "    <node id=\"n0\"><data key=\"d0\">0</data><data key=\"d5\">false</data><data key=\"d1\">woman</data><data "
-       "key=\"d2\">ann \"A\"</data><data key=\"a0\">Oslo</data><data key=\"a1\">30.5</data></node>\n"
-       "    <node id=\"n1\"><data key=\"d0\">1</data><data key=\"d5\">true</data><data key=\"d1\">event</data><data "
-       "key=\"d2\">party, big</data><data key=\"a0\">Rome\n"
-       "</data><data key=\"a1\">INF</data></node>\n"
-       "    <node id=\"n2\"><data key=\"d0\">0</data><data key=\"d5\">false</data><data key=\"d1\">woman</data><data "
-       "key=\"d2\">bob</data><data key=\"a0\">Bergen</data><data key=\"a1\">NaN</data></node>\n"
-       "    <edge id=\"e0\" source=\"n0\" target=\"n1\"><data key=\"d3\">3</data><data key=\"d4\">ann \"A\"-&gt;party, "
-       "big</data></edge>\n"
-       "    <edge id=\"e1\" source=\"n2\" target=\"n1\"><data key=\"d3\">4</data><data key=\"d4\">bob-&gt;party, "
-       "big</data></edge>\n"
-       "    <edge id=\"e2\" source=\"n0\" target=\"n1\"><data key=\"d3\">5</data><data key=\"d4\">ann \"A\"-&gt;party, "
-       "big</data></edge>\n"
-       "  </graph>\n"
-       "</graphml>\n"},
-      {"directed", Format::GEXF, directed,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<gexf xmlns=\"http://www.gexf.net/1.2draft\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://www.gexf.net/1.2draft http://www.gexf.net/1.2draft/gexf.xsd\" version=\"1.2\">\n"
-       "  <meta>\n"
-       "    <creator>dyadform</creator>\n"
-       "    <description>who &lt;&amp;&gt; where</description>\n"
-       "  </meta>\n"
-       "  <graph mode=\"static\" defaultedgetype=\"directed\">\n"
-       "    <attributes class=\"node\">\n"
-       "        <attribute id=\"0\" title=\"bipartite\" type=\"integer\"/>\n"
-       "        <attribute id=\"4\" title=\"type\" type=\"boolean\"/>\n"
-       "        <attribute id=\"1\" title=\"part\" type=\"string\"/>\n"
-       "        <attribute id=\"2\" title=\"name\" type=\"string\"/>\n"
-       "        <attribute id=\"a0\" title=\"home city\" type=\"string\"/>\n"
-       "        <attribute id=\"a1\" title=\"age\" type=\"double\"/>\n"
-       "    </attributes>\n"
-       "    <attributes class=\"edge\">\n"
-       "        <attribute id=\"3\" title=\"day\" type=\"integer\"/>\n"
-       "    </attributes>\n"
-       "    <nodes>\n"
-       "      <node id=\"n0\" label=\"ann &quot;A&quot;\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue "
-       "for=\"4\" value=\"false\"/><attvalue for=\"1\" value=\"woman\"/><attvalue for=\"2\" value=\"ann "
-       "&quot;A&quot;\"/><attvalue for=\"a0\" value=\"Oslo\"/><attvalue for=\"a1\" "
-       "value=\"30.5\"/></attvalues></node>\n"
-       "      <node id=\"n1\" label=\"party, big\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"4\" "
-       "value=\"true\"/><attvalue for=\"1\" value=\"event\"/><attvalue for=\"2\" value=\"party, big\"/><attvalue "
-       "for=\"a0\" value=\"Rome&#10;\"/><attvalue for=\"a1\" value=\"INF\"/></attvalues></node>\n"
-       "      <node id=\"n2\" label=\"bob\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"4\" "
-       "value=\"false\"/><attvalue for=\"1\" value=\"woman\"/><attvalue for=\"2\" value=\"bob\"/><attvalue for=\"a0\" "
-       "value=\"Bergen\"/><attvalue for=\"a1\" value=\"NaN\"/></attvalues></node>\n"
-       "    </nodes>\n"
-       "    <edges>\n"
-       "      <edge id=\"e0\" source=\"n0\" target=\"n1\" label=\"ann &quot;A&quot;-&gt;party, "
-       "big\"><attvalues><attvalue for=\"3\" value=\"3\"/></attvalues></edge>\n"
-       "      <edge id=\"e1\" source=\"n2\" target=\"n1\" label=\"bob-&gt;party, big\"><attvalues><attvalue for=\"3\" "
-       "value=\"4\"/></attvalues></edge>\n"
-       "      <edge id=\"e2\" source=\"n0\" target=\"n1\" label=\"ann &quot;A&quot;-&gt;party, "
-       "big\"><attvalues><attvalue for=\"3\" value=\"5\"/></attvalues></edge>\n"
-       "    </edges>\n"
-       "  </graph>\n"
-       "</gexf>\n"},
-      {"directed", Format::JSON, directed,
-       "{\"directed\": true, \"multigraph\": true, \"graph\": {\"name\": \"who <&> where\"},\n"
-       "\"nodes\": [\n"
-       "{\"id\": \"n0\", \"bipartite\": 0, \"type\": false, \"part\": \"woman\", \"name\": \"ann \\\"A\\\"\", \"home "
-       "city\": \"Oslo\", \"age\": 30.5},\n"
-       "{\"id\": \"n1\", \"bipartite\": 1, \"type\": true, \"part\": \"event\", \"name\": \"party, big\", \"home "
-       "city\": \"Rome\\n\", \"age\": null},\n"
-       "{\"id\": \"n2\", \"bipartite\": 0, \"type\": false, \"part\": \"woman\", \"name\": \"bob\", \"home city\": "
-       "\"Bergen\", \"age\": null}],\n"
-       "\"links\": [\n"
-       "{\"source\": \"n0\", \"target\": \"n1\", \"key\": 0, \"day\": 3, \"label\": \"ann \\\"A\\\"->party, big\"},\n"
-       "{\"source\": \"n2\", \"target\": \"n1\", \"key\": 1, \"day\": 4, \"label\": \"bob->party, big\"},\n"
-       "{\"source\": \"n0\", \"target\": \"n1\", \"key\": 2, \"day\": 5, \"label\": \"ann \\\"A\\\"->party, "
-       "big\"}]}\n"},
-      {"directed", Format::DOT, directed,
-       "digraph \"who <&> where\" {\n"
-       "  rankdir=LR;\n"
-       "  node [shape=box];\n"
-       "  n0 [label=\"ann \\\"A\\\"\", bipartite=0, type=false, part=\"woman\", \"data_home city\"=\"Oslo\", "
-       "\"data_age\"=\"30.5\"];\n"
-       "  n1 [label=\"party, big\", bipartite=1, type=true, part=\"event\", \"data_home city\"=\"Rome\\n\", "
-       "\"data_age\"=\"inf\"];\n"
-       "  n2 [label=\"bob\", bipartite=0, type=false, part=\"woman\", \"data_home city\"=\"Bergen\", "
-       "\"data_age\"=\"nan\"];\n"
-       "  {rank=same; n0; n2;}\n"
-       "  {rank=same; n1;}\n"
-       "  n0 -> n1 [\"data_day\"=\"3\"];\n"
-       "  n2 -> n1 [\"data_day\"=\"4\"];\n"
-       "  n0 -> n1 [\"data_day\"=\"5\"];\n"
-       "}\n"},
-      {"directed", Format::PAJEK, directed,
-       "*Vertices 3 2\n"
-       "1 \"ann 'A'\"\n"
-       "2 \"bob\"\n"
-       "3 \"party, big\"\n"
-       "*Arcs\n"
-       "1 3 3\n"
-       "2 3 4\n"
-       "1 3 5\n"},
-      {"labelled", Format::DOT, labelled,
-       "graph \"who <&> where\" {\n"
-       "  rankdir=LR;\n"
-       "  node [shape=box];\n"
-       "  n0 [label=\"ann \\\"A\\\"\", bipartite=0, type=false, part=\"woman\", \"data_home city\"=\"Oslo\", "
-       "\"data_age\"=\"30.5\"];\n"
-       "  n1 [label=\"party, big\", bipartite=1, type=true, part=\"event\", \"data_home city\"=\"Rome\\n\", "
-       "\"data_age\"=\"inf\"];\n"
-       "  n2 [label=\"bob\", bipartite=0, type=false, part=\"woman\", \"data_home city\"=\"Bergen\", "
-       "\"data_age\"=\"nan\"];\n"
-       "  {rank=same; n0; n2;}\n"
-       "  {rank=same; n1;}\n"
-       "  n0 -- n1 [label=\"ann \\\"A\\\"->party, big\", \"data_day\"=\"3\"];\n"
-       "  n2 -- n1 [label=\"bob->party, big\", \"data_day\"=\"4\"];\n"
-       "  n0 -- n1 [label=\"ann \\\"A\\\"->party, big\", \"data_day\"=\"5\"];\n"
-       "}\n"},
       {"merged", Format::JSON, merged,
        "{\"directed\": false, \"multigraph\": false, \"graph\": {\"name\": \"who <&> where\"},\n"
        "\"nodes\": [\n"
@@ -587,81 +457,6 @@ std::vector<Case> cases() {
        "% rows and columns \"woman\", entries \"weight\"\n"
        "2 2 1\n"
        "2 1 1\n"},
-      {"projectedNewman", Format::GRAPHML, projectedNewman,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
-       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
-       "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n"
-       "  <key id=\"g0\" for=\"graph\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"d0\" for=\"node\" attr.name=\"bipartite\" attr.type=\"long\"/>\n"
-       "  <key id=\"d1\" for=\"node\" attr.name=\"part\" attr.type=\"string\"/>\n"
-       "  <key id=\"d2\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"a0\" for=\"node\" attr.name=\"home_city\" attr.type=\"string\"><desc>home city</desc></key>\n"
-       "  <key id=\"d3\" for=\"edge\" attr.name=\"weight\" attr.type=\"double\"/>\n"
-       "  <graph id=\"G\" edgedefault=\"undirected\">\n"
-       "    <data key=\"g0\">woman</data>\n"
-       "    <node id=\"n0\"><data key=\"d0\">0</data><data key=\"d1\">woman</data><data key=\"d2\">ann "
-       "\"A\"</data><data key=\"a0\">Oslo</data></node>\n"
-       "    <node id=\"n1\"><data key=\"d0\">0</data><data key=\"d1\">woman</data><data key=\"d2\">bob</data><data "
-       "key=\"a0\">Bergen</data></node>\n"
-       "    <edge id=\"e0\" source=\"n0\" target=\"n1\"><data key=\"d3\">0.5</data></edge>\n"
-       "  </graph>\n"
-       "</graphml>\n"},
-      {"projectedNewman", Format::GEXF, projectedNewman,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<gexf xmlns=\"http://www.gexf.net/1.2draft\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://www.gexf.net/1.2draft http://www.gexf.net/1.2draft/gexf.xsd\" version=\"1.2\">\n"
-       "  <meta>\n"
-       "    <creator>dyadform</creator>\n"
-       "    <description>woman</description>\n"
-       "  </meta>\n"
-       "  <graph mode=\"static\" defaultedgetype=\"undirected\">\n"
-       "    <attributes class=\"node\">\n"
-       "        <attribute id=\"0\" title=\"bipartite\" type=\"integer\"/>\n"
-       "        <attribute id=\"1\" title=\"part\" type=\"string\"/>\n"
-       "        <attribute id=\"2\" title=\"name\" type=\"string\"/>\n"
-       "        <attribute id=\"a0\" title=\"home city\" type=\"string\"/>\n"
-       "    </attributes>\n"
-       "    <nodes>\n"
-       "      <node id=\"n0\" label=\"ann &quot;A&quot;\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue "
-       "for=\"1\" value=\"woman\"/><attvalue for=\"2\" value=\"ann &quot;A&quot;\"/><attvalue for=\"a0\" "
-       "value=\"Oslo\"/></attvalues></node>\n"
-       "      <node id=\"n1\" label=\"bob\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"1\" "
-       "value=\"woman\"/><attvalue for=\"2\" value=\"bob\"/><attvalue for=\"a0\" "
-       "value=\"Bergen\"/></attvalues></node>\n"
-       "    </nodes>\n"
-       "    <edges>\n"
-       "      <edge id=\"e0\" source=\"n0\" target=\"n1\" weight=\"0.5\"/>\n"
-       "    </edges>\n"
-       "  </graph>\n"
-       "</gexf>\n"},
-      {"projectedNewman", Format::JSON, projectedNewman,
-       "{\"directed\": false, \"multigraph\": false, \"graph\": {\"name\": \"woman\"},\n"
-       "\"nodes\": [\n"
-       "{\"id\": \"n0\", \"bipartite\": 0, \"part\": \"woman\", \"name\": \"ann \\\"A\\\"\", \"home city\": "
-       "\"Oslo\"},\n"
-       "{\"id\": \"n1\", \"bipartite\": 0, \"part\": \"woman\", \"name\": \"bob\", \"home city\": \"Bergen\"}],\n"
-       "\"links\": [\n"
-       "{\"source\": \"n0\", \"target\": \"n1\", \"weight\": 0.5}]}\n"},
-      {"projectedNewman", Format::DOT, projectedNewman,
-       "graph \"woman\" {\n"
-       "  node [shape=box];\n"
-       "  n0 [label=\"ann \\\"A\\\"\", bipartite=0, part=\"woman\", \"data_home city\"=\"Oslo\"];\n"
-       "  n1 [label=\"bob\", bipartite=0, part=\"woman\", \"data_home city\"=\"Bergen\"];\n"
-       "  n0 -- n1 [label=\"0.5\"];\n"
-       "}\n"},
-      {"projectedNewman", Format::PAJEK, projectedNewman,
-       "*Vertices 2\n"
-       "1 \"ann 'A'\"\n"
-       "2 \"bob\"\n"
-       "*Edges\n"
-       "1 2 0.5\n"},
-      {"projectedNewman", Format::MTX, projectedNewman,
-       "%%MatrixMarket matrix coordinate real symmetric\n"
-       "% rows and columns \"woman\", entries \"weight\"\n"
-       "2 2 1\n"
-       "2 1 0.5\n"},
   };
 }
 
@@ -675,6 +470,79 @@ TEST(FormatSinkTest, SvgDrawsTheRecordsAMergedEdgeStandsFor) {
                          "2</title>"),
             std::string::npos)
       << drawing;
+}
+
+// The same graph written two ways differs only where it should.
+struct Changes {
+  Format format;
+  std::vector<std::pair<std::string, std::string>> changes;
+};
+
+void expectChanged(const std::vector<Changes>& formats, const std::function<void(FormatSink&)>& base,
+                   const std::function<void(FormatSink&)>& changed) {
+  for (const Changes& c : formats) {
+    SCOPED_TRACE(formatName(c.format));
+    std::string expected = through(c.format, base);
+    for (const auto& [from, to] : c.changes) {
+      std::size_t at = expected.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      for (; at != std::string::npos; at = expected.find(from, at + to.size())) expected.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(through(c.format, changed), expected);
+  }
+}
+
+// --directed changes the direction the formats say, and nothing else.
+TEST(FormatSinkTest, DirectedChangesOnlyTheDirection) {
+  expectChanged(
+      {
+          {Format::GRAPHML, {{"edgedefault=\"undirected\"", "edgedefault=\"directed\""}}},
+          {Format::GEXF, {{"defaultedgetype=\"undirected\"", "defaultedgetype=\"directed\""}}},
+          {Format::JSON, {{"{\"directed\": false", "{\"directed\": true"}}},
+          {Format::DOT, {{"graph \"who", "digraph \"who"}, {" -- ", " -> "}}},
+          {Format::PAJEK, {{"*Edges", "*Arcs"}}},
+          {Format::CSV, {}},
+          {Format::SVG, {}},
+          {Format::MTX, {}},
+      },
+      small, [](FormatSink& sink) {
+        write(SMALL, sink, {true, false});
+      });
+}
+
+// DOT draws the edges' labels only when asked; the other formats always carry them.
+TEST(FormatSinkTest, DotLabelsOnlyWhenAsked) {
+  expectChanged(
+      {
+          {Format::DOT,
+           {{"n0 -- n1 [\"data_day\"=\"3\"]", "n0 -- n1 [label=\"ann \\\"A\\\"->party, big\", \"data_day\"=\"3\"]"},
+            {"n2 -- n1 [\"data_day\"=\"4\"]", "n2 -- n1 [label=\"bob->party, big\", \"data_day\"=\"4\"]"},
+            {"n0 -- n1 [\"data_day\"=\"5\"]", "n0 -- n1 [label=\"ann \\\"A\\\"->party, big\", \"data_day\"=\"5\"]"}}},
+          {Format::GRAPHML, {}},
+          {Format::JSON, {}},
+          {Format::SVG, {}},
+      },
+      small, [](FormatSink& sink) {
+        write(SMALL, sink, {false, true});
+      });
+}
+
+// A projection's weights other than count are doubles, declared and written as such.
+TEST(FormatSinkTest, ProjectionWeightsOfDoubles) {
+  expectChanged(
+      {
+          {Format::GRAPHML,
+           {{"attr.name=\"weight\" attr.type=\"long\"", "attr.name=\"weight\" attr.type=\"double\""},
+            {">1</data></edge>", ">0.5</data></edge>"}}},
+          {Format::GEXF, {{"weight=\"1\"", "weight=\"0.5\""}}},
+          {Format::JSON, {{"\"weight\": 1}", "\"weight\": 0.5}"}}},
+          // Graphviz's weight must be integral: the label alone says it.
+          {Format::DOT, {{"[label=\"1\", weight=1]", "[label=\"0.5\"]"}}},
+          {Format::CSV, {{",bob,1\r\n", ",bob,0.5\r\n"}}},
+          {Format::PAJEK, {{"\n1 2 1\n", "\n1 2 0.5\n"}}},
+          {Format::MTX, {{"integer symmetric", "real symmetric"}, {"\n2 1 1\n", "\n2 1 0.5\n"}}},
+      },
+      projectedCount, projectedNewman);
 }
 
 TEST(FormatSinkTest, TypeNames) {
