@@ -4,8 +4,9 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
 # Debian packages the build, the tests and the demo need.
-DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev libexpat1-dev \
-       python3 python3-pytest python3-networkx python3-igraph librsvg2-bin
+DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev libexpat1-dev libxml2-dev \
+       python3 python3-pytest python3-networkx python3-igraph python3-scipy python3-pandas librsvg2-bin \
+       libxml2-utils graphviz
 # Only for the benchmarks and the fuzzers.
 BENCH_DEPS = libbenchmark-dev python3-pandas python3-lxml hyperfine libabsl-dev time
 FUZZ_DEPS = clang libclang-rt-14-dev

@@ -249,6 +249,8 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
     progress.show(what);
   };
   PipelineSinks sinks;
+  sinks.style.directed = options.directed;
+  sinks.style.dotLabels = options.dotLabels;
   if (!options.estimate) {
     sinks.graph = &output.sink();
     if (options.nodesFile) sinks.nodes = &nodesOutput.sink();

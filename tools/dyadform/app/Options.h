@@ -17,12 +17,12 @@
 #ifndef DYADFORM_OPTIONS_H
 #define DYADFORM_OPTIONS_H
 
-#include "model/ColumnType.h"
-#include "shape/EdgeMerge.h"
-#include "model/Format.h"
-#include "shape/NodeAttributes.h"
-#include "model/ProjectedGraph.h"
 #include "input/Split.h"
+#include "model/ColumnType.h"
+#include "model/Format.h"
+#include "model/ProjectedGraph.h"
+#include "shape/EdgeMerge.h"
+#include "shape/NodeAttributes.h"
 
 #include <optional>
 #include <string>
@@ -42,6 +42,10 @@ struct Options {
   std::vector<std::pair<std::string, ColumnType>> types;
   std::vector<std::string> pluginDirectories;
   std::optional<std::string> nodesFile;
+  // The two-part graph's edges written directed, part 1 to part 2 (else undirected).
+  bool directed = false;
+  // DOT edges with their labels.
+  bool dotLabels = false;
   bool list = false;
   bool help = false;
   bool version = false;

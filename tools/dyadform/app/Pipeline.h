@@ -9,6 +9,7 @@
 #include "host/Host.h"
 #include "input/ByteSource.h"
 #include "output/ByteSink.h"
+#include "output/FormatSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,8 @@ struct PipelineSinks {
   ByteSink* graph = nullptr;
   // The CSV node list, when asked.
   ByteSink* nodes = nullptr;
+  // How the graph is written there (--directed, --dot-labels).
+  WriteStyle style;
 };
 
 struct Summary {
