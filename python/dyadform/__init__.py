@@ -204,6 +204,10 @@ def _column(values):
         else:
             values = values.to_numpy()
     array = np.asarray(values)
+    if not hasattr(values, "dtype") and (array.dtype.kind in "US" or array.size == 0):
+        # A list of texts: numpy would make None and NaN among them texts too; an empty
+        # list: numpy would make it a column of doubles.
+        array = np.asarray(values, dtype=object)
     if array.ndim == 0:
         raise ValueError("a column is one value; give a sequence of values, one per row")
     kind = array.dtype.kind

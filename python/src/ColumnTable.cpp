@@ -18,8 +18,11 @@ bool isMissing(PyObject* value) {
   if (value == Py_None) return true;
   if (PyFloat_Check(value)) return std::isnan(PyFloat_AS_DOUBLE(value));
   // pandas' NaT and numpy's datetime NaT answer False to x == x; pandas' NA answers NA,
-  // whose truth is an error.
-  int self = PyObject_RichCompareBool(value, value, Py_EQ);
+  // whose truth is an error. (PyObject_RichCompareBool would take an object for equal
+  // to itself without asking it.)
+  PyObject* equal = PyObject_RichCompare(value, value, Py_EQ);
+  int self = equal == nullptr ? -1 : PyObject_IsTrue(equal);
+  Py_XDECREF(equal);
   if (self >= 0) return self == 0;
   PyErr_Clear();
   std::string_view type = Py_TYPE(value)->tp_name;
