@@ -10,6 +10,12 @@ foreach(variable CMAKE_CXX_COMPILER CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_CXX_F
   string(APPEND mvl_consumer_cache "set(${variable} [==[${${variable}}]==] CACHE STRING \"\")\n")
 endforeach()
 file(WRITE ${PROJECT_BINARY_DIR}/install-test-cache.cmake "${mvl_consumer_cache}")
+# A sanitised Python module needs the sanitizer's run-time loaded into the interpreter first.
+set(mvl_python_preload "")
+if(MVL_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE mvl_python_preload OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
 
 add_test(NAME InstalledTree
   COMMAND ${CMAKE_COMMAND}
@@ -19,5 +25,9 @@ add_test(NAME InstalledTree
     -DCACHE_FILE=${PROJECT_BINARY_DIR}/install-test-cache.cmake
     -DGENERATOR=${CMAKE_GENERATOR}
     -DPLUGIN_SUBDIR=${MVL_PLUGIN_SUBDIR}
+    "-DPYTHON=$<$<TARGET_EXISTS:dyadform-python>:${MVL_PYTHON}>"
+    -DPYTHON_SUBDIR=${MVL_PYTHON_INSTALL_DIR}
+    -DPYTHON_PRELOAD=${mvl_python_preload}
+    -DEXAMPLE=${PROJECT_SOURCE_DIR}/examples/southern_women.csv
     -P ${CMAKE_CURRENT_LIST_DIR}/RunInstalledTree.cmake)
 set_tests_properties(InstalledTree PROPERTIES TIMEOUT 600 LABELS install)
