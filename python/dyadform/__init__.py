@@ -558,7 +558,8 @@ class TwoPartGraph:
         """
         import igraph as ig
 
-        edges = np.column_stack((self.sources, self.targets)).tolist()
+        # Pairs of Python ints: the form igraph reads fastest (a numpy array is slower).
+        edges = list(zip(self.sources.tolist(), self.targets.tolist()))
         graph = ig.Graph(n=self.node_count, edges=edges, directed=bool(directed))
         graph["name"] = self.name
         parts = self.node_parts
@@ -756,7 +757,7 @@ class Projection:
         and the node attributes, edges with ``weight``."""
         import igraph as ig
 
-        edges = np.column_stack((self.sources, self.targets)).tolist()
+        edges = list(zip(self.sources.tolist(), self.targets.tolist()))
         graph = ig.Graph(n=self.node_count, edges=edges)
         graph.vs["name"] = self.node_texts.tolist()
         graph.vs["part"] = [self.part_name] * self.node_count

@@ -92,3 +92,22 @@ def test_ctrl_c_during_a_run_stops_it(tmp_path):
         dyadform.read_csv(path).project(0)
     thread.join()
     assert dyadform.read_csv(path).edge_count == 400_000
+
+
+def test_calls_from_several_threads_at_once(tmp_path):
+    """The GIL is let go during the runs, so they overlap; each gives its own graph."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    from graphs import assert_same_graph
+
+    paths = []
+    for k in range(4):
+        path = str(tmp_path / f"t{k}.csv")
+        dyadform.from_columns({"p": np.arange(30_000) % (100 + k), "q": np.arange(30_000) % 7,
+                               "w": np.arange(30_000) * 0.5}).write(path)
+        paths.append(path)
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        graphs = list(pool.map(lambda path: dyadform.read_csv(path, part1="source", part2="target"), paths * 3))
+    for k, graph in enumerate(graphs):
+        assert_same_graph(graph, dyadform.read_csv(paths[k % 4], part1="source", part2="target"))
+        assert graph.part_sizes == (100 + k % 4, 7) and graph.edge_count == 30_000
