@@ -136,7 +136,9 @@ void makeColumnTable(const std::vector<std::string>& names, const std::vector<py
     for (const Numeric& n : numeric) {
       TextColumn& texts = table.columns[n.column];
       switch (n.kind) {
-        case 'i': narrow[n.column] = appendIntegers(texts, static_cast<const std::int64_t*>(n.data), rows); break;
+        case 'i':
+          narrow[n.column] = appendIntegers(texts, static_cast<const std::int64_t*>(n.data), rows) ? 1 : 0;
+          break;
         case 'f': appendDoubles(texts, static_cast<const double*>(n.data), rows); break;
         default: appendBooleans(texts, static_cast<const bool*>(n.data), rows); break;
       }

@@ -212,17 +212,21 @@ Plan makePlan(const py::dict& options) {
   for (const auto& [column, name] : optionalItem<std::vector<std::pair<std::string, std::string>>>(options, "type")
                                         .value_or(std::vector<std::pair<std::string, std::string>>())) {
     ColumnType type;
-    if (!parseColumnType(name, type))
-      throw py::value_error("type takes string, integer, double or boolean for a column (got \"" + name + "\" for \"" +
-                            column + "\")");
+    if (!parseColumnType(name, type)) {
+      std::string message = "type takes string, integer, double or boolean for a column (got \"";
+      message.append(name).append("\" for \"").append(column).append("\")");
+      throw py::value_error(message);
+    }
     plan.types.emplace_back(column, type);
   }
   for (const auto& [column, separator] :
        optionalItem<std::vector<std::pair<std::string, std::string>>>(options, "split")
            .value_or(std::vector<std::pair<std::string, std::string>>())) {
-    if (column.empty() || separator.empty())
-      throw py::value_error("split takes a column and a non-empty separator (got \"" + column + "\": \"" + separator +
-                            "\")");
+    if (column.empty() || separator.empty()) {
+      std::string message = "split takes a column and a non-empty separator (got \"";
+      message.append(column).append("\": \"").append(separator).append("\")");
+      throw py::value_error(message);
+    }
     plan.splits.push_back(SplitRule{column, separator});
   }
   plan.trim = optionalItem<bool>(options, "trim").value_or(false);
