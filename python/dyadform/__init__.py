@@ -134,6 +134,12 @@ def _options(part1, part2, edge, delimiter, type, split, trim, edges, aggregate,
     }
 
 
+def _document(function, text):
+    # Docstrings are gone under python -OO.
+    if function.__doc__ is not None:
+        function.__doc__ += text
+
+
 _OPTIONS_DOC = """
     part1, part2, edge: the columns of the two parts and of the edge value, by name (by
         default the first, the second and the third column; with two columns the edge
@@ -186,11 +192,11 @@ def read_csv(
     return TwoPartGraph(_core.read_csv(source, options))
 
 
-read_csv.__doc__ += _OPTIONS_DOC + """
+_document(read_csv, _OPTIONS_DOC + """
     Raises InputError (with path, line and column) for a table that cannot be read or
     does not fit the options, ValueError for a wrong option, OSError when the file
     cannot be opened.
-    """
+    """)
 
 
 def _column(values):
@@ -259,11 +265,11 @@ def from_columns(
     return TwoPartGraph(_core.from_columns(names, arrays, _source, options))
 
 
-from_columns.__doc__ += _OPTIONS_DOC + """
+_document(from_columns, _OPTIONS_DOC + """
     Raises InputError for a table that does not fit the options (its place is that of
     the table written as a CSV, and ``row`` the index of the row), ValueError for a
     wrong option or columns of unequal lengths.
-    """
+    """)
 
 
 def from_pandas(
@@ -308,9 +314,9 @@ def from_pandas(
     )
 
 
-from_pandas.__doc__ += _OPTIONS_DOC + """
+_document(from_pandas, _OPTIONS_DOC + """
     Raises as from_columns does; an InputError's path is "<DataFrame>".
-    """
+    """)
 
 
 
