@@ -10,11 +10,15 @@ foreach(variable CMAKE_CXX_COMPILER CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_CXX_F
   string(APPEND mvl_consumer_cache "set(${variable} [==[${${variable}}]==] CACHE STRING \"\")\n")
 endforeach()
 file(WRITE ${PROJECT_BINARY_DIR}/install-test-cache.cmake "${mvl_consumer_cache}")
-# A sanitised Python module needs the sanitizer's run-time loaded into the interpreter first.
+# A sanitised Python module needs the sanitizer's run-time loaded into the interpreter
+# first, with the C++ library whose throw it intercepts.
 set(mvl_python_preload "")
 if(MVL_SANITIZE)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                  OUTPUT_VARIABLE mvl_python_preload OUTPUT_STRIP_TRAILING_WHITESPACE)
+                  OUTPUT_VARIABLE mvl_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                  OUTPUT_VARIABLE mvl_cxx_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(mvl_python_preload ${mvl_asan_runtime}:${mvl_cxx_runtime})
 endif()
 
 add_test(NAME InstalledTree
