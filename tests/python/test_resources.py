@@ -22,6 +22,8 @@ def columns(rows):
     return {"p": index % 5000, "q": (index * 7919) % 997, "w": index / 3.0}
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer holds freed memory back (its quarantine): the size says nothing")
 def test_repeated_calls_do_not_grow_the_process(tmp_path):
     path = str(tmp_path / "table.csv")
     dyadform.from_columns(columns(40_000)).write(path)
