@@ -8,6 +8,8 @@
 #include "app/Plan.h"
 #include "host/Host.h"
 #include "input/ByteSource.h"
+#include "input/CsvTable.h"
+#include "model/TwoPartGraph.h"
 #include "output/ByteSink.h"
 #include "output/FormatSink.h"
 
@@ -27,6 +29,9 @@ struct PipelineSinks {
   ByteSink* nodes = nullptr;
   // How the graph is written there (--directed, --dot-labels).
   WriteStyle style;
+  // When set, the two-part graph (after merging) is moved here instead of being written
+  // or projected; the caller does the rest.
+  TwoPartGraph* result = nullptr;
 };
 
 struct Summary {
@@ -53,6 +58,8 @@ struct Summary {
 struct PipelineHooks {
   // Told what the run is doing now (reading, building, running, writing); called often.
   std::function<void(const std::string&)> progress;
+  // Asked between the steps; true stops the run with the message "interrupted".
+  std::function<bool()> interrupted;
 };
 
 struct PipelineResult {
@@ -66,6 +73,9 @@ struct PipelineResult {
 
 // Runs the plan on the table read from `source`. The plugin must be loaded (loadPlugins).
 PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
+                           const PipelineHooks& hooks = PipelineHooks());
+// The same on a table already in memory (its cells are released as the graph is built).
+PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSinks& sinks,
                            const PipelineHooks& hooks = PipelineHooks());
 
 // Distinct (source, target) pairs that more than one edge joins; node indices are below
