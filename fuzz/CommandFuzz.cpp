@@ -10,7 +10,7 @@
 // tab, semicolon, bar); bits 2-3, 4-5 and 6-7 pick the columns of part 1, part 2 and the
 // edge value (modulo the number of columns; for the edge, 3 picks "viewMetric").
 #include "input/CsvTable.h"
-#include "host/Host.h"
+#include "host/TableGraph.h"
 #include "output/OutputFile.h"
 #include "output/Writers.h"
 

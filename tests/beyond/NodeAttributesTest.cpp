@@ -1,5 +1,7 @@
 #include "shape/NodeAttributes.h"
 
+#include "input/ColumnTyping.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,11 +10,18 @@
 namespace dyadform {
 namespace {
 
-TextColumn makeColumn(const std::string& name, const std::vector<std::string>& cells) {
-  TextColumn column;
-  column.name = name;
-  for (const std::string& cell : cells) column.append(cell.data(), cell.size());
-  return column;
+// The cells read as a column of the given type, as the table's typing reads them.
+ValueColumn makeColumn(const std::string& name, const std::vector<std::string>& cells, ColumnType type) {
+  CsvTable text;
+  text.columns.resize(1);
+  text.columns[0].name = name;
+  for (const std::string& cell : cells) text.columns[0].append(cell);
+  text.quoted.assign(1, std::vector<bool>(cells.size(), false));
+  text.rowCount = cells.size();
+  Table table;
+  std::string message;
+  EXPECT_TRUE(typeColumns(text, {type}, table, message)) << message;
+  return table.columns.empty() ? ValueColumn() : table.columns[0];
 }
 
 // Records (part 1, part 2): ann-x, bob-x, ann-y, ann-x, cat-z. Nodes are made as the
@@ -99,9 +108,8 @@ TEST(NodeAttribute, RulesOverTheRecordsOfEachNode) {
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(std::string(nodeRuleName(c.rule)) + " over " + c.cells[0] + "," + c.cells[1] + "," + c.cells[2] + "," +
                  c.cells[3] + "," + c.cells[4]);
-    TextColumn column = makeColumn("role", c.cells);
-    ValueColumn attribute;
-    computeNodeAttribute(column, c.type, c.rule, SOURCES, TARGETS, NODES, attribute);
+    ValueColumn column = makeColumn("role", c.cells, c.type);
+    ValueColumn attribute = computeNodeAttribute(column, c.rule, SOURCES, TARGETS, NODES);
     EXPECT_EQ(attribute.name, "role");
     EXPECT_EQ(attribute.type(), c.resultType);
     ASSERT_EQ(attribute.size(), NODES);

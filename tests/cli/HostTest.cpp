@@ -5,7 +5,8 @@
 // own "Dyadform", laid out as the real one lays out its result, which from a chosen row
 // on asks for edges between invalid nodes, as the real one does once createNode answers
 // the invalid node. The framework then answers invalid edges, as it does when ids run out.
-#include "host/Host.h"
+#include "host/TableGraph.h"
+#include "input/ColumnTyping.h"
 #include "input/CsvTable.h"
 
 #include <marvola/Algorithm.h>
@@ -93,9 +94,10 @@ TEST_P(RunReadingTest, RefusesARunThatLostRows) {
   dyadform::CsvTable table;
   std::string message;
   ASSERT_TRUE(dyadform::readCsv(source, dyadform::CsvOptions(), table, message)) << message;
+  dyadform::Table typed;
+  ASSERT_TRUE(dyadform::typeColumns(table, std::vector<std::optional<dyadform::ColumnType>>(3), typed, message));
   dyadform::TableGraph graph;
-  ASSERT_TRUE(dyadform::buildTableGraph(table, std::vector<std::optional<dyadform::ColumnType>>(3), graph, message))
-      << message;
+  ASSERT_TRUE(dyadform::buildTableGraph(typed, {}, graph, message)) << message;
 
   firstLostRow = c.firstLostRow;
   std::ostringstream diagnostics;

@@ -2,7 +2,8 @@
 
 #include "app/Options.h"
 #include "app/Pipeline.h"
-#include "host/Host.h"
+#include "app/Plan.h"
+#include "host/Plugins.h"
 #include "input/ByteSource.h"
 #include "output/OutputFile.h"
 
@@ -57,37 +58,9 @@ class Progress {
   std::chrono::steady_clock::time_point last;
 };
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // "1 edge", "2 edges".
 std::string counted(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-Plan planOf(const Options& options) {
-  Plan plan;
-  plan.delimiter = options.delimiter != 0 ? options.delimiter : endsWith(options.input, ".tsv") ? '\t' : ',';
-  plan.splits = options.splits;
-  plan.trim = options.trim;
-  if (!options.part1.empty()) plan.part1 = options.part1;
-  if (!options.part2.empty()) plan.part2 = options.part2;
-  if (!options.edge.empty()) plan.edge = options.edge;
-  plan.types = options.types;
-  plan.nodeAttributes = options.nodeAttributes;
-  plan.edges = options.edges;
-  if (options.aggregateGiven) plan.aggregate = options.aggregate;
-  if (options.project) {
-    ProjectionRequest request;
-    request.part = options.projectPart;
-    request.weight = options.weight;
-    if (options.minWeightGiven) request.minWeight = options.minWeight;
-    plan.project = request;
-  }
-  plan.estimate = options.estimate;
-  plan.format = options.format;
-  return plan;
 }
 
 std::string summaryLine(const Summary& summary, const std::string& destination, Format format) {
@@ -111,6 +84,7 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
 int runCommand(const std::vector<std::string>& arguments) {
   Options options;
   std::string message;
+  Plan plan;
   if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
   if (options.help) {
     std::cout << helpText();
@@ -120,6 +94,7 @@ int runCommand(const std::vector<std::string>& arguments) {
     std::cout << "dyadform " DYADFORM_VERSION "\n";
     return EXIT_OK;
   }
+  if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
   for (const std::string& directory : options.pluginDirectories) {
     struct stat status;
     if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
@@ -162,7 +137,7 @@ int runCommand(const std::vector<std::string>& arguments) {
     sinks.graph = &output.sink();
     if (!options.nodesFile.empty()) sinks.nodes = &nodesOutput.sink();
   }
-  PipelineResult run = runPipeline(planOf(options), *source, sinks, hooks);
+  PipelineResult run = runPipeline(plan, *source, sinks, hooks);
   if (!run.ok) return fail(EXIT_BAD_INPUT, run.message);
   if (options.estimate) {
     std::cout << run.summary.estimate << std::flush;

@@ -1,6 +1,7 @@
 #include "app/Pipeline.h"
 
 #include "app/Outputs.h"
+#include "input/ColumnTyping.h"
 #include "input/CsvTable.h"
 #include "input/Split.h"
 #include "output/Writers.h"
@@ -65,55 +66,31 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
     summary.records = table.rowCount;
   }
 
-  const std::string headerPlace = table.source + ":1: ";
-  auto findColumn = [&](const std::string& name, const char* option, int& index) {
-    index = table.findColumn(name);
-    if (index >= 0) return true;
-    message =
-        headerPlace + "no column is named \"" + name + "\" (" + option + "); the columns are " + table.columnList();
-    return false;
-  };
-  int part1 = 0, part2 = 1, edge = 2;
-  if (plan.part1 && !findColumn(*plan.part1, "--part1", part1)) return run;
-  if (plan.part2 && !findColumn(*plan.part2, "--part2", part2)) return run;
-  if (plan.edge && !findColumn(*plan.edge, "--edge", edge)) return run;
-  if (!plan.part2 && table.columns.size() < 2) {
-    message = headerPlace + "the table has one column (" + table.columnList() +
-              "); give it a second, or name the same column with --part1 and --part2";
-    return run;
-  }
-  if (!plan.edge && table.columns.size() < 3) edge = -1;
-  std::vector<std::optional<ColumnType>> forced(table.columns.size());
-  for (const auto& [name, type] : plan.types) {
-    int index;
-    if (!findColumn(name, "--type", index)) return run;
-    forced[std::size_t(index)] = type;
-  }
-  std::vector<int> attributeColumns(plan.nodeAttributes.size());
-  for (std::size_t k = 0; k < plan.nodeAttributes.size(); ++k)
-    if (!findColumn(plan.nodeAttributes[k].column, "--node-attr", attributeColumns[k])) return run;
-  NodeAttributeSources attributeSources;
-  keepNodeAttributeSources(plan.nodeAttributes, table.columns, attributeColumns, attributeSources);
+  std::vector<std::string> names;
+  for (const TextColumn& column : table.columns) names.push_back(column.name);
+  ColumnPlan columns;
+  if (!planColumns(plan, table.source, names, columns, message)) return run;
 
-  progress("building the graph of " + std::to_string(table.rowCount) + " rows");
+  Table typed;
+  if (!typeColumns(table, columns.forced, typed, message)) return run;
+  table = CsvTable();
+
+  progress("building the graph of " + std::to_string(typed.rowCount) + " rows");
   run.tableGraph = std::make_unique<TableGraph>();
   TableGraph& graph = *run.tableGraph;
-  if (!buildTableGraph(table, forced, graph, message)) return run;
-  Aggregate aggregate = plan.aggregate.value_or(Aggregate::SUM);
-  if (plan.edges == EdgePolicy::MERGE) {
-    ColumnType edgeType = edge < 0 ? ColumnType::DOUBLE : graph.types[std::size_t(edge)];
-    if (!plan.aggregate) aggregate = defaultAggregate(edgeType);
-    if (!checkAggregate(aggregate, edgeType, edge < 0 ? "viewMetric" : graph.names[std::size_t(edge)], message))
-      return run;
-  }
+  if (!buildTableGraph(typed, columns.keep, graph, message)) return run;
+  Aggregate aggregate;
+  if (!planAggregate(plan, columns, typed, aggregate, message)) return run;
 
   progress("running Dyadform on " + std::to_string(summary.rows) + " rows");
   TwoPartGraph result;
-  mvl::PropertyInterface* edgeProperty = edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(edge)];
-  if (!runDyadform(graph, graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)], edgeProperty,
-                   result, message))
+  mvl::PropertyInterface* edgeProperty =
+      columns.edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(columns.edge)];
+  if (!runDyadform(graph, graph.properties[std::size_t(columns.part1)], graph.properties[std::size_t(columns.part2)],
+                   edgeProperty, result, message))
     return run;
-  addNodeAttributes(attributeSources, graph.types, result);
+  addNodeAttributes(plan.nodeAttributes, typed, columns.attributeColumns, result);
+  typed = Table();
   for (unsigned char part : result.nodeParts) ++summary.partNodes[part];
   summary.partNames[0] = result.partNames[0];
   summary.partNames[1] = result.partNames[1];

@@ -6,7 +6,7 @@
 #define DYADFORM_PIPELINE_H
 
 #include "app/Plan.h"
-#include "host/Host.h"
+#include "host/TableGraph.h"
 #include "input/ByteSource.h"
 #include "output/ByteSink.h"
 
