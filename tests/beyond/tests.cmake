@@ -1,6 +1,6 @@
 # Tests of the command's table and result options (--split, --edges/--aggregate,
-# --project, --node-attr): unit suites of their pieces (tests/beyond/*Test.cpp, linked
-# to the command's library) and the end-to-end groups run by beyond_tests.py.
+# --project, --node-attr): the end-to-end groups run by beyond_tests.py (their unit
+# suites are in tests/command/).
 if(NOT TARGET dyadform)
   return()
 endif()

@@ -1,6 +1,5 @@
-# The dyadform command's tests: unit suites of its pieces (tests/cli/*Test.cpp, linked to
-# the command's library) and the end-to-end groups run by cli_tests.py on the built
-# command.
+# The dyadform command's end-to-end groups run by cli_tests.py on the built command (its
+# unit suites are in tests/command/).
 if(NOT TARGET dyadform)
   return()
 endif()

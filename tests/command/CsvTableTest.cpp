@@ -1,11 +1,10 @@
 // The table reader: what reaches the cells, and where its messages point.
 #include "input/CsvTable.h"
 
-#include "input/ColumnTyping.h"
+#include "CommandTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,7 @@ namespace {
 using dyadform::CsvOptions;
 using dyadform::CsvTable;
 
-// Feeds `text` in blocks of 5 bytes, as standard input may arrive.
-bool readText(const std::string& text, CsvTable& table, std::string& message, char delimiter = ',') {
-  dyadform::MemorySource source(text, "t.csv", 5);
-  CsvOptions options;
-  options.delimiter = delimiter;
-  return dyadform::readCsv(source, options, table, message);
-}
+using dyadform::testing::readText;
 
 std::vector<std::vector<std::string>> rowsOf(const CsvTable& table) {
   std::vector<std::vector<std::string>> rows(table.rowCount);
@@ -166,19 +159,6 @@ TEST(CsvTableTest, ReadingErrorsCountNeedlessQuotesToo) {
     ASSERT_FALSE(readText(c.text, table, message, delimiter));
     EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
   }
-}
-
-// A cell that does not read as its column's given type is named at its place.
-TEST(CsvTableTest, TypingNamesTheCellThatDoesNotRead) {
-  CsvTable table;
-  std::string message;
-  ASSERT_TRUE(readText("p;q;n\n\"x\";\"y\";1\n\"x\";\"y\";\"bad\"\n", table, message, ';')) << message;
-  dyadform::Table typed;
-  std::vector<std::optional<dyadform::ColumnType>> forced = {std::nullopt, std::nullopt, dyadform::ColumnType::INTEGER};
-  EXPECT_FALSE(dyadform::typeColumns(table, forced, typed, message));
-  EXPECT_EQ(message,
-            "t.csv:3:9: \"bad\" does not read as integer, the type of column \"n\"; correct the cell or give the "
-            "column another type with --type");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "shape/NodeAttributes.h"
 
-#include "input/ColumnTyping.h"
+#include "CommandTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,6 @@
 
 namespace dyadform {
 namespace {
-
-// The cells read as a column of the given type, as the table's typing reads them.
-ValueColumn makeColumn(const std::string& name, const std::vector<std::string>& cells, ColumnType type) {
-  CsvTable text;
-  text.columns.resize(1);
-  text.columns[0].name = name;
-  for (const std::string& cell : cells) text.columns[0].append(cell);
-  text.quoted.assign(1, std::vector<bool>(cells.size(), false));
-  text.rowCount = cells.size();
-  Table table;
-  std::string message;
-  EXPECT_TRUE(typeColumns(text, {type}, table, message)) << message;
-  return table.columns.empty() ? ValueColumn() : table.columns[0];
-}
 
 // Records (part 1, part 2): ann-x, bob-x, ann-y, ann-x, cat-z. Nodes are made as the
 // plugin makes them: ann 0, x 1, bob 2, y 3, cat 4, z 5.
@@ -108,7 +94,7 @@ TEST(NodeAttribute, RulesOverTheRecordsOfEachNode) {
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(std::string(nodeRuleName(c.rule)) + " over " + c.cells[0] + "," + c.cells[1] + "," + c.cells[2] + "," +
                  c.cells[3] + "," + c.cells[4]);
-    ValueColumn column = makeColumn("role", c.cells, c.type);
+    ValueColumn column = testing::typedColumn("role", c.cells, c.type);
     ValueColumn attribute = computeNodeAttribute(column, c.rule, SOURCES, TARGETS, NODES);
     EXPECT_EQ(attribute.name, "role");
     EXPECT_EQ(attribute.type(), c.resultType);

@@ -1,5 +1,7 @@
 #include "shape/EdgeMerge.h"
 
+#include "CommandTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,11 +12,7 @@
 namespace dyadform {
 namespace {
 
-Texts textsOf(const std::vector<std::string>& texts) {
-  Texts column;
-  for (const std::string& text : texts) column.append(text);
-  return column;
-}
+using testing::textsOf;
 
 ValueColumn::Values valuesOf(ColumnType type) {
   switch (type) {

@@ -1,0 +1,190 @@
+// The whole pipeline in process, on tables in memory and outputs to strings, with the
+// plugin loaded from the build tree as the command loads it: what each step of a plan
+// does to the outputs and the summary, and how failures come back.
+#include "app/Pipeline.h"
+
+#include "host/Plugins.h"
+#include "input/ByteSource.h"
+#include "output/ByteSink.h"
+#include "output/OutputFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dyadform {
+namespace {
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string errors;
+    loadPlugins({MVL_PLUGIN_BUILD_DIR}, errors);
+    ASSERT_EQ(errors, "");
+  }
+};
+
+// Ratings: ann rated x twice.
+const std::string RATINGS = "user,item,stars,city\nann,x,5,Oslo\nann,y,3,Oslo\nbob,x,4,Rome\nann,x,1,Bergen\n";
+
+struct RunCase {
+  const char* name;
+  std::string table;
+  std::function<void(Plan&)> shape;
+  std::string graph, nodes;
+};
+
+TEST_F(PipelineTest, EachStepOfThePlan) {
+  const std::vector<RunCase> cases = {
+      {"as it is", RATINGS, [](Plan&) {},
+       "source,target,stars,label\r\nann,x,5,ann->x\r\nann,y,3,ann->y\r\nbob,x,4,bob->x\r\nann,x,1,ann->x\r\n",
+       "id,text,bipartite,part\r\nn0,ann,0,user\r\nn1,x,1,item\r\nn2,y,1,item\r\nn3,bob,0,user\r\n"},
+      {"merged, mean", RATINGS,
+       [](Plan& p) {
+         p.edges = EdgePolicy::MERGE;
+         p.aggregate = Aggregate::MEAN;
+       },
+       "source,target,stars,label,count\r\nann,x,3,ann->x,2\r\nann,y,3,ann->y,1\r\nbob,x,4,bob->x,1\r\n",
+       "id,text,bipartite,part\r\nn0,ann,0,user\r\nn1,x,1,item\r\nn2,y,1,item\r\nn3,bob,0,user\r\n"},
+      {"node attributes", RATINGS,
+       [](Plan& p) {
+         p.nodeAttributes = {{"city", NodeRule::LIST}, {"stars", NodeRule::LAST}};
+       },
+       "source,target,stars,label\r\nann,x,5,ann->x\r\nann,y,3,ann->y\r\nbob,x,4,bob->x\r\nann,x,1,ann->x\r\n",
+       "id,text,bipartite,part,city,stars\r\nn0,ann,0,user,Oslo;Bergen,1\r\nn1,x,1,item,Oslo;Rome;Bergen,1\r\n"
+       "n2,y,1,item,Oslo,3\r\nn3,bob,0,user,Rome,4\r\n"},
+      {"split", "a,b\n\"p;q\",x\nq,y\n",
+       [](Plan& p) {
+         p.splits = {{"a", ";"}};
+       },
+       "source,target,viewMetric,label\r\np,x,0,p->x\r\nq,x,0,q->x\r\nq,y,0,q->y\r\n",
+       "id,text,bipartite,part\r\nn0,p,0,a\r\nn1,x,1,b\r\nn2,q,0,a\r\nn3,y,1,b\r\n"},
+      {"projected on the items", RATINGS,
+       [](Plan& p) {
+         p.project = ProjectionRequest{1, ProjectionWeight::COUNT, std::nullopt};
+         p.nodeAttributes = {{"city", NodeRule::FIRST}};
+       },
+       "source,target,weight\r\nx,y,1\r\n", "id,text,bipartite,part,city\r\nn0,x,1,item,Oslo\r\nn1,y,1,item,Oslo\r\n"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plan plan;
+    plan.format = Format::CSV;
+    c.shape(plan);
+    MemorySource source(c.table, "t.csv", 7);
+    StringSink graph, nodes;
+    PipelineResult run = runPipeline(plan, source, {&graph, &nodes});
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(graph.text, c.graph);
+    EXPECT_EQ(nodes.text, c.nodes);
+  }
+}
+
+TEST_F(PipelineTest, TheSummaryCountsWhatEachStepMade) {
+  Plan plan;
+  plan.edges = EdgePolicy::MERGE;
+  plan.splits = {{"city", "g"}};
+  MemorySource source(RATINGS, "t.csv");
+  StringSink graph;
+  PipelineResult run = runPipeline(plan, source, {&graph, nullptr});
+  ASSERT_TRUE(run.ok) << run.message;
+  const Summary& s = run.summary;
+  EXPECT_EQ(s.rows, 4u);
+  EXPECT_EQ(s.records, 5u);  // "Bergen" splits in two, "Ber" and "en"
+  EXPECT_EQ(s.partNodes[0], 2u);
+  EXPECT_EQ(s.partNodes[1], 2u);
+  EXPECT_EQ(s.partNames[0], "user");
+  EXPECT_EQ(s.edges, 5u);
+  EXPECT_EQ(s.repeatedPairs, 1u);
+  EXPECT_EQ(s.mergedEdges, 3u);
+  EXPECT_FALSE(s.projected.has_value());
+  EXPECT_EQ(graph.text.compare(0, 5, "<?xml"), 0);
+  // The run's graph comes back to the caller, which decides when it goes.
+  EXPECT_NE(run.tableGraph, nullptr);
+}
+
+TEST_F(PipelineTest, AnEstimateWritesNothing) {
+  Plan plan;
+  plan.project = ProjectionRequest{0, ProjectionWeight::JACCARD, 0.5};
+  plan.estimate = true;
+  MemorySource source(RATINGS, "t.csv");
+  PipelineResult run = runPipeline(plan, source, {});
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(run.summary.estimate.compare(0, 47, "projection on user: 2 nodes, 1 edge (jaccard at"), 0)
+      << run.summary.estimate;
+}
+
+// A sink that refuses every byte, as a full disk or a closed pipe does.
+class FailingSink : public ByteSink {
+ public:
+  explicit FailingSink(std::string name) : ByteSink(std::move(name)) {}
+  bool write(const char*, std::size_t, int& error) override {
+    error = ENOSPC;
+    return false;
+  }
+};
+
+TEST_F(PipelineTest, AFailedWriteNamesItsSink) {
+  for (bool projected : {false, true}) {
+    for (bool nodeList : {false, true}) {
+      SCOPED_TRACE(std::string(projected ? "projection" : "two-part graph") + (nodeList ? ", node list" : ""));
+      Plan plan;
+      plan.format = Format::CSV;
+      if (projected) plan.project = ProjectionRequest();
+      MemorySource source(RATINGS, "t.csv");
+      FailingSink failing(nodeList ? "nodes.csv" : "-");
+      StringSink fine;
+      PipelineResult run =
+          runPipeline(plan, source, nodeList ? PipelineSinks{&fine, &failing} : PipelineSinks{&failing, &fine});
+      EXPECT_FALSE(run.ok);
+      EXPECT_EQ(run.message, std::string(nodeList ? "nodes.csv" : "-") + ": cannot write: " + std::strerror(ENOSPC));
+    }
+  }
+  // Standard output is "-" in such messages, as on the command line.
+  OutputFile standardOutput;
+  std::string message;
+  ASSERT_TRUE(standardOutput.open("-", message)) << message;
+  EXPECT_EQ(standardOutput.sink().name(), "-");
+}
+
+TEST_F(PipelineTest, RefusalsComeBackWithTheirPlace) {
+  struct Case {
+    std::string table;
+    std::function<void(Plan&)> shape;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a;b\n\"x\";\"y\";z\n", [](Plan& p) { p.delimiter = ';'; },
+       "t.csv:2:9: this row has 3 cells but the header has 2 columns"},
+      {"a,b,n\n\"x\",\"y\",\"bad\"\n",
+       [](Plan& p) {
+         p.types = {{"n", ColumnType::INTEGER}};
+       },
+       "t.csv:2:9: \"bad\" does not read as integer, the type of column \"n\""},
+      {"a,b\nx,y\n", [](Plan& p) { p.part1 = "c"; }, "t.csv:1: no column is named \"c\" (--part1)"},
+      {RATINGS,
+       [](Plan& p) {
+         p.edges = EdgePolicy::MERGE;
+         p.edge = "city";
+         p.aggregate = Aggregate::SUM;
+       },
+       "--aggregate sum needs numbers, but the edge column \"city\" holds string values"},
+  };
+  for (const Case& c : cases) {
+    Plan plan;
+    c.shape(plan);
+    MemorySource source(c.table, "t.csv");
+    StringSink graph;
+    PipelineResult run = runPipeline(plan, source, {&graph, nullptr});
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.message.substr(0, c.message.size()), c.message) << run.message;
+    EXPECT_EQ(graph.text, "");
+  }
+}
+
+}  // namespace
+}  // namespace dyadform
