@@ -81,44 +81,42 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
 
 }  // namespace
 
-int runCommand(const std::vector<std::string>& arguments) {
-  Options options;
-  std::string message;
-  Plan plan;
-  if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
-  if (options.help) {
-    std::cout << helpText();
-    return EXIT_OK;
-  }
-  if (options.version) {
-    std::cout << "dyadform " DYADFORM_VERSION "\n";
-    return EXIT_OK;
-  }
-  if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
-  for (const std::string& directory : options.pluginDirectories) {
-    struct stat status;
-    if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-      return fail(EXIT_USAGE, "--plugins " + directory + ": no such directory");
-  }
+namespace {
 
+// Loads the plugins the options point at. For --list, prints them and answers false
+// with status 0; without the Dyadform plugin, answers false with status 1.
+bool loadThePlugins(const Options& options, int& status) {
+  for (const std::string& directory : options.pluginDirectories) {
+    struct stat info;
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      status = fail(EXIT_USAGE, "--plugins " + directory + ": no such directory");
+      return false;
+    }
+  }
   std::vector<std::string> directories = pluginDirectories(options.pluginDirectories);
   std::string loadErrors;
   loadPlugins(directories, loadErrors);
   if (options.list) {
     std::cout << describePlugins();
     if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << loadErrors;
-    return EXIT_OK;
+    status = EXIT_OK;
+    return false;
   }
-  if (!mvl::PluginLister::pluginExists("Dyadform")) {
-    std::string looked;
-    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
-    return fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
+  if (mvl::PluginLister::pluginExists("Dyadform")) return true;
+  std::string looked;
+  for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
+  status = fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
                                     (looked.empty() ? std::string("no existing directory") : looked) +
                                     "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
                                     "--plugins DIR" +
                                     (loadErrors.empty() ? std::string() : "\n" + loadErrors));
-  }
+  return false;
+}
 
+// Opens the input and the outputs, runs the plan, and makes the outputs appear and
+// reports only once the whole run succeeded.
+int runPlan(const Options& options, const Plan& plan) {
+  std::string message;
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
   OutputFile output;
@@ -146,19 +144,38 @@ int runCommand(const std::vector<std::string>& arguments) {
     if (!output.commit(message)) return fail(EXIT_BAD_INPUT, message);
     progress.clear();
     if (!options.quiet) {
-      std::cerr << "dyadform: "
-                << summaryLine(run.summary, output.isStandardOutput() ? std::string("standard output") : output.path(),
-                               options.format)
-                << std::endl;
+      std::string destination = output.isStandardOutput() ? std::string("standard output") : output.path();
+      std::cerr << "dyadform: " << summaryLine(run.summary, destination, options.format) << std::endl;
     }
   }
 #if DYADFORM_LEAK_AT_EXIT
   // The process ends here: handing a hierarchy of millions of elements back to the
   // allocator one by one costs a tenth of a run, and the system reclaims it at once.
-  // Sanitizer builds free it, so leak checking stays meaningful.
+  // Builds that check leaks free it (MVL_FREE_AT_EXIT), so leak checking stays meaningful.
   static_cast<void>(run.tableGraph.release());
 #endif
   return EXIT_OK;
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& arguments) {
+  Options options;
+  std::string message;
+  if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
+  if (options.help) {
+    std::cout << helpText();
+    return EXIT_OK;
+  }
+  if (options.version) {
+    std::cout << "dyadform " DYADFORM_VERSION "\n";
+    return EXIT_OK;
+  }
+  Plan plan;
+  if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
+  int status = EXIT_OK;
+  if (!loadThePlugins(options, status)) return status;
+  return runPlan(options, plan);
 }
 
 }  // namespace dyadform
