@@ -8,6 +8,8 @@
 #include "output/ByteSink.h"
 #include "output/OutputFile.h"
 
+#include "CommandTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -105,6 +107,39 @@ TEST_F(PipelineTest, TheSummaryCountsWhatEachStepMade) {
   EXPECT_EQ(graph.text.compare(0, 5, "<?xml"), 0);
   // The run's graph comes back to the caller, which decides when it goes.
   EXPECT_NE(run.tableGraph, nullptr);
+}
+
+// Columns from memory run as the same table read from text does.
+TEST_F(PipelineTest, ATableOfTypedColumnsRunsAsItsText) {
+  Plan plan;
+  plan.format = Format::JSON;
+  plan.edges = EdgePolicy::MERGE;
+  plan.nodeAttributes = {{"city", NodeRule::LIST}};
+  MemorySource source(RATINGS, "t.csv");
+  StringSink fromText, fromColumns;
+  PipelineResult read = runPipeline(plan, source, {&fromText, nullptr});
+  ASSERT_TRUE(read.ok) << read.message;
+
+  Table table;
+  table.source = "t.csv";
+  table.rowCount = 4;
+  table.columns.emplace_back("user", testing::textsOf({"ann", "ann", "bob", "ann"}));
+  table.columns.emplace_back("item", testing::textsOf({"x", "y", "x", "x"}));
+  table.columns.emplace_back("stars", Integers{5, 3, 4, 1});
+  table.columns.emplace_back("city", testing::textsOf({"Oslo", "Oslo", "Rome", "Bergen"}));
+  PipelineResult given = runPipeline(plan, table, {&fromColumns, nullptr});
+  ASSERT_TRUE(given.ok) << given.message;
+  EXPECT_EQ(fromColumns.text, fromText.text);
+  EXPECT_EQ(given.summary.mergedEdges, read.summary.mergedEdges);
+
+  // What acts on text does not apply; columns of another length are refused.
+  Plan typed = plan;
+  typed.types = {{"stars", ColumnType::DOUBLE}};
+  EXPECT_FALSE(runPipeline(typed, table, {&fromColumns, nullptr}).ok);
+  table.columns[2].values = Integers{5, 3};
+  PipelineResult ragged = runPipeline(plan, table, {&fromColumns, nullptr});
+  EXPECT_FALSE(ragged.ok);
+  EXPECT_EQ(ragged.message, "t.csv: the column \"stars\" has 2 values for 4 rows; give every column one value a row");
 }
 
 TEST_F(PipelineTest, AnEstimateWritesNothing) {

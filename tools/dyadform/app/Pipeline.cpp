@@ -42,45 +42,91 @@ std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t
   return repeated;
 }
 
+namespace {
+
+void tell(const PipelineHooks& hooks, const std::string& what) {
+  if (hooks.progress) hooks.progress(what);
+}
+
+// From the typed table on: the framework's graph, the run, the command's steps, the
+// outputs. `run` has the table's rows (and records) counted already.
+void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineSinks& sinks,
+                const PipelineHooks& hooks, PipelineResult& run);
+
+}  // namespace
+
 PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
                            const PipelineHooks& hooks) {
   PipelineResult run;
   std::string& message = run.message;
-  Summary& summary = run.summary;
-  auto progress = [&](const std::string& what) {
-    if (hooks.progress) hooks.progress(what);
-  };
-
   CsvOptions csvOptions;
   csvOptions.delimiter = plan.delimiter;
   csvOptions.progress = [&](std::uint64_t bytes) {
-    progress("reading, " + std::to_string(bytes >> 20) + " MiB so far");
+    tell(hooks, "reading, " + std::to_string(bytes >> 20) + " MiB so far");
   };
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
-  summary.rows = table.rowCount;
+  run.summary.rows = table.rowCount;
   if (!plan.splits.empty()) {
     CsvTable records;
     if (!splitTable(table, plan.splits, plan.trim, records, message)) return run;
     table = std::move(records);
-    summary.records = table.rowCount;
+    run.summary.records = table.rowCount;
   }
 
   std::vector<std::string> names;
   for (const TextColumn& column : table.columns) names.push_back(column.name);
   ColumnPlan columns;
   if (!planColumns(plan, table.source, names, columns, message)) return run;
-
   Table typed;
   if (!typeColumns(table, columns.forced, typed, message)) return run;
   table = CsvTable();
+  runOnTable(plan, columns, typed, sinks, hooks, run);
+  return run;
+}
+
+PipelineResult runPipeline(const Plan& plan, Table table, const PipelineSinks& sinks, const PipelineHooks& hooks) {
+  PipelineResult run;
+  if (!plan.splits.empty() || !plan.types.empty()) {
+    run.message =
+        "splitting cells and giving columns types act on a table of text; a table of typed columns "
+        "comes with its records and its types";
+    return run;
+  }
+  for (const ValueColumn& column : table.columns) {
+    if (column.size() != table.rowCount) {
+      run.message = table.source + ": the column \"" + column.name + "\" has " + std::to_string(column.size()) +
+                    " values for " + std::to_string(table.rowCount) + " rows; give every column one value a row";
+      return run;
+    }
+  }
+  if (table.headerPositions.size() < table.columns.size()) {
+    for (std::size_t c = table.headerPositions.size(); c < table.columns.size(); ++c)
+      table.headerPositions.push_back({1, c + 1});
+  }
+  run.summary.rows = table.rowCount;
+  std::vector<std::string> names;
+  for (const ValueColumn& column : table.columns) names.push_back(column.name);
+  ColumnPlan columns;
+  if (!planColumns(plan, table.source, names, columns, run.message)) return run;
+  runOnTable(plan, columns, table, sinks, hooks, run);
+  return run;
+}
+
+namespace {
+
+void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineSinks& sinks,
+                const PipelineHooks& hooks, PipelineResult& run) {
+  std::string& message = run.message;
+  Summary& summary = run.summary;
+  auto progress = [&](const std::string& what) { tell(hooks, what); };
 
   progress("building the graph of " + std::to_string(typed.rowCount) + " rows");
   run.tableGraph = std::make_unique<TableGraph>();
   TableGraph& graph = *run.tableGraph;
-  if (!buildTableGraph(typed, columns.keep, graph, message)) return run;
+  if (!buildTableGraph(typed, columns.keep, graph, message)) return;
   Aggregate aggregate;
-  if (!planAggregate(plan, columns, typed, aggregate, message)) return run;
+  if (!planAggregate(plan, columns, typed, aggregate, message)) return;
 
   progress("running Dyadform on " + std::to_string(summary.rows) + " rows");
   TwoPartGraph result;
@@ -88,7 +134,7 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
       columns.edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(columns.edge)];
   if (!runDyadform(graph, graph.properties[std::size_t(columns.part1)], graph.properties[std::size_t(columns.part2)],
                    edgeProperty, result, message))
-    return run;
+    return;
   addNodeAttributes(plan.nodeAttributes, typed, columns.attributeColumns, result);
   typed = Table();
   for (unsigned char part : result.nodeParts) ++summary.partNodes[part];
@@ -99,7 +145,7 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
     const ProjectionRequest& request = *plan.project;
     summary.estimate = projectionEstimate(result, request.part, request.weight, request.minWeight);
     run.ok = true;
-    return run;
+    return;
   }
   summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
   if (plan.edges == EdgePolicy::MERGE) {
@@ -111,20 +157,21 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
     message = "the graph has " + std::to_string(result.nodeCount()) + " nodes; an SVG drawing is made for at most " +
               std::to_string(SVG_NODE_LIMIT) +
               " to stay readable, so nothing was written; choose another format (graphml, gexf, json, dot, csv)";
-    return run;
+    return;
   }
 
   progress("writing " + std::to_string(summary.edges) + " edges");
   if (plan.project) {
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, result, request, sinks, projected, message)) return run;
+    if (!writeProjection(plan.format, result, request, sinks, projected, message)) return;
     summary.projected = projected;
   } else if (!writeTwoPartGraph(plan.format, result, sinks, message)) {
-    return run;
+    return;
   }
   run.ok = true;
-  return run;
 }
+
+}  // namespace
 
 }  // namespace dyadform

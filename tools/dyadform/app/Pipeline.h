@@ -8,6 +8,7 @@
 #include "app/Plan.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
+#include "model/Table.h"
 #include "output/ByteSink.h"
 
 #include <cstddef>
@@ -63,6 +64,12 @@ struct PipelineResult {
 
 // Runs the plan on the table read from `source`. The plugin must be loaded (loadPlugins).
 PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
+                           const PipelineHooks& hooks = PipelineHooks());
+
+// Runs the plan on a table of typed columns made elsewhere (columns from memory), one
+// value a row in each; plan.delimiter, plan.splits and plan.types do not apply (the last
+// two are refused). Header places not given are line 1, column k.
+PipelineResult runPipeline(const Plan& plan, Table table, const PipelineSinks& sinks,
                            const PipelineHooks& hooks = PipelineHooks());
 
 // Distinct (source, target) pairs that more than one edge joins; node indices are below
