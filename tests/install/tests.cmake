@@ -9,6 +9,13 @@ foreach(variable CMAKE_CXX_COMPILER CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_CXX_F
                  CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS CMAKE_MAKE_PROGRAM)
   string(APPEND mvl_consumer_cache "set(${variable} [==[${${variable}}]==] CACHE STRING \"\")\n")
 endforeach()
+# A sanitised core needs the sanitizers' runtimes in the program that loads it; this
+# tree has them from mvl-sanitizers, the consumer from its flags.
+if(MVL_SANITIZE)
+  list(JOIN MVL_SANITIZE "," mvl_sanitizers)
+  string(APPEND mvl_consumer_cache "set(CMAKE_CXX_FLAGS [==[${CMAKE_CXX_FLAGS} -fsanitize=${mvl_sanitizers}]==] CACHE STRING \"\" FORCE)\n")
+  string(APPEND mvl_consumer_cache "set(CMAKE_EXE_LINKER_FLAGS [==[${CMAKE_EXE_LINKER_FLAGS} -fsanitize=${mvl_sanitizers}]==] CACHE STRING \"\" FORCE)\n")
+endif()
 file(WRITE ${PROJECT_BINARY_DIR}/install-test-cache.cmake "${mvl_consumer_cache}")
 
 add_test(NAME InstalledTree
