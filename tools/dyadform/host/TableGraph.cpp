@@ -120,9 +120,29 @@ Values edgeValues(const mvl::PropertyInterface* property, const std::vector<mvl:
 }
 
 Texts edgeTexts(const mvl::StringProperty* property, const std::vector<mvl::edge>& edges) {
+  // Sized first, so that the copy never holds a buffer and its larger successor at once.
+  std::size_t bytes = 0;
+  for (mvl::edge e : edges) bytes += property->getEdgeValue(e).size();
   Texts texts;
+  texts.reserve(edges.size(), bytes);
   for (mvl::edge e : edges) texts.append(property->getEdgeValue(e));
   return texts;
+}
+
+// The labels as the result's own: none to hold when each is the text of its edge's two
+// ends joined by "->", as the plugin makes them (TwoPartGraph composes them then),
+// else a copy. The check reads each label once and allocates nothing.
+void readLabels(const mvl::StringProperty* property, const std::vector<mvl::edge>& edges, TwoPartGraph& result) {
+  bool composed = true;
+  for (std::size_t e = 0; e < edges.size() && composed; ++e) {
+    const std::string& label = property->getEdgeValue(edges[e]);
+    const std::string& first = result.nodeTexts[result.sources[e]];
+    const std::string& second = result.nodeTexts[result.targets[e]];
+    composed = label.size() == first.size() + 2 + second.size() && label.compare(0, first.size(), first) == 0 &&
+               label.compare(first.size(), 2, "->") == 0 && label.compare(first.size() + 2, second.size(), second) == 0;
+  }
+  result.composedLabels = composed;
+  result.labels = composed ? Texts() : edgeTexts(property, edges);
 }
 
 }  // namespace
@@ -190,7 +210,6 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   result.edgeValue = ValueColumn(edgeProperty->getName(), std::move(values));
   // The framework's own integers: 32 bits.
   result.edgeValue.wide = false;
-  result.labels = edgeTexts(static_cast<const mvl::StringProperty*>(labels), edges);
 
   // Part 1 nodes are the sources of the edges and part 2 the targets; this holds when
   // both parts come from the same column, where one text has a node in each part.
@@ -216,6 +235,7 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   result.nodeTexts.resize(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i)
     result.nodeTexts[i] = (result.nodeParts[i] == 0 ? part1 : part2)->getNodeStringValue(nodes[i]);
+  readLabels(static_cast<const mvl::StringProperty*>(labels), edges, result);
   return true;
 }
 

@@ -34,8 +34,10 @@ struct TwoPartGraph {
   std::vector<unsigned char> nodeParts;
   std::vector<std::uint32_t> sources;
   std::vector<std::uint32_t> targets;
-  // One per edge.
+  // One per edge; or, with composedLabels, none: each edge's label is then the texts of
+  // its two ends joined by "->", made when asked.
   Texts labels;
+  bool composedLabels = false;
   ValueColumn edgeValue;
   // One value per node, and one per edge (--node-attr, the count of merged edges).
   std::vector<ValueColumn> nodeAttributes;
@@ -43,7 +45,15 @@ struct TwoPartGraph {
 
   std::size_t nodeCount() const { return nodeTexts.size(); }
   std::size_t edgeCount() const { return sources.size(); }
-  std::string_view label(std::size_t edge) const { return labels.cell(edge); }
+  // Valid until the next call.
+  std::string_view label(std::size_t edge) const {
+    if (!composedLabels) return labels.cell(edge);
+    composed.assign(nodeTexts[sources[edge]]).append("->").append(nodeTexts[targets[edge]]);
+    return composed;
+  }
+
+ private:
+  mutable std::string composed;
 };
 
 // The name the edge value is written under: the column's, with "_value" appended when

@@ -196,9 +196,12 @@ void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& mer
 void mergeParallelEdges(TwoPartGraph& graph, Aggregate aggregate) {
   MergedEdges merged;
   mergeEdges(graph, aggregate, merged);
-  Texts labels;
-  for (std::uint32_t e : merged.firstEdges) labels.append(graph.labels.cell(e));
-  graph.labels = std::move(labels);
+  // Composed labels stay composed: a pair's ends are those of its first record.
+  if (!graph.composedLabels) {
+    Texts labels;
+    for (std::uint32_t e : merged.firstEdges) labels.append(graph.labels.cell(e));
+    graph.labels = std::move(labels);
+  }
   graph.sources = std::move(merged.sources);
   graph.targets = std::move(merged.targets);
   // Every aggregate keeps integers in 64 bits; a sum needs them.
