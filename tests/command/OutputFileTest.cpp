@@ -1,7 +1,7 @@
 // Output files appear whole or not at all, and a failed run leaves the old one.
 #include "output/OutputFile.h"
 
-#include "model/TextColumn.h"
+#include "model/Texts.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "input/ByteSource.h"
 #include "input/ColumnTyping.h"
 #include "input/CsvTable.h"
-#include "model/TextColumn.h"
+#include "model/Texts.h"
 #include "model/ValueColumn.h"
 
 #include <gtest/gtest.h>

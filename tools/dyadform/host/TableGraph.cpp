@@ -129,22 +129,6 @@ Texts edgeTexts(const mvl::StringProperty* property, const std::vector<mvl::edge
   return texts;
 }
 
-// The labels as the result's own: none to hold when each is the text of its edge's two
-// ends joined by "->", as the plugin makes them (TwoPartGraph composes them then),
-// else a copy. The check reads each label once and allocates nothing.
-void readLabels(const mvl::StringProperty* property, const std::vector<mvl::edge>& edges, TwoPartGraph& result) {
-  bool composed = true;
-  for (std::size_t e = 0; e < edges.size() && composed; ++e) {
-    const std::string& label = property->getEdgeValue(edges[e]);
-    const std::string& first = result.nodeTexts[result.sources[e]];
-    const std::string& second = result.nodeTexts[result.targets[e]];
-    composed = label.size() == first.size() + 2 + second.size() && label.compare(0, first.size(), first) == 0 &&
-               label.compare(first.size(), 2, "->") == 0 && label.compare(first.size() + 2, second.size(), second) == 0;
-  }
-  result.composedLabels = composed;
-  result.labels = composed ? Texts() : edgeTexts(property, edges);
-}
-
 }  // namespace
 
 bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::PropertyInterface* part2,
@@ -235,7 +219,11 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   result.nodeTexts.resize(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i)
     result.nodeTexts[i] = (result.nodeParts[i] == 0 ? part1 : part2)->getNodeStringValue(nodes[i]);
-  readLabels(static_cast<const mvl::StringProperty*>(labels), edges, result);
+  // The labels stay where the plugin put them: the run's graph outlives the result and
+  // nothing changes it any more.
+  const auto* labelTexts = static_cast<const mvl::StringProperty*>(labels);
+  result.labels.reserve(edges.size());
+  for (mvl::edge e : edges) result.labels.push_back(&labelTexts->getEdgeValue(e));
   return true;
 }
 

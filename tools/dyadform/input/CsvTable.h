@@ -26,7 +26,7 @@
 
 #include "input/ByteSource.h"
 #include "model/Table.h"
-#include "model/TextColumn.h"
+#include "model/Texts.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +36,12 @@
 #include <vector>
 
 namespace dyadform {
+
+// A named column of texts: a column of the table as read, before its type is settled.
+class TextColumn : public Texts {
+ public:
+  std::string name;
+};
 
 class CsvTable {
  public:

@@ -17,12 +17,14 @@
 #ifndef DYADFORM_TWOPARTGRAPH_H
 #define DYADFORM_TWOPARTGRAPH_H
 
-#include "model/TextColumn.h"
+#include "model/Texts.h"
 #include "model/ValueColumn.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dyadform {
@@ -34,10 +36,11 @@ struct TwoPartGraph {
   std::vector<unsigned char> nodeParts;
   std::vector<std::uint32_t> sources;
   std::vector<std::uint32_t> targets;
-  // One per edge; or, with composedLabels, none: each edge's label is then the texts of
-  // its two ends joined by "->", made when asked.
-  Texts labels;
-  bool composedLabels = false;
+  // One per edge. The texts are held elsewhere: for a run's result, by the framework's
+  // label property (alive as long as the run's graph, and left unchanged); else by
+  // ownLabels (holdLabels).
+  std::vector<const std::string*> labels;
+  std::vector<std::string> ownLabels;
   ValueColumn edgeValue;
   // One value per node, and one per edge (--node-attr, the count of merged edges).
   std::vector<ValueColumn> nodeAttributes;
@@ -45,15 +48,20 @@ struct TwoPartGraph {
 
   std::size_t nodeCount() const { return nodeTexts.size(); }
   std::size_t edgeCount() const { return sources.size(); }
-  // Valid until the next call.
-  std::string_view label(std::size_t edge) const {
-    if (!composedLabels) return labels.cell(edge);
-    composed.assign(nodeTexts[sources[edge]]).append("->").append(nodeTexts[targets[edge]]);
-    return composed;
+  std::string_view label(std::size_t edge) const { return *labels[edge]; }
+  // Makes the graph hold its labels itself.
+  void holdLabels(std::vector<std::string> texts) {
+    ownLabels = std::move(texts);
+    labels.clear();
+    for (const std::string& text : ownLabels) labels.push_back(&text);
   }
 
- private:
-  mutable std::string composed;
+  TwoPartGraph() = default;
+  // A copy would point at the labels of the original.
+  TwoPartGraph(const TwoPartGraph&) = delete;
+  TwoPartGraph& operator=(const TwoPartGraph&) = delete;
+  TwoPartGraph(TwoPartGraph&&) = default;
+  TwoPartGraph& operator=(TwoPartGraph&&) = default;
 };
 
 // The name the edge value is written under: the column's, with "_value" appended when

@@ -196,12 +196,10 @@ void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& mer
 void mergeParallelEdges(TwoPartGraph& graph, Aggregate aggregate) {
   MergedEdges merged;
   mergeEdges(graph, aggregate, merged);
-  // Composed labels stay composed: a pair's ends are those of its first record.
-  if (!graph.composedLabels) {
-    Texts labels;
-    for (std::uint32_t e : merged.firstEdges) labels.append(graph.labels.cell(e));
-    graph.labels = std::move(labels);
-  }
+  std::vector<const std::string*> labels;
+  labels.reserve(merged.firstEdges.size());
+  for (std::uint32_t e : merged.firstEdges) labels.push_back(graph.labels[e]);
+  graph.labels = std::move(labels);
   graph.sources = std::move(merged.sources);
   graph.targets = std::move(merged.targets);
   // Every aggregate keeps integers in 64 bits; a sum needs them.
