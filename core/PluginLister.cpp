@@ -231,10 +231,13 @@ unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory
   unsigned int loaded = 0;
   for (const std::string& path : paths) {
     std::string reason;
-    if (loadPluginLibrary(path, reason))
+    if (loadPluginLibrary(path, reason)) {
       ++loaded;
-    else
-      errorMessages.append(path).append(": ").append(reason).append("\n");
+    } else {
+      // The loader's own text names the library already ("PATH: reason").
+      if (reason.compare(0, path.size() + 1, path + ":") != 0) errorMessages.append(path).append(": ");
+      errorMessages.append(reason).append("\n");
+    }
   }
   return loaded;
 }

@@ -1,34 +1,44 @@
-// The command's whole path on arbitrary bytes: the CSV reader, the table graph, the run
-// of the plugin (loaded through the registry from the build tree, as the command loads
-// it) and every writer, each writing to memory. A table the reader refuses must come
-// with a message that names its place; a table it takes must give a two-part graph with
-// one node per distinct text of each part and one edge per row; every XML output must be
-// well-formed for expat with those node and edge counts, and the JSON output must be
-// valid JSON.
+// The command's whole path on arbitrary bytes, through runPipeline as the command runs
+// it: the CSV reader, splitting, the table's typing and graph, the run of the plugin
+// (loaded through the registry from the build tree, as the command loads it), merging,
+// node attributes, the projection, and every writer, each writing to memory. A table the
+// reader refuses must come with a message that names its place; a table it takes must
+// give a two-part graph with one node per distinct text of each part and one edge per
+// record (one per distinct pair once merged, the projection's own counts once
+// projected); every XML output must be well-formed for expat with those node and edge
+// counts, and the JSON output must be valid JSON.
 //
-// Input: one option byte, then the table. Option bits 0-1 pick the delimiter (comma,
-// tab, semicolon, bar); bits 2-3, 4-5 and 6-7 pick the columns of part 1, part 2 and the
-// edge value (modulo the number of columns; for the edge, 3 picks "viewMetric").
+// Input: three option bytes, then the table.
+//   byte 0  bits 0-1 the delimiter (comma, tab, semicolon, bar); bits 2-3, 4-5 and 6-7
+//           the columns of part 1, part 2 and the edge value (modulo the number of
+//           columns; for the edge, 3 leaves it to its default: the third column, or
+//           the framework's viewMetric).
+//   byte 1  bits 0-1 the result: as it is, merged, projected on part 1 or on part 2;
+//           bits 2-4 the format (modulo 6); bit 5 splits the part-1 column on ';'
+//           (bit 6 of byte 2 trims the values); bits 6-7 a node attribute from the
+//           edge column: none, first, count-distinct, list.
+//   byte 2  bits 0-2 the aggregate (modulo 7); bits 3-4 the projection's weight
+//           (modulo 3); bit 5 a minimum weight of 1; bit 7 an estimate instead of
+//           writing the projection.
+#include "app/Pipeline.h"
+#include "host/Plugins.h"
+#include "host/TableGraph.h"
+#include "input/ByteSource.h"
 #include "input/CsvTable.h"
-#include "host/Host.h"
-#include "output/OutputFile.h"
+#include "output/ByteSink.h"
 #include "output/Writers.h"
 
 #include <marvola/Elements.h>
-#include <marvola/Iterator.h>
+#include <marvola/Graph.h>
 #include <marvola/PropertyInterface.h>
 
 #include <expat.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,39 +51,6 @@ void require(bool ok, const std::string& what) {
     std::abort();
   }
 }
-
-// A file that lives in memory only, for the reader's input and the writers' output.
-class MemoryFile {
- public:
-  MemoryFile() : fd(memfd_create("dyadform-fuzz", 0)) { require(fd >= 0, "memfd_create"); }
-  ~MemoryFile() { close(fd); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  void fill(const char* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-      const ssize_t n = write(fd, data + done, size - done);
-      require(n > 0, "write to memory");
-      done += static_cast<std::size_t>(n);
-    }
-    lseek(fd, 0, SEEK_SET);
-  }
-
-  std::string contents() const {
-    std::string text;
-    char block[65536];
-    lseek(fd, 0, SEEK_SET);
-    for (;;) {
-      const ssize_t n = read(fd, block, sizeof(block));
-      require(n >= 0, "read from memory");
-      if (n == 0) break;
-      text.append(block, static_cast<std::size_t>(n));
-    }
-    return text;
-  }
-
-  const int fd;
-};
 
 struct XmlCounts {
   std::size_t nodes = 0;
@@ -247,11 +224,13 @@ bool validUtf8(const std::string& text) {
   return true;
 }
 
-// The texts of one column as the plugin reads them: the text form of each row's value.
-std::set<std::string> texts(const dyadform::TableGraph& graph, const mvl::PropertyInterface* property) {
+// The texts of one column as the plugin reads them: the text form of each record's
+// value (the records are the root's first nodes; the plugin's nodes come after them).
+std::set<std::string> texts(const dyadform::TableGraph& graph, const mvl::PropertyInterface* property,
+                            std::size_t records) {
   std::set<std::string> seen;
-  std::unique_ptr<mvl::Iterator<mvl::node>> it(graph.root->getNodeIterator());
-  while (it->hasNext()) seen.insert(property->getNodeStringValue(it->next()));
+  const std::vector<mvl::node>& nodes = graph.root->nodes();
+  for (std::size_t r = 0; r < records && r < nodes.size(); ++r) seen.insert(property->getNodeStringValue(nodes[r]));
   return seen;
 }
 
@@ -265,71 +244,107 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::uint8_t choice = data[0];
+  if (size < 3) return 0;
+  const std::uint8_t choice = data[0], steps = data[1], details = data[2];
   static const char delimiters[] = {',', '\t', ';', '|'};
+  const std::string table(reinterpret_cast<const char*>(data) + 3, size - 3);
 
-  MemoryFile input;
-  input.fill(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // The header first, to name the columns the options pick.
   dyadform::CsvOptions options;
   options.delimiter = delimiters[choice & 3];
-  dyadform::CsvTable table;
+  dyadform::CsvTable header;
   std::string message;
-  if (!dyadform::readCsv(input.fd, "fuzzed.csv", options, table, message)) {
+  dyadform::MemorySource peek(table, "fuzzed.csv");
+  if (!dyadform::readCsv(peek, options, header, message)) {
     require(message.compare(0, 11, "fuzzed.csv:") == 0, "a refusal that does not name its place: " + message);
     return 0;
   }
-  require(!table.columns.empty(), "a table without columns was taken");
-  for (const dyadform::TextColumn& column : table.columns)
-    require(column.size() == table.rowCount, "a column with another number of cells than rows");
-
-  dyadform::TableGraph graph;
-  if (!dyadform::buildTableGraph(table, std::vector<std::optional<dyadform::ColumnType>>(table.columns.size()), graph,
-                                 message)) {
-    require(!message.empty(), "a refused table without a message");
-    return 0;
-  }
-  require(graph.root->numberOfNodes() == table.rowCount, "one node per row");
-  const std::size_t columns = graph.properties.size();
-  require(columns == table.columns.size(), "one property per column");
-  mvl::PropertyInterface* part1 = graph.properties[((choice >> 2) & 3) % columns];
-  mvl::PropertyInterface* part2 = graph.properties[((choice >> 4) & 3) % columns];
-  const unsigned int edgeChoice = (choice >> 6) & 3;
-  mvl::PropertyInterface* edgeProperty =
-      edgeChoice == 3 ? dyadform::viewMetric(graph) : graph.properties[edgeChoice % columns];
-  const std::size_t expectedNodes = texts(graph, part1).size() + texts(graph, part2).size();
-
-  dyadform::FrameworkTwoPartGraph result;
-  require(dyadform::runDyadform(graph, part1, part2, edgeProperty, result, message), "the run failed: " + message);
-  require(result.edgeCount() == table.rowCount, "one edge per row");
-  require(result.nodeCount() == expectedNodes, "one node per distinct text of each part");
-  for (std::size_t e = 0; e < result.edgeCount(); ++e) {
-    require(result.sources[e] < result.nodeCount() && result.targets[e] < result.nodeCount(), "edge end out of range");
-    require(result.nodeParts[result.sources[e]] == 0 && result.nodeParts[result.targets[e]] == 1,
-            "an edge that does not go from part 1 to part 2");
-  }
+  const std::size_t columns = header.columns.size();
+  require(columns > 0, "a table without columns was taken");
+  auto column = [&](unsigned int pick) { return header.columns[pick % columns].name; };
 
   using dyadform::Format;
-  for (Format format : {Format::GRAPHML, Format::GEXF, Format::JSON, Format::DOT, Format::CSV, Format::SVG}) {
-    if (format == Format::SVG && result.nodeCount() > dyadform::SVG_NODE_LIMIT) continue;
-    MemoryFile output;
-    {
-      dyadform::OutBuffer out(output.fd);
-      dyadform::writeGraph(format, result, out);
-      require(out.flush(), "writing to memory failed");
-    }
-    const std::string text = output.contents();
-    const char* name = dyadform::formatName(format);
-    require(validUtf8(text), std::string(name) + " output is not UTF-8");
-    if (format == Format::GRAPHML || format == Format::GEXF) {
-      const XmlCounts counts = parseXml(text, name);
-      require(counts.nodes == result.nodeCount(), std::string(name) + " node count");
-      require(counts.edges == result.edgeCount(), std::string(name) + " edge count");
-    } else if (format == Format::SVG) {
-      parseXml(text, name);
-    } else if (format == Format::JSON) {
-      require(JsonChecker(text).valid(), "JSON output is not valid JSON");
-    }
+  const Format formats[] = {Format::GRAPHML, Format::GEXF, Format::JSON, Format::DOT, Format::CSV, Format::SVG};
+  dyadform::Plan plan;
+  plan.delimiter = options.delimiter;
+  plan.part1 = column((choice >> 2) & 3);
+  plan.part2 = column((choice >> 4) & 3);
+  if (((choice >> 6) & 3) != 3) plan.edge = column((choice >> 6) & 3);
+  plan.format = formats[((steps >> 2) & 7) % 6];
+  const unsigned int result = steps & 3;
+  static const dyadform::Aggregate aggregates[] = {
+      dyadform::Aggregate::SUM,   dyadform::Aggregate::MEAN, dyadform::Aggregate::MIN, dyadform::Aggregate::MAX,
+      dyadform::Aggregate::FIRST, dyadform::Aggregate::LAST, dyadform::Aggregate::LIST};
+  if (result == 1) {
+    plan.edges = dyadform::EdgePolicy::MERGE;
+    plan.aggregate = aggregates[(details & 7) % 7];
+  }
+  if (result >= 2) {
+    static const dyadform::ProjectionWeight weights[] = {
+        dyadform::ProjectionWeight::COUNT, dyadform::ProjectionWeight::NEWMAN, dyadform::ProjectionWeight::JACCARD};
+    dyadform::ProjectionRequest request;
+    request.part = static_cast<unsigned char>(result - 2);
+    request.weight = weights[((details >> 3) & 3) % 3];
+    if (details & 0x20) request.minWeight = 1;
+    plan.project = request;
+    plan.estimate = (details & 0x80) != 0;
+    if (plan.format == Format::SVG) plan.format = Format::GRAPHML;
+  }
+  if (steps & 0x20) {
+    plan.splits = {{*plan.part1, ";"}};
+    plan.trim = (details & 0x40) != 0;
+  }
+  static const dyadform::NodeRule rules[] = {dyadform::NodeRule::FIRST, dyadform::NodeRule::COUNT_DISTINCT,
+                                             dyadform::NodeRule::LIST};
+  if ((steps >> 6) != 0) plan.nodeAttributes = {{column((choice >> 6) & 3), rules[(steps >> 6) - 1]}};
+
+  dyadform::MemorySource source(table, "fuzzed.csv", 1 + size % 4096);
+  dyadform::StringSink graphOut, nodesOut;
+  dyadform::PipelineResult run = dyadform::runPipeline(plan, source, {&graphOut, &nodesOut});
+  if (!run.ok) {
+    require(!run.message.empty(), "a refused run without a message");
+    require(graphOut.text.empty() && nodesOut.text.empty(), "a refused run wrote: " + run.message);
+    return 0;
+  }
+  const dyadform::Summary& summary = run.summary;
+  const std::size_t records = summary.records.value_or(summary.rows);
+  require(summary.edges == records, "one edge per record");
+  if (plan.estimate) {
+    require(!summary.estimate.empty() && graphOut.text.empty(), "an estimate that wrote or said nothing");
+    return 0;
+  }
+
+  // The distinct texts of each part, as the plugin read them.
+  const dyadform::TableGraph& graph = *run.tableGraph;
+  std::size_t part1 = 0, part2 = 0;
+  for (std::size_t c = 0; c < graph.names.size(); ++c) {
+    if (graph.names[c] == *plan.part1) part1 = c;
+    if (graph.names[c] == *plan.part2) part2 = c;
+  }
+  const std::size_t texts1 = texts(graph, graph.properties[part1], records).size();
+  const std::size_t texts2 = texts(graph, graph.properties[part2], records).size();
+  require(summary.partNodes[0] == texts1 && summary.partNodes[1] == texts2, "one node per distinct text of each part");
+  std::size_t expectedNodes = texts1 + texts2;
+  std::uint64_t expectedEdges = summary.mergedEdges.value_or(summary.edges);
+  if (summary.projected) {
+    expectedNodes = summary.projected->nodes;
+    expectedEdges = summary.projected->edges;
+    require(expectedNodes == (result == 2 ? texts1 : texts2), "the projection has the nodes of its part");
+  }
+  require(summary.repeatedPairs <= summary.edges, "more repeated pairs than edges");
+
+  const std::string& text = graphOut.text;
+  const char* name = dyadform::formatName(plan.format);
+  require(validUtf8(text), std::string(name) + " output is not UTF-8");
+  require(validUtf8(nodesOut.text), "the node list is not UTF-8");
+  if (plan.format == Format::GRAPHML || plan.format == Format::GEXF) {
+    const XmlCounts counts = parseXml(text, name);
+    require(counts.nodes == expectedNodes, std::string(name) + " node count");
+    require(counts.edges == expectedEdges, std::string(name) + " edge count");
+  } else if (plan.format == Format::SVG) {
+    parseXml(text, name);
+  } else if (plan.format == Format::JSON) {
+    require(JsonChecker(text).valid(), "JSON output is not valid JSON");
   }
   return 0;
 }

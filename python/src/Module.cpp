@@ -17,7 +17,8 @@
 
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
-#include "host/Host.h"
+#include "host/Plugins.h"
+#include "host/TableGraph.h"
 #include "input/ByteSource.h"
 #include "input/Split.h"
 #include "model/Format.h"
@@ -509,7 +510,11 @@ PYBIND11_MODULE(_dyadform, m) {
              const auto& texts = g.graph->nodeTexts;
              return textArray(texts.size(), [&](std::size_t i) { return std::string_view(texts[i]); });
            })
-      .def("labels", [](const GraphResult& g) { return textArray(g.graph->labels); })
+      .def("labels",
+           [](const GraphResult& g) {
+             const TwoPartGraph& graph = *g.graph;
+             return textArray(graph.edgeCount(), [&](std::size_t e) { return graph.label(e); });
+           })
       .def("edge_values", [](const GraphResult& g) { return columnValues(g.graph, g.graph->edgeValue); })
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })

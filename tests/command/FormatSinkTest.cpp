@@ -52,8 +52,7 @@ TwoPartGraph smallGraph() {
   graph.nodeParts = {0, 1, 0};
   graph.sources = {0, 2, 0};
   graph.targets = {1, 1, 1};
-  for (const char* label : {"ann \"A\"->party, big", "bob->party, big", "ann \"A\"->party, big"})
-    graph.labels.append(label);
+  graph.holdLabels({"ann \"A\"->party, big", "bob->party, big", "ann \"A\"->party, big"});
   graph.edgeValue = ValueColumn("day", ValueColumn::Values(Integers{3, 4, 5}));
   graph.edgeValue.wide = false;
   graph.nodeAttributes.push_back(texts("home city", {"Oslo", "Rome\n", "Bergen"}));

@@ -204,8 +204,9 @@ TEST_F(PluginListerTest, DirectoryLoadsItsLibrariesInNameOrder) {
   // library's is refused.
   EXPECT_EQ(mvl::PluginLister::loadPluginsFromDirectory(pluginDir, messages), 2u);
 
-  EXPECT_EQ(messages, textPath + ": " + systemLoaderText(textPath) + "\n" + unresolvedPath + ": " +
-                          systemLoaderText(unresolvedPath) + "\n");
+  // One line per library that failed, naming it once.
+  EXPECT_EQ(messages, systemLoaderText(textPath) + "\n" + systemLoaderText(unresolvedPath) + "\n");
+  EXPECT_EQ(messages.find(textPath), messages.rfind(textPath)) << messages;
   const std::vector<std::string> names = mvl::PluginLister::availablePlugins();
   ASSERT_EQ(names.size(), before + 2);
   EXPECT_EQ(names[before], "Echo");

@@ -2,7 +2,8 @@
 
 #include "app/Options.h"
 #include "app/Pipeline.h"
-#include "host/Host.h"
+#include "app/Plan.h"
+#include "host/Plugins.h"
 #include "input/ByteSource.h"
 #include "model/MessageText.h"
 #include "output/OutputFile.h"
@@ -98,37 +99,9 @@ class Progress {
   std::chrono::steady_clock::time_point last;
 };
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // "1 edge", "2 edges".
 std::string counted(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-Plan planOf(const Options& options) {
-  Plan plan;
-  plan.delimiter = options.delimiter ? *options.delimiter : endsWith(options.input.value_or(""), ".tsv") ? '\t' : ',';
-  plan.splits = options.splits;
-  plan.trim = options.trim;
-  plan.part1 = options.part1;
-  plan.part2 = options.part2;
-  plan.edge = options.edge;
-  plan.types = options.types;
-  plan.nodeAttributes = options.nodeAttributes;
-  plan.edges = options.edges.value_or(EdgePolicy::KEEP);
-  plan.aggregate = options.aggregate;
-  if (options.projectPart) {
-    ProjectionRequest request;
-    request.part = *options.projectPart;
-    request.weight = options.weight.value_or(ProjectionWeight::COUNT);
-    request.minWeight = options.minWeight;
-    plan.project = request;
-  }
-  plan.estimate = options.estimate;
-  plan.format = outputFormat(options);
-  return plan;
 }
 
 std::string summaryLine(const Summary& summary, const std::string& destination, Format format) {
@@ -179,24 +152,16 @@ int runCommand(const std::vector<std::string>& arguments) {
 
 namespace {
 
-int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
-  Options options;
-  std::string message;
-  if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
-  if (options.help) {
-    std::cout << helpText();
-    return EXIT_OK;
-  }
-  if (options.version) {
-    std::cout << "dyadform " DYADFORM_VERSION "\n";
-    return EXIT_OK;
-  }
+// Loads the plugins the options point at. For --list, prints them and answers false
+// with status 0; without the Dyadform plugin, answers false with status 1.
+bool loadThePlugins(const Options& options, int& status) {
   for (const std::string& directory : options.pluginDirectories) {
-    struct stat status;
-    if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-      return fail(EXIT_USAGE, "--plugins " + directory + ": no such directory");
+    struct stat info;
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      status = fail(EXIT_USAGE, "--plugins " + directory + ": no such directory");
+      return false;
+    }
   }
-
   std::vector<std::string> directories = pluginDirectories(options.pluginDirectories);
   std::string loadErrors;
   {
@@ -213,22 +178,30 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
   if (options.list) {
     std::cout << describePlugins();
     if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << visibleLines(loadErrors);
-    return EXIT_OK;
+    status = EXIT_OK;
+    return false;
   }
-  if (!mvl::PluginLister::pluginExists("Dyadform")) {
-    std::string looked;
-    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
-    return fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
+  if (mvl::PluginLister::pluginExists("Dyadform")) {
+    if (!loadErrors.empty()) {
+      if (loadErrors.back() == '\n') loadErrors.pop_back();
+      warn(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
+    }
+    return true;
+  }
+  std::string looked;
+  for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
+  status = fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
                                     (looked.empty() ? std::string("no existing directory") : looked) +
                                     "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
                                     "--plugins DIR" +
                                     (loadErrors.empty() ? std::string() : "\n" + loadErrors));
-  }
-  if (!loadErrors.empty()) {
-    if (loadErrors.back() == '\n') loadErrors.pop_back();
-    warn(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
-  }
+  return false;
+}
 
+// Opens the input and the outputs, runs the plan, and makes the outputs appear and
+// reports only once the whole run succeeded.
+int runPlan(const Options& options, const Plan& plan, RunState& state) {
+  std::string message;
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
   OutputFile output;
@@ -255,7 +228,7 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
     sinks.graph = &output.sink();
     if (options.nodesFile) sinks.nodes = &nodesOutput.sink();
   }
-  PipelineResult run = runPipeline(planOf(options), *source, sinks, hooks);
+  PipelineResult run = runPipeline(plan, *source, sinks, hooks);
   if (!run.ok) return fail(EXIT_BAD_INPUT, run.message);
   // A table that grew, shrank or was replaced while it was read may have been read cut
   // or mixed: what was made of it is not written.
@@ -275,17 +248,36 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
       std::cerr << "dyadform: "
                 << summaryLine(run.summary,
                                output.isStandardOutput() ? std::string("standard output") : visible(output.path()),
-                               outputFormat(options))
+                               plan.format)
                 << std::endl;
     }
   }
 #if DYADFORM_LEAK_AT_EXIT
   // The process ends here: handing a hierarchy of millions of elements back to the
   // allocator one by one costs a tenth of a run, and the system reclaims it at once.
-  // Sanitizer builds free it, so leak checking stays meaningful.
+  // Builds that check leaks free it (MVL_FREE_AT_EXIT), so leak checking stays meaningful.
   static_cast<void>(run.tableGraph.release());
 #endif
   return EXIT_OK;
+}
+
+int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
+  Options options;
+  std::string message;
+  if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
+  if (options.help) {
+    std::cout << helpText();
+    return EXIT_OK;
+  }
+  if (options.version) {
+    std::cout << "dyadform " DYADFORM_VERSION "\n";
+    return EXIT_OK;
+  }
+  Plan plan;
+  if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
+  int status = EXIT_OK;
+  if (!loadThePlugins(options, status)) return status;
+  return runPlan(options, plan, state);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "app/Pipeline.h"
 
 #include "app/Outputs.h"
+#include "input/ColumnTyping.h"
 #include "input/CsvTable.h"
 #include "input/Split.h"
-#include "model/MessageText.h"
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
@@ -42,18 +42,34 @@ std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t
   return repeated;
 }
 
+namespace {
+
+void tell(const PipelineHooks& hooks, const std::string& what) {
+  if (hooks.progress) hooks.progress(what);
+}
+
+// Asked between the steps: an in-process caller may stop the run there.
+bool stopped(const PipelineHooks& hooks, PipelineResult& run) {
+  if (!hooks.interrupted || !hooks.interrupted()) return false;
+  run.message = "interrupted";
+  return true;
+}
+
+// From the typed table on: the framework's graph, the run, the command's steps, the
+// outputs. `run` has the table's rows (and records) counted already.
+void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineSinks& sinks,
+                const PipelineHooks& hooks, PipelineResult& run);
+
+}  // namespace
+
 PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
                            const PipelineHooks& hooks) {
   PipelineResult run;
   std::string& message = run.message;
-  auto progress = [&](const std::string& what) {
-    if (hooks.progress) hooks.progress(what);
-  };
-
   CsvOptions csvOptions;
   csvOptions.delimiter = plan.delimiter;
   csvOptions.progress = [&](std::uint64_t bytes) {
-    progress("reading, " + std::to_string(bytes >> 20) + " MiB so far");
+    tell(hooks, "reading, " + std::to_string(bytes >> 20) + " MiB so far");
   };
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
@@ -63,76 +79,83 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
 PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSinks& sinks, const PipelineHooks& hooks) {
   PipelineResult run;
   std::string& message = run.message;
-  Summary& summary = run.summary;
-  // Asked between the steps.
-  auto stopped = [&]() {
-    if (!hooks.interrupted || !hooks.interrupted()) return false;
-    message = "interrupted";
-    return true;
-  };
-  auto progress = [&](const std::string& what) {
-    if (hooks.progress) hooks.progress(what);
-    return !stopped();
-  };
-  if (stopped()) return run;
-  summary.rows = table.rowCount;
+  if (stopped(hooks, run)) return run;
+  run.summary.rows = table.rowCount;
   if (!plan.splits.empty()) {
     CsvTable records;
     if (!splitTable(table, plan.splits, plan.trim, records, message)) return run;
     table = std::move(records);
-    summary.records = table.rowCount;
+    run.summary.records = table.rowCount;
   }
 
-  const std::string headerPlace = visible(table.source) + ":1: ";
-  auto findColumn = [&](const std::string& name, const char* option, int& index) {
-    index = table.findColumn(name);
-    if (index >= 0) return true;
-    message =
-        headerPlace + "no column is named \"" + visible(name) + "\" (" + option + "); the columns are " + table.columnList();
-    return false;
-  };
-  int part1 = 0, part2 = 1, edge = 2;
-  if (plan.part1 && !findColumn(*plan.part1, "--part1", part1)) return run;
-  if (plan.part2 && !findColumn(*plan.part2, "--part2", part2)) return run;
-  if (plan.edge && !findColumn(*plan.edge, "--edge", edge)) return run;
-  if (!plan.part2 && table.columns.size() < 2) {
-    message = headerPlace + "the table has one column (" + table.columnList() +
-              "); give it a second, or name the same column with --part1 and --part2";
+  std::vector<std::string> names;
+  for (const TextColumn& column : table.columns) names.push_back(column.name);
+  ColumnPlan columns;
+  if (!planColumns(plan, table.source, names, columns, message)) return run;
+  Table typed;
+  if (!typeColumns(table, columns.forced, typed, message)) return run;
+  table = CsvTable();
+  if (stopped(hooks, run)) return run;
+  runOnTable(plan, columns, typed, sinks, hooks, run);
+  return run;
+}
+
+PipelineResult runPipeline(const Plan& plan, Table table, const PipelineSinks& sinks, const PipelineHooks& hooks) {
+  PipelineResult run;
+  if (!plan.splits.empty() || !plan.types.empty()) {
+    run.message =
+        "splitting cells and giving columns types act on a table of text; a table of typed columns "
+        "comes with its records and its types";
     return run;
   }
-  if (!plan.edge && table.columns.size() < 3) edge = -1;
-  std::vector<std::optional<ColumnType>> forced(table.columns.size());
-  for (const auto& [name, type] : plan.types) {
-    int index;
-    if (!findColumn(name, "--type", index)) return run;
-    forced[std::size_t(index)] = type;
+  for (const ValueColumn& column : table.columns) {
+    if (column.size() != table.rowCount) {
+      run.message = table.source + ": the column \"" + column.name + "\" has " + std::to_string(column.size()) +
+                    " values for " + std::to_string(table.rowCount) + " rows; give every column one value a row";
+      return run;
+    }
   }
-  std::vector<int> attributeColumns(plan.nodeAttributes.size());
-  for (std::size_t k = 0; k < plan.nodeAttributes.size(); ++k)
-    if (!findColumn(plan.nodeAttributes[k].column, "--node-attr", attributeColumns[k])) return run;
-  NodeAttributeSources attributeSources;
-  keepNodeAttributeSources(plan.nodeAttributes, table.columns, attributeColumns, attributeSources);
+  if (table.headerPositions.size() < table.columns.size()) {
+    for (std::size_t c = table.headerPositions.size(); c < table.columns.size(); ++c)
+      table.headerPositions.push_back({1, c + 1});
+  }
+  run.summary.rows = table.rowCount;
+  std::vector<std::string> names;
+  for (const ValueColumn& column : table.columns) names.push_back(column.name);
+  ColumnPlan columns;
+  if (!planColumns(plan, table.source, names, columns, run.message)) return run;
+  runOnTable(plan, columns, table, sinks, hooks, run);
+  return run;
+}
 
-  if (!progress("building the graph of " + std::to_string(table.rowCount) + " rows")) return run;
+namespace {
+
+void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineSinks& sinks,
+                const PipelineHooks& hooks, PipelineResult& run) {
+  std::string& message = run.message;
+  Summary& summary = run.summary;
+  auto progress = [&](const std::string& what) {
+    tell(hooks, what);
+    return !stopped(hooks, run);
+  };
+
+  if (!progress("building the graph of " + std::to_string(typed.rowCount) + " rows")) return;
   run.tableGraph = std::make_unique<TableGraph>();
   TableGraph& graph = *run.tableGraph;
-  if (!buildTableGraph(table, forced, graph, message)) return run;
-  Aggregate aggregate = plan.aggregate.value_or(Aggregate::SUM);
-  if (plan.edges == EdgePolicy::MERGE) {
-    ColumnType edgeType = edge < 0 ? ColumnType::DOUBLE : graph.types[std::size_t(edge)];
-    if (!plan.aggregate) aggregate = defaultAggregate(edgeType);
-    if (!checkAggregate(aggregate, edgeType, edge < 0 ? "viewMetric" : graph.names[std::size_t(edge)], message))
-      return run;
-  }
+  if (!buildTableGraph(typed, columns.keep, graph, message)) return;
+  Aggregate aggregate;
+  if (!planAggregate(plan, columns, typed, aggregate, message)) return;
 
-  if (!progress("running Dyadform on " + std::to_string(summary.rows) + " rows")) return run;
+  if (!progress("running Dyadform on " + std::to_string(summary.rows) + " rows")) return;
   TwoPartGraph result;
-  mvl::PropertyInterface* edgeProperty = edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(edge)];
-  if (!runDyadform(graph, graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)], edgeProperty,
-                   result, message))
-    return run;
-  if (stopped()) return run;
-  addNodeAttributes(attributeSources, graph.types, result);
+  mvl::PropertyInterface* edgeProperty =
+      columns.edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(columns.edge)];
+  if (!runDyadform(graph, graph.properties[std::size_t(columns.part1)], graph.properties[std::size_t(columns.part2)],
+                   edgeProperty, result, message))
+    return;
+  if (stopped(hooks, run)) return;
+  addNodeAttributes(plan.nodeAttributes, typed, columns.attributeColumns, result);
+  typed = Table();
   for (unsigned char part : result.nodeParts) ++summary.partNodes[part];
   summary.partNames[0] = result.partNames[0];
   summary.partNames[1] = result.partNames[1];
@@ -141,7 +164,7 @@ PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSink
     const ProjectionRequest& request = *plan.project;
     summary.estimate = projectionEstimate(result, request.part, request.weight, request.minWeight);
     run.ok = true;
-    return run;
+    return;
   }
   summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
   if (plan.edges == EdgePolicy::MERGE) {
@@ -149,29 +172,35 @@ PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSink
     summary.mergedEdges = result.edgeCount();
   }
   if (sinks.result != nullptr) {
+    // The labels point into the run's graph, which the caller need not keep.
+    std::vector<std::string> labels;
+    labels.reserve(result.edgeCount());
+    for (std::size_t e = 0; e < result.edgeCount(); ++e) labels.emplace_back(result.label(e));
+    result.holdLabels(std::move(labels));
     *sinks.result = std::move(result);
     run.ok = true;
-    return run;
+    return;
   }
 
   if (plan.format == Format::SVG && result.nodeCount() > SVG_NODE_LIMIT) {
     message = "the graph has " + std::to_string(result.nodeCount()) + " nodes; an SVG drawing is made for at most " +
               std::to_string(SVG_NODE_LIMIT) +
               " to stay readable, so nothing was written; choose another format (graphml, gexf, json, dot, csv)";
-    return run;
+    return;
   }
 
-  if (!progress("writing " + std::to_string(summary.edges) + " edges")) return run;
+  if (!progress("writing " + std::to_string(summary.edges) + " edges")) return;
   if (plan.project) {
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, result, request, sinks, projected, message)) return run;
+    if (!writeProjection(plan.format, result, request, sinks, projected, message)) return;
     summary.projected = projected;
   } else if (!writeTwoPartGraph(plan.format, result, sinks, message)) {
-    return run;
+    return;
   }
   run.ok = true;
-  return run;
 }
+
+}  // namespace
 
 }  // namespace dyadform

@@ -6,9 +6,10 @@
 #define DYADFORM_PIPELINE_H
 
 #include "app/Plan.h"
-#include "host/Host.h"
+#include "host/TableGraph.h"
 #include "input/ByteSource.h"
 #include "input/CsvTable.h"
+#include "model/Table.h"
 #include "model/TwoPartGraph.h"
 #include "output/ByteSink.h"
 #include "output/FormatSink.h"
@@ -23,6 +24,9 @@
 namespace dyadform {
 
 struct PipelineSinks {
+  PipelineSinks() = default;
+  PipelineSinks(ByteSink* graphSink, ByteSink* nodesSink = nullptr) : graph(graphSink), nodes(nodesSink) {}
+
   // The graph or its projection; unused for an estimate.
   ByteSink* graph = nullptr;
   // The CSV node list, when asked.
@@ -74,8 +78,15 @@ struct PipelineResult {
 // Runs the plan on the table read from `source`. The plugin must be loaded (loadPlugins).
 PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
                            const PipelineHooks& hooks = PipelineHooks());
-// The same on a table already in memory (its cells are released as the graph is built).
+// The same on a table of text already in memory (its cells are released as the graph is
+// built).
 PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSinks& sinks,
+                           const PipelineHooks& hooks = PipelineHooks());
+
+// Runs the plan on a table of typed columns made elsewhere (columns from memory), one
+// value a row in each; plan.delimiter, plan.splits and plan.types do not apply (the last
+// two are refused). Header places not given are line 1, column k.
+PipelineResult runPipeline(const Plan& plan, Table table, const PipelineSinks& sinks,
                            const PipelineHooks& hooks = PipelineHooks());
 
 // Distinct (source, target) pairs that more than one edge joins; node indices are below

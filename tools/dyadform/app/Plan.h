@@ -1,6 +1,8 @@
 // What a run is asked to do, in the terms of its steps rather than of the command line:
 // the command makes one from its options, other callers (the fuzzer, the tests, a
-// module) fill one themselves.
+// module) fill one themselves. Then, against the table's header, which columns play
+// which part and which are kept for node attributes; against the columns' types, the
+// aggregate of merged edges.
 #ifndef DYADFORM_PLAN_H
 #define DYADFORM_PLAN_H
 
@@ -8,6 +10,7 @@
 #include "model/ColumnType.h"
 #include "model/Format.h"
 #include "model/ProjectedGraph.h"
+#include "model/Table.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 
@@ -45,6 +48,37 @@ struct Plan {
   bool estimate = false;
   Format format = Format::GRAPHML;
 };
+
+struct Options;
+
+// The plan of the command line. Refuses, with a message for a usage error, a --nodes
+// file that is the output file under another name (the same device and inode, or the
+// same name in the same directory for files not made yet).
+bool planFromOptions(const Options& options, Plan& plan, std::string& message);
+
+// The columns a plan names, found in a header.
+struct ColumnPlan {
+  int part1 = 0, part2 = 1;
+  // -1: the framework's viewMetric.
+  int edge = 2;
+  // The type given for each column, if any.
+  std::vector<std::optional<ColumnType>> forced;
+  // The column of each of plan.nodeAttributes.
+  std::vector<int> attributeColumns;
+  // The columns whose values outlive the framework's graph's making (node attributes).
+  std::vector<bool> keep;
+};
+
+// Finds the plan's columns among `names`, the header of the table `source` names. An
+// unknown column, or a table of one column without --part2, is answered with a message
+// at the header's line.
+bool planColumns(const Plan& plan, const std::string& source, const std::vector<std::string>& names,
+                 ColumnPlan& columns, std::string& message);
+
+// The aggregate of merged edges: the one asked for, or the default for the edge column's
+// type; refused with a message when it needs numbers the column does not hold.
+bool planAggregate(const Plan& plan, const ColumnPlan& columns, const Table& table, Aggregate& aggregate,
+                   std::string& message);
 
 }  // namespace dyadform
 

@@ -13,26 +13,70 @@
 
 namespace dyadform {
 
-std::string positionPrefix(const std::string& source, SourcePosition position) {
-  return visible(source) + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) + ": ";
-}
-
 namespace {
 
-// Whether a cell must have been quoted to hold its text.
-bool needsQuotes(std::string_view text, char delimiter) {
+// Whether every byte of a cell is ASCII, so one column each.
+bool isAscii(std::string_view text) {
   for (char c : text)
-    if (c == delimiter || c == '"' || c == '\r' || c == '\n') return true;
-  return false;
-}
-
-// Whether a cell is ASCII with no byte a CSV writer would have quoted it for.
-bool isPlainAscii(std::string_view text, char delimiter) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80 || c == delimiter || c == '"' || c == '\r' || c == '\n') return false;
-  }
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
+
+// Follows the input's structure just far enough to tell, for each cell in order,
+// whether it opens with a quote. The input it is given is the parser's, so where the
+// parser refuses it, what this says no longer matters.
+class QuoteScan {
+ public:
+  explicit QuoteScan(char delimiter) : delim(delimiter) {}
+
+  void scan(const char* data, std::size_t length) {
+    for (const char* p = data; p < data + length; ++p) {
+      char c = *p;
+      switch (state) {
+        case ROW_START:
+          if (c == '\r' || c == '\n') break;
+          [[fallthrough]];
+        case FIELD_START:
+          if (c == '"') {
+            flags.push_back(1);
+            state = QUOTED;
+          } else {
+            flags.push_back(0);
+            state = c == delim ? FIELD_START : (c == '\r' || c == '\n') ? ROW_START : UNQUOTED;
+          }
+          break;
+        case UNQUOTED:
+          // Most bytes: skip to the end of the cell.
+          while (p < data + length && *p != delim && *p != '\r' && *p != '\n') ++p;
+          if (p == data + length) return;
+          state = *p == delim ? FIELD_START : ROW_START;
+          break;
+        case QUOTED:
+          if (c == '"') state = QUOTE_SEEN;
+          break;
+        case QUOTE_SEEN: state = c == '"' ? QUOTED : c == delim ? FIELD_START : ROW_START; break;
+      }
+    }
+  }
+  // The input ended: a delimiter last makes one more, empty, cell.
+  void finish() {
+    if (state == FIELD_START) flags.push_back(0);
+  }
+  // Whether the next cell the parser hands out was quoted.
+  bool next() { return next_ < flags.size() && flags[next_++] != 0; }
+  // Forgets what was handed out.
+  void compact() {
+    flags.erase(flags.begin(), flags.begin() + std::ptrdiff_t(next_));
+    next_ = 0;
+  }
+
+ private:
+  enum State { ROW_START, FIELD_START, UNQUOTED, QUOTED, QUOTE_SEEN };
+  char delim;
+  State state = ROW_START;
+  std::vector<unsigned char> flags;
+  std::size_t next_ = 0;
+};
 
 // Moves `position` over the written form of one cell (without its delimiter). Answers
 // false at the first byte that is not UTF-8, with `position` on it.
@@ -67,6 +111,7 @@ struct Parser {
   const CsvOptions& options;
   CsvTable& table;
   std::string& message;
+  QuoteScan quotes{options.delimiter};
   bool failed = false;
   bool haveHeader = false;
   std::vector<std::string> header;
@@ -94,11 +139,13 @@ struct Parser {
     std::size_t ncols = table.columns.size();
     if (haveHeader && fieldsInRow == ncols) extraCell = position;
     SourcePosition start = position;
-    if (length > 0 && isPlainAscii(view, options.delimiter)) {
+    // An empty cell's quotes the parser tells itself.
+    bool quoted = quotes.next();
+    if (length == 0) quoted = !emptyUnquoted;
+    if (!quoted && isAscii(view)) {
       // Most cells: nothing was quoted, every byte is one column.
       position.column += length;
     } else {
-      bool quoted = length == 0 ? !emptyUnquoted : needsQuotes(view, options.delimiter);
       if (!advanceOverCell(view, quoted, position)) {
         fail(position, "this is not UTF-8 text; convert the file to UTF-8 (for example with iconv -f latin1 -t utf-8)");
         return;
@@ -111,6 +158,7 @@ struct Parser {
       table.headerPositions.push_back(start);
     } else if (fieldsInRow < ncols) {
       table.columns[fieldsInRow].append(text, length);
+      table.quoted[fieldsInRow].push_back(quoted);
     }
     ++fieldsInRow;
   }
@@ -173,6 +221,7 @@ struct Parser {
       }
     }
     table.columns.resize(header.size());
+    table.quoted.resize(header.size());
     for (std::size_t i = 0; i < header.size(); ++i) table.columns[i].name = header[i];
   }
 };
@@ -204,11 +253,11 @@ std::string CsvTable::columnList() const {
 SourcePosition CsvTable::cellPosition(std::size_t row, std::size_t column) const {
   SourcePosition position;
   position.line = rowLine(row);
+  std::size_t written = sourceRows.empty() ? row : sourceRows[row];
   for (std::size_t k = 0; k < column && k < columns.size(); ++k) {
-    std::string_view text = columns[k].cell(row);
-    // The delimiter cannot be known here; a comma or tab in a cell means it was quoted.
-    bool quoted = needsQuotes(text, ',') || text.find('\t') != std::string_view::npos;
-    advanceOverCell(text, quoted, position);
+    bool split = k < writtenCells.size() && writtenCells[k].size() > 0;
+    std::string_view text = split ? writtenCells[k].cell(written) : columns[k].cell(row);
+    advanceOverCell(text, wasQuoted(row, k), position);
     ++position.column;
   }
   return position;
@@ -224,6 +273,7 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
   const std::string& source = input.name();
   table = CsvTable();
   table.source = source;
+  table.delimiter = options.delimiter;
   struct csv_parser csv;
   if (csv_init(&csv, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0) {
     message = source + ": cannot start the CSV parser: out of memory";
@@ -265,7 +315,9 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
       first = false;
     }
     total += length;
+    parser.quotes.scan(data, length);
     std::size_t parsed = csv_parse(&csv, data, length, onCell, onRow, &parser);
+    parser.quotes.compact();
     if (parser.failed) return false;
     if (parsed != length) {
       std::string what =
@@ -280,6 +332,7 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
     }
     if (options.progress) options.progress(total);
   }
+  parser.quotes.finish();
   if (csv_fini(&csv, onCell, onRow, &parser) != 0) {
     message = positionPrefix(source, parser.position) +
               "a quote opened here is never closed; close the quoted cell with a quote";

@@ -12,14 +12,21 @@
 // "SOURCE:LINE:COLUMN: what; what to do": an empty input, a header cell that is empty or
 // repeats another, a row with more or fewer cells than the header, a quote in an
 // unquoted cell or text after a closing quote, a quote never closed, and bytes that are
-// not UTF-8. Columns count characters from 1.
+// not UTF-8. Columns count characters from 1, with a doubled quote as two.
 //
-// Cost: one pass over the input; memory is the cells' bytes plus 8 bytes a cell.
+// libcsv does not say which cells were quoted, and a cell need not have been quoted to
+// have been (`"x"` holds x): a scan of each block beside the parser's notes the first
+// byte of every cell, so that every place, during reading and after, is exact whatever
+// the delimiter and however the cells were written.
+//
+// Cost: one pass over the input, and one lighter scan; memory is the cells' bytes plus
+// 8 bytes and 1 bit a cell.
 #ifndef DYADFORM_CSVTABLE_H
 #define DYADFORM_CSVTABLE_H
 
 #include "input/ByteSource.h"
-#include "model/TextColumn.h"
+#include "model/Table.h"
+#include "model/Texts.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,24 +37,38 @@
 
 namespace dyadform {
 
-struct SourcePosition {
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
+// A named column of texts: a column of the table as read, before its type is settled.
+class TextColumn : public Texts {
+ public:
+  std::string name;
 };
 
 class CsvTable {
  public:
   // How messages name the input: its path, or "<stdin>".
   std::string source;
+  // The delimiter the table was read with.
+  char delimiter = ',';
   std::vector<TextColumn> columns;
   std::size_t rowCount = 0;
   // Where each column's header cell starts.
   std::vector<SourcePosition> headerPositions;
+  // Whether each cell was written in quotes, by column (a table made by hand may leave
+  // them out: its cells count as unquoted).
+  std::vector<std::vector<bool>> quoted;
+
+  // A table of records made by splitting (Split.h) keeps what places need: the row
+  // each record comes from, and the cells of the split columns as written, by row (the
+  // other columns' are empty).
+  std::vector<std::uint32_t> sourceRows;
+  std::vector<Texts> writtenCells;
 
   // Line on which data row `row` (from 0) starts.
   std::uint64_t rowLine(std::size_t row) const;
-  // Where a cell starts. Exact unless a cell before it on the same line was quoted
-  // without needing to be, which the parser does not report.
+  bool wasQuoted(std::size_t row, std::size_t column) const {
+    return column < quoted.size() && row < quoted[column].size() && quoted[column][row];
+  }
+  // Where a cell starts (for a record, where the cell it comes from starts).
   SourcePosition cellPosition(std::size_t row, std::size_t column) const;
   // The index of the column of that name, or -1.
   int findColumn(std::string_view name) const;
@@ -66,9 +87,6 @@ struct CsvOptions {
 
 // Reads the whole of `source`. On failure answers false with the message in `message`.
 bool readCsv(ByteSource& source, const CsvOptions& options, CsvTable& table, std::string& message);
-
-// "SOURCE:LINE:COLUMN: ".
-std::string positionPrefix(const std::string& source, SourcePosition position);
 
 }  // namespace dyadform
 

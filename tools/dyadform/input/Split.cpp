@@ -65,12 +65,18 @@ bool splitTable(const CsvTable& table, const std::vector<SplitRule>& rules, bool
   }
 
   records.source = table.source;
+  records.delimiter = table.delimiter;
   records.headerPositions = table.headerPositions;
   records.columns.clear();
   records.columns.resize(ncols);
   for (std::size_t c = 0; c < ncols; ++c) records.columns[c].name = table.columns[c].name;
+  records.quoted.assign(ncols, {});
   records.rowCount = 0;
   records.lineJumps.clear();
+  records.sourceRows.clear();
+  records.writtenCells.assign(ncols, Texts());
+  for (std::size_t c = 0; c < ncols; ++c)
+    if (separators[c] != nullptr) records.writtenCells[c] = table.columns[c];
 
   std::vector<std::size_t> splitColumns;
   for (std::size_t c = 0; c < ncols; ++c)
@@ -99,7 +105,11 @@ bool splitTable(const CsvTable& table, const std::vector<SplitRule>& rules, bool
     std::fill(pick.begin(), pick.end(), 0);
     for (std::uint64_t r = 0; r < count; ++r) {
       for (std::size_t k = 0; k < splitColumns.size(); ++k) cells[splitColumns[k]] = values[k][pick[k]];
-      for (std::size_t c = 0; c < ncols; ++c) records.columns[c].append(cells[c].data(), cells[c].size());
+      for (std::size_t c = 0; c < ncols; ++c) {
+        records.columns[c].append(cells[c].data(), cells[c].size());
+        records.quoted[c].push_back(table.wasQuoted(row, c));
+      }
+      records.sourceRows.push_back(std::uint32_t(row));
       if (records.rowCount == 0 || line != previousLine + 1) records.lineJumps.emplace_back(records.rowCount, line);
       previousLine = line;
       ++records.rowCount;

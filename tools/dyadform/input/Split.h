@@ -35,7 +35,8 @@ struct SplitRule {
 // itself hold '='. Answers false with a message for a missing '=', column or separator.
 bool parseSplitRule(std::string_view text, SplitRule& rule, std::string& message);
 
-// Expands `table` into `records`, which has one row per record. Answers false with a
+// Expands `table` (as read, not split before) into `records`, which has one row per
+// record. Answers false with a
 // message for a rule that names no column of the table, a column split twice, or more
 // records than a graph can hold (ids are 32-bit).
 bool splitTable(const CsvTable& table, const std::vector<SplitRule>& rules, bool trim, CsvTable& records,

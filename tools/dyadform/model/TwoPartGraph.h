@@ -17,13 +17,15 @@
 #ifndef DYADFORM_TWOPARTGRAPH_H
 #define DYADFORM_TWOPARTGRAPH_H
 
-#include "model/TextColumn.h"
+#include "model/Texts.h"
 #include "model/ValueColumn.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dyadform {
@@ -35,8 +37,11 @@ struct TwoPartGraph {
   std::vector<unsigned char> nodeParts;
   std::vector<std::uint32_t> sources;
   std::vector<std::uint32_t> targets;
-  // One per edge.
-  Texts labels;
+  // One per edge. The texts are held elsewhere: for a run's result, by the framework's
+  // label property (alive as long as the run's graph, and left unchanged); else by
+  // ownLabels (holdLabels).
+  std::vector<const std::string*> labels;
+  std::vector<std::string> ownLabels;
   ValueColumn edgeValue;
   // One value per node, and one per edge (--node-attr, the count of merged edges).
   std::vector<ValueColumn> nodeAttributes;
@@ -47,7 +52,20 @@ struct TwoPartGraph {
 
   std::size_t nodeCount() const { return nodeTexts.size(); }
   std::size_t edgeCount() const { return sources.size(); }
-  std::string_view label(std::size_t edge) const { return labels.cell(edge); }
+  std::string_view label(std::size_t edge) const { return *labels[edge]; }
+  // Makes the graph hold its labels itself.
+  void holdLabels(std::vector<std::string> texts) {
+    ownLabels = std::move(texts);
+    labels.clear();
+    for (const std::string& text : ownLabels) labels.push_back(&text);
+  }
+
+  TwoPartGraph() = default;
+  // A copy would point at the labels of the original.
+  TwoPartGraph(const TwoPartGraph&) = delete;
+  TwoPartGraph& operator=(const TwoPartGraph&) = delete;
+  TwoPartGraph(TwoPartGraph&&) = default;
+  TwoPartGraph& operator=(TwoPartGraph&&) = default;
 };
 
 // The names the formats give their own fields, which the fields the command adds never

@@ -10,7 +10,7 @@
 #define DYADFORM_VALUECOLUMN_H
 
 #include "model/ColumnType.h"
-#include "model/TextColumn.h"
+#include "model/Texts.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -63,6 +63,8 @@ class OutBuffer {
   }
   void put(std::string_view text) {
     if (capacity - used >= text.size()) {
+      // An empty text may have no bytes at all to point at, and memcpy takes none.
+      if (text.empty()) return;
       std::memcpy(buffer.get() + used, text.data(), text.size());
       used += text.size();
     } else {

@@ -229,8 +229,9 @@ void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& mer
 void mergeParallelEdges(TwoPartGraph& graph, Aggregate aggregate) {
   MergedEdges merged;
   mergeEdges(graph, aggregate, merged);
-  Texts labels;
-  for (std::uint32_t e : merged.firstEdges) labels.append(graph.labels.cell(e));
+  std::vector<const std::string*> labels;
+  labels.reserve(merged.firstEdges.size());
+  for (std::uint32_t e : merged.firstEdges) labels.push_back(graph.labels[e]);
   graph.labels = std::move(labels);
   graph.sources = std::move(merged.sources);
   graph.targets = std::move(merged.targets);

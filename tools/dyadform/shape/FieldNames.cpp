@@ -9,8 +9,9 @@ std::string freeName(const std::string& name, const std::string& suffix, const s
     return std::find(taken.begin(), taken.end(), candidate) != taken.end();
   };
   if (!isTaken(name)) return name;
-  std::string candidate = name + "_" + suffix;
-  for (int n = 2; isTaken(candidate); ++n) candidate = name + "_" + suffix + std::to_string(n);
+  const std::string stem = name + "_" + suffix;
+  std::string candidate = stem;
+  for (int n = 2; isTaken(candidate); ++n) candidate = stem + std::to_string(n);
   return candidate;
 }
 

@@ -1,6 +1,5 @@
 #include "shape/NodeAttributes.h"
 
-#include "input/CellReading.h"
 #include "shape/FieldNames.h"
 
 #include <unordered_map>
@@ -11,71 +10,6 @@ namespace dyadform {
 namespace {
 
 constexpr std::uint32_t NONE = UINT32_MAX;
-
-// The text the framework writes for the cell's value under `type`. The table's cells
-// of a typed column all read as that type.
-std::string canonicalText(std::string_view cell, ColumnType type) {
-  std::string text;
-  switch (type) {
-    case ColumnType::INTEGER: {
-      int v = 0;
-      parseInteger(cell, v);
-      appendIntegerText(text, v);
-      break;
-    }
-    case ColumnType::DOUBLE: {
-      double v = 0;
-      parseDouble(cell, v);
-      appendDoubleText(text, v);
-      break;
-    }
-    case ColumnType::BOOLEAN: {
-      bool v = false;
-      parseBoolean(cell, v);
-      text = v ? "true" : "false";
-      break;
-    }
-    case ColumnType::STRING: text = std::string(cell); break;
-  }
-  return text;
-}
-
-// The cells' values under `type`; the cells of a typed column all read as that type.
-ValueColumn typedValues(const std::string& name, const std::vector<std::string_view>& cells, ColumnType type) {
-  switch (type) {
-    case ColumnType::INTEGER: {
-      Integers values;
-      for (std::string_view cell : cells) {
-        int v = 0;
-        parseInteger(cell, v);
-        values.push_back(v);
-      }
-      return ValueColumn(name, std::move(values));
-    }
-    case ColumnType::DOUBLE: {
-      Doubles values;
-      for (std::string_view cell : cells) {
-        double v = 0;
-        parseDouble(cell, v);
-        values.push_back(v);
-      }
-      return ValueColumn(name, std::move(values));
-    }
-    case ColumnType::BOOLEAN: {
-      Booleans values;
-      for (std::string_view cell : cells) {
-        bool v = false;
-        parseBoolean(cell, v);
-        values.push_back(v ? 1 : 0);
-      }
-      return ValueColumn(name, std::move(values));
-    }
-    case ColumnType::STRING: break;
-  }
-  Texts values;
-  for (std::string_view cell : cells) values.append(cell);
-  return ValueColumn(name, std::move(values));
-}
 
 }  // namespace
 
@@ -116,23 +50,21 @@ bool parseNodeAttributeRule(std::string_view text, NodeAttributeRule& rule, std:
   return true;
 }
 
-void computeNodeAttribute(const TextColumn& column, ColumnType type, NodeRule rule,
-                          const std::vector<std::uint32_t>& sources, const std::vector<std::uint32_t>& targets,
-                          std::size_t nodeCount, ValueColumn& attribute) {
+ValueColumn computeNodeAttribute(const ValueColumn& column, NodeRule rule, const std::vector<std::uint32_t>& sources,
+                                 const std::vector<std::uint32_t>& targets, std::size_t nodeCount) {
   std::size_t records = sources.size();
 
   if (rule == NodeRule::FIRST || rule == NodeRule::LAST) {
+    // Every node has a record: it was made from one.
     std::vector<std::uint32_t> chosen(nodeCount, NONE);
     for (std::size_t r = 0; r < records; ++r) {
       for (std::uint32_t n : {sources[r], targets[r]}) {
         if (rule == NodeRule::LAST || chosen[n] == NONE) chosen[n] = std::uint32_t(r);
       }
     }
-    std::vector<std::string_view> cells(nodeCount);
-    for (std::size_t n = 0; n < nodeCount; ++n)
-      if (chosen[n] != NONE) cells[n] = column.cell(chosen[n]);
-    attribute = typedValues(column.name, cells, type);
-    return;
+    for (std::uint32_t& r : chosen)
+      if (r == NONE) r = 0;
+    return column.select(chosen);
   }
 
   // Distinct values by their text, then distinct (node, value) pairs in the order met.
@@ -141,8 +73,11 @@ void computeNodeAttribute(const TextColumn& column, ColumnType type, NodeRule ru
   std::unordered_set<std::uint64_t> seen;
   std::vector<std::uint32_t> counts(nodeCount, 0);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> firstMet;
+  std::string text;
   for (std::size_t r = 0; r < records; ++r) {
-    auto [it, inserted] = valueIds.emplace(canonicalText(column.cell(r), type), std::uint32_t(valueTexts.size()));
+    text.clear();
+    column.appendText(text, r);
+    auto [it, inserted] = valueIds.emplace(text, std::uint32_t(valueTexts.size()));
     if (inserted) valueTexts.push_back(&it->first);
     std::uint32_t value = it->second;
     for (std::uint32_t n : {sources[r], targets[r]}) {
@@ -151,10 +86,7 @@ void computeNodeAttribute(const TextColumn& column, ColumnType type, NodeRule ru
       if (rule == NodeRule::LIST) firstMet.emplace_back(n, value);
     }
   }
-  if (rule == NodeRule::COUNT_DISTINCT) {
-    attribute = ValueColumn(column.name, Integers(counts.begin(), counts.end()));
-    return;
-  }
+  if (rule == NodeRule::COUNT_DISTINCT) return ValueColumn(column.name, Integers(counts.begin(), counts.end()));
   std::vector<std::string> lists(nodeCount);
   // An empty text is a value too, so an empty list does not mean no value yet.
   std::vector<unsigned char> started(nodeCount, 0);
@@ -166,37 +98,16 @@ void computeNodeAttribute(const TextColumn& column, ColumnType type, NodeRule ru
   }
   Texts texts;
   for (const std::string& list : lists) texts.append(list);
-  attribute = ValueColumn(column.name, std::move(texts));
+  return ValueColumn(column.name, std::move(texts));
 }
 
-void keepNodeAttributeSources(const std::vector<NodeAttributeRule>& rules, const std::vector<TextColumn>& columns,
-                              const std::vector<int>& indexes, NodeAttributeSources& sources) {
-  sources.rules = rules;
-  sources.indexes = indexes;
-  sources.columns.clear();
-  // A column asked for twice is copied once.
-  std::vector<int> copied;
-  for (int index : indexes) {
-    bool seen = false;
-    for (int c : copied) seen = seen || c == index;
-    if (seen) continue;
-    copied.push_back(index);
-    sources.columns.push_back(columns[std::size_t(index)]);
-  }
-}
-
-void addNodeAttributes(const NodeAttributeSources& sources, const std::vector<ColumnType>& types,
+void addNodeAttributes(const std::vector<NodeAttributeRule>& rules, const Table& table, const std::vector<int>& columns,
                        TwoPartGraph& result) {
   std::vector<std::string> taken = reservedNodeNames();
-  for (std::size_t k = 0; k < sources.rules.size(); ++k) {
-    int index = sources.indexes[k];
-    const TextColumn* column = nullptr;
-    for (const TextColumn& c : sources.columns)
-      if (c.name == sources.rules[k].column) column = &c;
-    ValueColumn attribute;
-    computeNodeAttribute(*column, types[std::size_t(index)], sources.rules[k].rule, result.sources, result.targets,
-                         result.nodeCount(), attribute);
-    attribute.name = freeName(attribute.name, nodeRuleName(sources.rules[k].rule), taken);
+  for (std::size_t k = 0; k < rules.size(); ++k) {
+    ValueColumn attribute = computeNodeAttribute(table.columns[std::size_t(columns[k])], rules[k].rule, result.sources,
+                                                 result.targets, result.nodeCount());
+    attribute.name = freeName(attribute.name, nodeRuleName(rules[k].rule), taken);
     taken.push_back(attribute.name);
     result.nodeAttributes.push_back(std::move(attribute));
   }

@@ -9,7 +9,7 @@
 //                   LIST_SEPARATOR, a string.
 // Values are told apart by their text as the framework writes it: byte for byte for a
 // string column, by value for a typed one ("1.50" and "1.5" in a double column are one
-// value).
+// value, read once when the table was typed).
 //
 // Record r is the r-th row of the table as the plugin read it, and the r-th edge of its
 // result: edge r runs from the part-1 node of record r to its part-2 node.
@@ -21,7 +21,7 @@
 #define DYADFORM_NODEATTRIBUTES_H
 
 #include "model/ColumnType.h"
-#include "model/TextColumn.h"
+#include "model/Table.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
 
@@ -47,26 +47,16 @@ const char* nodeRuleName(NodeRule rule);
 bool parseNodeAttributeRule(std::string_view text, NodeAttributeRule& rule, std::string& message);
 
 // The attribute of every node of a graph of `nodeCount` nodes whose edge r joins
-// sources[r] and targets[r]; `column` holds one cell per record, read as `type`. The
-// attribute is named after the column.
-void computeNodeAttribute(const TextColumn& column, ColumnType type, NodeRule rule,
-                          const std::vector<std::uint32_t>& sources, const std::vector<std::uint32_t>& targets,
-                          std::size_t nodeCount, ValueColumn& attribute);
+// sources[r] and targets[r]; `column` holds one value per record. The attribute is named
+// after the column.
+ValueColumn computeNodeAttribute(const ValueColumn& column, NodeRule rule, const std::vector<std::uint32_t>& sources,
+                                 const std::vector<std::uint32_t>& targets, std::size_t nodeCount);
 
-// The node attributes asked for, with the cells they are taken from: copies of the
-// columns, made before the graph is built (building releases the table's cells).
-struct NodeAttributeSources {
-  std::vector<NodeAttributeRule> rules;
-  std::vector<TextColumn> columns;
-  // The table column of each rule.
-  std::vector<int> indexes;
-};
-// `indexes[k]` is the column of `columns` that rules[k] names.
-void keepNodeAttributeSources(const std::vector<NodeAttributeRule>& rules, const std::vector<TextColumn>& columns,
-                              const std::vector<int>& indexes, NodeAttributeSources& sources);
-// Fills result.nodeAttributes; `types` are the columns' types as the graph was built.
+// Appends to result.nodeAttributes the attribute of each rule, rules[k] reading the
+// table's column columns[k] (a column the table kept when the graph was built).
 // Attributes named like a fixed field or an earlier one are renamed (FieldNames.h).
-void addNodeAttributes(const NodeAttributeSources& sources, const std::vector<ColumnType>& types, TwoPartGraph& result);
+void addNodeAttributes(const std::vector<NodeAttributeRule>& rules, const Table& table, const std::vector<int>& columns,
+                       TwoPartGraph& result);
 
 }  // namespace dyadform
 

@@ -183,9 +183,10 @@ ProjectedGraph projectedGraph(const TwoPartGraph& source, const Projection& proj
 namespace {
 
 std::string bytesText(std::size_t bytes) {
-  if (bytes < 10 * 1024) return std::to_string(bytes) + " bytes";
-  if (bytes < 10 * 1024 * 1024) return std::to_string((bytes + 1023) / 1024) + " KiB";
-  return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
+  constexpr std::size_t KIB = 1024, MIB = KIB * KIB;
+  if (bytes < 10 * KIB) return std::to_string(bytes) + " bytes";
+  if (bytes < 10 * MIB) return std::to_string((bytes + KIB - 1) / KIB) + " KiB";
+  return std::to_string((bytes + MIB - 1) / MIB) + " MiB";
 }
 
 }  // namespace

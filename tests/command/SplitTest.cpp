@@ -96,6 +96,20 @@ TEST(SplitTable, RecordsKeepTheLineOfTheirRow) {
   for (std::size_t r = 0; r < records.rowCount; ++r) EXPECT_EQ(records.rowLine(r), lines[r]) << "record " << r;
 }
 
+TEST(SplitTable, RecordsKeepThePlacesOfTheirCells) {
+  // a;b,"x;y",bad: the cell after the split ones starts at column 11 whatever record.
+  CsvTable table = makeTable({"p", "q", "n"}, {{"a;b", "x;y", "bad"}});
+  table.quoted = {{false}, {true}, {false}};
+  CsvTable records;
+  std::string message;
+  ASSERT_TRUE(splitTable(table, {{"p", ";"}, {"q", ";"}}, false, records, message)) << message;
+  ASSERT_EQ(records.rowCount, 4u);
+  for (std::size_t r = 0; r < records.rowCount; ++r) {
+    EXPECT_EQ(records.cellPosition(r, 1).column, 5u) << "record " << r;
+    EXPECT_EQ(records.cellPosition(r, 2).column, 11u) << "record " << r;
+  }
+}
+
 TEST(SplitTable, EmptyCellsAndHeaderAloneKeepTheirRecords) {
   CsvTable table = makeTable({"a", "b"}, {{"", "1"}, {";", "2"}});
   CsvTable records;

@@ -1,5 +1,7 @@
 #include "shape/EdgeMerge.h"
 
+#include "CommandTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,11 +12,7 @@
 namespace dyadform {
 namespace {
 
-Texts textsOf(const std::vector<std::string>& texts) {
-  Texts column;
-  for (const std::string& text : texts) column.append(text);
-  return column;
-}
+using testing::textsOf;
 
 ValueColumn::Values valuesOf(ColumnType type) {
   switch (type) {
@@ -35,7 +33,7 @@ TwoPartGraph makeGraph(ColumnType type) {
   graph.nodeParts = {0, 1, 1, 0};
   graph.sources = {0, 0, 0, 3, 0};
   graph.targets = {1, 2, 1, 1, 1};
-  graph.labels = textsOf({"x->u", "x->v", "x->u", "y->u", "x->u"});
+  graph.holdLabels({"x->u", "x->v", "x->u", "y->u", "x->u"});
   graph.edgeValue = ValueColumn("w", valuesOf(type));
   return graph;
 }
@@ -51,6 +49,26 @@ TEST(MergeEdges, OneEdgePerPairInTheOrderFirstMet) {
   EXPECT_EQ(merged.counts.type(), ColumnType::INTEGER);
   EXPECT_EQ(std::get<Integers>(merged.counts.values), (Integers{3, 1, 1}));
   EXPECT_EQ(merged.values.name, "w");
+}
+
+TEST(MergeEdges, TheMergedGraphKeepsFirstLabelsAndCounts) {
+  TwoPartGraph graph = makeGraph(ColumnType::STRING);
+  graph.holdLabels({"first x-u", "x-v", "second x-u", "y-u", "third x-u"});
+  mergeParallelEdges(graph, Aggregate::LIST);
+  ASSERT_EQ(graph.edgeCount(), 3u);
+  EXPECT_EQ(graph.label(0), "first x-u");
+  EXPECT_EQ(graph.label(2), "y-u");
+  EXPECT_EQ(graph.edgeValue.string(0), "a;c;e");
+  EXPECT_TRUE(graph.edgeValue.wide);
+  ASSERT_EQ(graph.edgeAttributes.size(), 1u);
+  EXPECT_EQ(graph.edgeAttributes[0].name, "count");
+  EXPECT_EQ(std::get<Integers>(graph.edgeAttributes[0].values), (Integers{3, 1, 1}));
+
+  // An edge column called count leaves the name to it.
+  TwoPartGraph counted = makeGraph(ColumnType::INTEGER);
+  counted.edgeValue.name = "count";
+  mergeParallelEdges(counted, Aggregate::SUM);
+  EXPECT_EQ(counted.edgeAttributes[0].name, "count_records");
 }
 
 struct AggregateCase {

@@ -1,6 +1,8 @@
 // The table reader: what reaches the cells, and where its messages point.
 #include "input/CsvTable.h"
 
+#include "CommandTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,13 +13,7 @@ namespace {
 using dyadform::CsvOptions;
 using dyadform::CsvTable;
 
-// Feeds `text` in blocks of 5 bytes, as standard input may arrive.
-bool readText(const std::string& text, CsvTable& table, std::string& message, char delimiter = ',') {
-  dyadform::MemorySource source(text, "t.csv", 5);
-  CsvOptions options;
-  options.delimiter = delimiter;
-  return dyadform::readCsv(source, options, table, message);
-}
+using dyadform::testing::readText;
 
 std::vector<std::vector<std::string>> rowsOf(const CsvTable& table) {
   std::vector<std::vector<std::string>> rows(table.rowCount);
@@ -111,6 +107,58 @@ TEST(CsvTableTest, CellPositionsFollowLinesAndQuotes) {
   EXPECT_EQ(at(1, 1), "5:4");
   EXPECT_EQ(at(1, 2), "5:6");
   EXPECT_EQ(at(2, 2), "6:5");
+}
+
+struct PlaceCase {
+  const char* name;
+  std::string text;
+  char delimiter;
+  std::size_t row, column;
+  std::string place;  // line:column
+};
+
+// Places count what was written: the quotes of a cell that did not need them, doubled
+// quotes, characters rather than bytes, whatever the delimiter. The input arrives in
+// blocks of 5 bytes, so cells and their quotes straddle blocks.
+TEST(CsvTableTest, CellPositionsAreThoseOfTheWrittenCells) {
+  const std::vector<PlaceCase> cases = {
+      {"needless quotes", "a,b,c\n\"x\",\"y\",\"bad\"\n", ',', 0, 2, "2:9"},
+      {"semicolon", "a;b;c\nx;y;bad\n", ';', 0, 2, "2:5"},
+      {"semicolon inside quotes", "a;b;c\n\"x;1\";y;bad\n", ';', 0, 2, "2:9"},
+      {"comma is text under bars", "a|b|c\nx,1|y|bad\n", '|', 0, 2, "2:7"},
+      {"quoted bar", "a|b|c\n\"x|1\"|\"y\"|bad\n", '|', 0, 2, "2:11"},
+      {"tab inside quotes under commas", "a,b,c\n\"x\t1\",y,bad\n", ',', 0, 2, "2:9"},
+      {"doubled quote counts two", "a,b\n\"say \"\"hi\"\"\",bad\n", ',', 0, 1, "2:14"},
+      {"quoted empty cell", "a,b,c\n\"\",\"\",bad\n", ',', 0, 2, "2:7"},
+      {"characters, not bytes", "a,b\n\"\xC3\xA9t\xC3\xA9\",bad\n", ',', 0, 1, "2:7"},
+      {"after a quoted line break", "a,b,c\n\"m\nn\",\"o\",bad\n", ',', 0, 2, "3:8"},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvTable table;
+    std::string message;
+    ASSERT_TRUE(readText(c.text, table, message, c.delimiter)) << message;
+    EXPECT_EQ(table.delimiter, c.delimiter);
+    dyadform::SourcePosition p = table.cellPosition(c.row, c.column);
+    EXPECT_EQ(std::to_string(p.line) + ":" + std::to_string(p.column), c.place);
+  }
+}
+
+TEST(CsvTableTest, ReadingErrorsCountNeedlessQuotesToo) {
+  const std::vector<BadCase> cases = {
+      {"too many cells", "a;b\n\"x\";\"y\";z\n", "t.csv:2:9: this row has 3 cells but the header has 2"},
+      {"too few cells", "a|b|c\n\"x\"|\"y\"\n", "t.csv:2:8: this row has 2 cells but the header has 3"},
+      {"not UTF-8 after quoted cells", "a,b\n\"x\",\"y\xFF\"\n", "t.csv:2:7: this is not UTF-8 text"},
+      {"duplicate quoted header", "\"k\",\"k\"\n", "t.csv:1:5: the column name \"k\" is used by columns 1 and 2"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvTable table;
+    std::string message;
+    char delimiter = c.text[1] == ';' ? ';' : c.text[1] == '|' ? '|' : ',';
+    ASSERT_FALSE(readText(c.text, table, message, delimiter));
+    EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
+  }
 }
 
 }  // namespace

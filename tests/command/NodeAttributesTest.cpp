@@ -1,5 +1,7 @@
 #include "shape/NodeAttributes.h"
 
+#include "CommandTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,13 +9,6 @@
 
 namespace dyadform {
 namespace {
-
-TextColumn makeColumn(const std::string& name, const std::vector<std::string>& cells) {
-  TextColumn column;
-  column.name = name;
-  for (const std::string& cell : cells) column.append(cell.data(), cell.size());
-  return column;
-}
 
 // Records (part 1, part 2): ann-x, bob-x, ann-y, ann-x, cat-z. Nodes are made as the
 // plugin makes them: ann 0, x 1, bob 2, y 3, cat 4, z 5.
@@ -99,9 +94,8 @@ TEST(NodeAttribute, RulesOverTheRecordsOfEachNode) {
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(std::string(nodeRuleName(c.rule)) + " over " + c.cells[0] + "," + c.cells[1] + "," + c.cells[2] + "," +
                  c.cells[3] + "," + c.cells[4]);
-    TextColumn column = makeColumn("role", c.cells);
-    ValueColumn attribute;
-    computeNodeAttribute(column, c.type, c.rule, SOURCES, TARGETS, NODES, attribute);
+    ValueColumn column = testing::typedColumn("role", c.cells, c.type);
+    ValueColumn attribute = computeNodeAttribute(column, c.rule, SOURCES, TARGETS, NODES);
     EXPECT_EQ(attribute.name, "role");
     EXPECT_EQ(attribute.type(), c.resultType);
     ASSERT_EQ(attribute.size(), NODES);

@@ -5,8 +5,10 @@
 // own "Dyadform", laid out as the real one lays out its result, which from a chosen row
 // on asks for edges between invalid nodes, as the real one does once createNode answers
 // the invalid node. The framework then answers invalid edges, as it does when ids run out.
-#include "host/Host.h"
-#include "input/CsvTable.h"
+#include "app/Pipeline.h"
+#include "host/TableGraph.h"
+#include "input/ByteSource.h"
+#include "output/ByteSink.h"
 
 #include <marvola/Algorithm.h>
 #include <marvola/DataSet.h>
@@ -18,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -90,30 +91,32 @@ TEST_P(RunReadingTest, RefusesARunThatLostRows) {
   const RunCase& c = GetParam();
   const std::string text = "p,q,w\na,x,1\nb,x,2\nc,y,3\n";
   dyadform::MemorySource source(text, "t.csv");
-  dyadform::CsvTable table;
-  std::string message;
-  ASSERT_TRUE(dyadform::readCsv(source, dyadform::CsvOptions(), table, message)) << message;
-  dyadform::TableGraph graph;
-  ASSERT_TRUE(dyadform::buildTableGraph(table, std::vector<std::optional<dyadform::ColumnType>>(3), graph, message))
-      << message;
+  dyadform::StringSink graph, nodes;
+  dyadform::Plan plan;
+  plan.format = dyadform::Format::CSV;
 
   firstLostRow = c.firstLostRow;
   std::ostringstream diagnostics;
   mvl::setErrorStream(&diagnostics);
-  dyadform::TwoPartGraph result;
-  const bool ok =
-      dyadform::runDyadform(graph, graph.properties[0], graph.properties[1], graph.properties[2], result, message);
+  dyadform::PipelineResult run = dyadform::runPipeline(plan, source, {&graph, &nodes});
   mvl::setErrorStream(nullptr);
 
-  EXPECT_EQ(ok, c.accepted) << message;
-  if (ok) {
+  EXPECT_EQ(run.ok, c.accepted) << run.message;
+  if (run.ok) {
     EXPECT_EQ(diagnostics.str(), "");
-    EXPECT_EQ(result.edgeCount(), 3u);
-    EXPECT_EQ(result.nodeCount(), 5u);
+    EXPECT_EQ(run.summary.edges, 3u);
+    EXPECT_EQ(run.summary.partNodes[0] + run.summary.partNodes[1], 5u);
+    // What the stand-in left: its labels, and edge values it never set.
+    EXPECT_EQ(graph.text,
+              "source,target,w,label,source_id,target_id\r\na,x,0,label,n0,n1\r\nb,x,0,label,n2,n1\r\n"
+              "c,y,0,label,n3,n4\r\n");
   } else {
-    for (const std::string& piece : c.expected) EXPECT_NE(message.find(piece), std::string::npos) << message;
+    for (const std::string& piece : c.expected) EXPECT_NE(run.message.find(piece), std::string::npos) << run.message;
     // The framework said why, once per lost row.
     EXPECT_NE(diagnostics.str().find("createEdge: node 4294967295 is not in graph"), std::string::npos);
+    // Nothing reached the outputs.
+    EXPECT_EQ(graph.text, "");
+    EXPECT_EQ(nodes.text, "");
   }
 }
 

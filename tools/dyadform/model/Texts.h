@@ -1,12 +1,11 @@
 // Texts kept back to back in one byte buffer with one end offset each: 8 bytes a text
 // beyond its bytes, and no allocation of its own. The table's cells, the labels and every
 // column of texts are held this way.
-#ifndef DYADFORM_TEXTCOLUMN_H
-#define DYADFORM_TEXTCOLUMN_H
+#ifndef DYADFORM_TEXTS_H
+#define DYADFORM_TEXTS_H
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,12 +39,6 @@ class Texts {
  private:
   std::vector<char> bytes;
   std::vector<std::uint64_t> ends;
-};
-
-// A named column of texts: a column of the table as read, before its type is settled.
-class TextColumn : public Texts {
- public:
-  std::string name;
 };
 
 }  // namespace dyadform

@@ -1,6 +1,8 @@
 // Output files appear whole or not at all, and a failed run leaves the old one.
 #include "output/OutputFile.h"
 
+#include "model/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -114,6 +116,20 @@ TEST(OutBufferTest, KeepsTheFirstWriteError) {
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(out.error(), EPIPE);
   close(fds[1]);
+}
+
+TEST(OutBufferTest, TakesEmptyTextsThatPointNowhere) {
+  // An empty cell of a column with no bytes yet is a view of no bytes at all.
+  dyadform::StringSink sink;
+  OutBuffer out(sink, 4);
+  out.put("ab");
+  dyadform::Texts cells;
+  cells.append(std::string_view());
+  out.put(cells.cell(0));
+  out.put(std::string_view());
+  out.put("cd");
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.text, "abcd");
 }
 
 }  // namespace

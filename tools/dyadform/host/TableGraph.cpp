@@ -1,6 +1,5 @@
-#include "host/Host.h"
+#include "host/TableGraph.h"
 
-#include "input/CellReading.h"
 #include "model/MessageText.h"
 
 #include <marvola/BooleanProperty.h>
@@ -10,183 +9,23 @@
 #include <marvola/PluginLister.h>
 #include <marvola/StringProperty.h>
 
-#include <cxxabi.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <limits.h>
-#include <cstdlib>
-#include <sstream>
-
-#ifndef DYADFORM_PLUGIN_SUBDIR
-#define DYADFORM_PLUGIN_SUBDIR "lib/marvola/plugins"
-#endif
+#include <algorithm>
+#include <utility>
 
 namespace dyadform {
 
 namespace {
 
-bool isDirectory(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string programDirectory() {
-  char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return std::string();
-  std::string exe(path, std::size_t(n));
-  std::size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
-
-std::string demangled(const std::string& name) {
-  int status = 0;
-  char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-  if (status != 0 || text == nullptr) return name;
-  std::string result(text);
-  std::free(text);
-  return result;
-}
-
-const char* directionName(mvl::ParameterDirection direction) {
-  switch (direction) {
-    case mvl::OUT_PARAM: return "out";
-    case mvl::INOUT_PARAM: return "in/out";
-    case mvl::IN_PARAM: break;
-  }
-  return "in";
-}
-
-template <typename Read>
-bool allRead(const TextColumn& column, Read read) {
-  for (std::size_t i = 0; i < column.size(); ++i)
-    if (!read(column.cell(i))) return false;
-  return true;
-}
-
-ColumnType inferType(const TextColumn& column) {
-  if (column.size() == 0) return ColumnType::STRING;
-  int i;
-  double d;
-  bool b;
-  if (allRead(column, [&](std::string_view t) { return readsAsInteger(t, i); })) return ColumnType::INTEGER;
-  if (allRead(column, [&](std::string_view t) { return readsAsDouble(t, d); })) return ColumnType::DOUBLE;
-  if (allRead(column, [&](std::string_view t) { return readsAsBoolean(t, b); })) return ColumnType::BOOLEAN;
-  return ColumnType::STRING;
-}
-
-// Sets every node's value from the column's cells through the property's own typed
-// setter, with no detour through text for the typed columns.
-bool readsAs(ColumnType type, std::string_view text) {
-  int i;
-  double d;
-  bool b;
-  switch (type) {
-    case ColumnType::INTEGER: return parseInteger(text, i);
-    case ColumnType::DOUBLE: return parseDouble(text, d);
-    case ColumnType::BOOLEAN: return parseBoolean(text, b);
-    case ColumnType::STRING: break;
-  }
-  return true;
-}
-
-bool checkCells(const CsvTable& table, std::size_t c, ColumnType type, std::string& message) {
-  const TextColumn& column = table.columns[c];
-  for (std::size_t r = 0; r < column.size(); ++r) {
-    if (readsAs(type, column.cell(r))) continue;
-    message = positionPrefix(table.source, table.cellPosition(r, c)) + "\"" + visible(column.cell(r)) +
-              "\" does not read as " + columnTypeName(type) + ", the type of column \"" + visible(column.name) +
-              "\"; correct the cell or give the column another type with --type";
-    return false;
-  }
-  return true;
-}
-
-// Sets every node's value from the column's cells through the property's own typed
-// setter, with no detour through text for the typed columns. The cells were checked.
-template <typename Property, typename Value, typename Parse>
-void fill(Property* property, const std::vector<mvl::node>& nodes, const TextColumn& column, Parse parse) {
-  Value value{};
-  for (std::size_t r = 0; r < column.size(); ++r) {
-    parse(column.cell(r), value);
-    property->setNodeValue(nodes[r], value);
-  }
+// Sets every node's value from the column's values through the property's own typed
+// setter.
+template <typename Property, typename Values>
+void fill(Property* property, const std::vector<mvl::node>& nodes, const Values& values) {
+  for (std::size_t r = 0; r < values.size(); ++r) property->setNodeValue(nodes[r], values[r]);
 }
 
 }  // namespace
 
-std::vector<std::string> pluginDirectories(const std::vector<std::string>& extra) {
-  std::vector<std::string> candidates;
-  std::string program = programDirectory();
-  if (!program.empty()) {
-    // The build tree's layout, then the installed one where the library directory has
-    // another name (lib64, lib/<triplet>).
-    candidates.push_back(program + "/../lib/marvola/plugins");
-    std::string installed = program + "/../" DYADFORM_PLUGIN_SUBDIR;
-    if (installed != candidates.back()) candidates.push_back(installed);
-  }
-  return pluginDirectories(candidates, extra);
-}
-
-std::vector<std::string> pluginDirectories(const std::vector<std::string>& leading,
-                                           const std::vector<std::string>& extra) {
-  std::vector<std::string> candidates = leading;
-  if (const char* path = std::getenv("MARVOLA_PLUGIN_PATH")) {
-    std::string list(path);
-    std::size_t start = 0;
-    while (start <= list.size()) {
-      std::size_t colon = list.find(':', start);
-      if (colon == std::string::npos) colon = list.size();
-      if (colon > start) candidates.push_back(list.substr(start, colon - start));
-      start = colon + 1;
-    }
-  }
-  candidates.insert(candidates.end(), extra.begin(), extra.end());
-  std::vector<std::string> directories;
-  for (const std::string& candidate : candidates)
-    if (isDirectory(candidate)) directories.push_back(candidate);
-  return directories;
-}
-
-void loadPlugins(const std::vector<std::string>& directories, std::string& errors) {
-  for (const std::string& directory : directories) mvl::PluginLister::loadPluginsFromDirectory(directory, errors);
-}
-
-std::string describePlugins() {
-  std::ostringstream text;
-  std::vector<std::string> names = mvl::PluginLister::availablePlugins();
-  if (names.empty()) text << "No plugin is loaded.\n";
-  for (const std::string& name : names) {
-    const mvl::Plugin* plugin = mvl::PluginLister::pluginInformation(name);
-    if (plugin == nullptr) continue;
-    text << name << "  (" << plugin->category() << ", group " << plugin->group() << ", release " << plugin->release()
-         << ", for framework " << plugin->marvolaRelease() << ")\n";
-    std::string library = mvl::PluginLister::pluginLibrary(name);
-    if (!library.empty()) text << "  library: " << library << "\n";
-    if (!plugin->info().empty()) text << "  " << plugin->info() << "\n";
-    const auto& parameters = plugin->getParameters().getParameters();
-    if (parameters.empty()) text << "  no parameters\n";
-    for (const mvl::ParameterDescription& parameter : parameters) {
-      text << "  parameter \"" << parameter.getName() << "\": " << demangled(parameter.getTypeName()) << ", default \""
-           << parameter.getDefaultValue() << "\", " << (parameter.isMandatory() ? "mandatory" : "optional") << ", "
-           << directionName(parameter.getDirection()) << "\n";
-    }
-  }
-  return text.str();
-}
-
-bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType>>& forcedTypes, TableGraph& graph,
-                     std::string& message) {
-  // Types are settled, and forced types checked, before any column is released: a
-  // message about a cell needs the cells before it on its row.
-  std::vector<ColumnType> types(table.columns.size());
-  for (std::size_t c = 0; c < table.columns.size(); ++c) {
-    bool forced = c < forcedTypes.size() && forcedTypes[c].has_value();
-    types[c] = forced ? *forcedTypes[c] : inferType(table.columns[c]);
-    if (forced && !checkCells(table, c, types[c], message)) return false;
-  }
-
+bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& graph, std::string& message) {
   // Node ids are 32 bits wide and one value marks "none": past that the framework would
   // answer invalid nodes, and the rows beyond would be lost without a word.
   if (table.rowCount > MAX_ELEMENTS) {
@@ -201,39 +40,44 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
   for (std::size_t r = 0; r < table.rowCount; ++r) nodes.push_back(root->createNode());
 
   for (std::size_t c = 0; c < table.columns.size(); ++c) {
-    TextColumn& column = table.columns[c];
-    bool forced = c < forcedTypes.size() && forcedTypes[c].has_value();
-    ColumnType type = types[c];
+    ValueColumn& column = table.columns[c];
+    bool inferred = c >= table.inferred.size() || table.inferred[c];
     mvl::PropertyInterface* existing = root->findProperty(column.name);
     if (existing != nullptr) {
       // Only the framework's own viewMetric can be there: a double property. An integer
       // column fits it without loss.
-      if (!forced && type == ColumnType::INTEGER) type = ColumnType::DOUBLE;
-      if (type != ColumnType::DOUBLE || dynamic_cast<mvl::DoubleProperty*>(existing) == nullptr) {
+      if (inferred && column.type() == ColumnType::INTEGER) {
+        const Integers& integers = std::get<Integers>(column.values);
+        column.values = Doubles(integers.begin(), integers.end());
+      }
+      if (column.type() != ColumnType::DOUBLE || dynamic_cast<mvl::DoubleProperty*>(existing) == nullptr) {
         message = positionPrefix(table.source, table.headerPositions[c]) + "the column name \"" + visible(column.name) +
-                  "\" is the framework's own double property and this column is " + columnTypeName(type) +
+                  "\" is the framework's own double property and this column is " + columnTypeName(column.type()) +
                   "; rename the column";
         return false;
       }
     }
     mvl::PropertyInterface* property = nullptr;
-    switch (type) {
+    switch (column.type()) {
       case ColumnType::INTEGER: {
         auto* p = root->getLocalProperty<mvl::IntegerProperty>(column.name);
         property = p;
-        fill<mvl::IntegerProperty, int>(p, nodes, column, parseInteger);
+        // The values were read as the framework's 32-bit integers.
+        const Integers& values = std::get<Integers>(column.values);
+        for (std::size_t r = 0; r < values.size(); ++r) p->setNodeValue(nodes[r], int(values[r]));
         break;
       }
       case ColumnType::DOUBLE: {
         auto* p = root->getLocalProperty<mvl::DoubleProperty>(column.name);
         property = p;
-        fill<mvl::DoubleProperty, double>(p, nodes, column, parseDouble);
+        fill(p, nodes, std::get<Doubles>(column.values));
         break;
       }
       case ColumnType::BOOLEAN: {
         auto* p = root->getLocalProperty<mvl::BooleanProperty>(column.name);
         property = p;
-        fill<mvl::BooleanProperty, bool>(p, nodes, column, parseBoolean);
+        const Booleans& values = std::get<Booleans>(column.values);
+        for (std::size_t r = 0; r < values.size(); ++r) p->setNodeValue(nodes[r], values[r] != 0);
         break;
       }
       case ColumnType::STRING: {
@@ -241,9 +85,10 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
         property = p;
         // One reused string: its buffer is kept between cells, so no cell costs an
         // allocation of its own beyond the copy the property keeps.
+        const Texts& texts = std::get<Texts>(column.values);
         std::string value;
-        for (std::size_t r = 0; r < column.size(); ++r) {
-          value.assign(column.cell(r));
+        for (std::size_t r = 0; r < texts.size(); ++r) {
+          value.assign(texts.cell(r));
           p->setNodeValue(nodes[r], value);
         }
         break;
@@ -255,9 +100,9 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
       return false;
     }
     graph.properties.push_back(property);
-    graph.types.push_back(type);
+    graph.types.push_back(column.type());
     graph.names.push_back(column.name);
-    column.release();
+    if (c >= keep.size() || !keep[c]) column.release();
   }
   return true;
 }
@@ -277,7 +122,11 @@ Values edgeValues(const mvl::PropertyInterface* property, const std::vector<mvl:
 }
 
 Texts edgeTexts(const mvl::StringProperty* property, const std::vector<mvl::edge>& edges) {
+  // Sized first, so that the copy never holds a buffer and its larger successor at once.
+  std::size_t bytes = 0;
+  for (mvl::edge e : edges) bytes += property->getEdgeValue(e).size();
   Texts texts;
+  texts.reserve(edges.size(), bytes);
   for (mvl::edge e : edges) texts.append(property->getEdgeValue(e));
   return texts;
 }
@@ -347,7 +196,6 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   result.edgeValue = ValueColumn(edgeProperty->getName(), std::move(values));
   // The framework's own integers: 32 bits.
   result.edgeValue.wide = false;
-  result.labels = edgeTexts(static_cast<const mvl::StringProperty*>(labels), edges);
 
   // Part 1 nodes are the sources of the edges and part 2 the targets; this holds when
   // both parts come from the same column, where one text has a node in each part.
@@ -373,6 +221,11 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   result.nodeTexts.resize(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i)
     result.nodeTexts[i] = (result.nodeParts[i] == 0 ? part1 : part2)->getNodeStringValue(nodes[i]);
+  // The labels stay where the plugin put them: the run's graph outlives the result and
+  // nothing changes it any more.
+  const auto* labelTexts = static_cast<const mvl::StringProperty*>(labels);
+  result.labels.reserve(edges.size());
+  for (mvl::edge e : edges) result.labels.push_back(&labelTexts->getEdgeValue(e));
   return true;
 }
 

@@ -1,0 +1,231 @@
+// The whole pipeline in process, on tables in memory and outputs to strings, with the
+// plugin loaded from the build tree as the command loads it: what each step of a plan
+// does to the outputs and the summary, and how failures come back.
+#include "app/Pipeline.h"
+
+#include "host/Plugins.h"
+#include "input/ByteSource.h"
+#include "output/ByteSink.h"
+#include "output/OutputFile.h"
+
+#include "CommandTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dyadform {
+namespace {
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string errors;
+    loadPlugins({MVL_PLUGIN_BUILD_DIR}, errors);
+    ASSERT_EQ(errors, "");
+  }
+};
+
+// Ratings: ann rated x twice.
+const std::string RATINGS = "user,item,stars,city\nann,x,5,Oslo\nann,y,3,Oslo\nbob,x,4,Rome\nann,x,1,Bergen\n";
+
+struct RunCase {
+  const char* name;
+  std::string table;
+  std::function<void(Plan&)> shape;
+  std::string graph, nodes;
+};
+
+TEST_F(PipelineTest, EachStepOfThePlan) {
+  const std::vector<RunCase> cases = {
+      {"as it is", RATINGS, [](Plan&) {},
+       "source,target,stars,label,source_id,target_id\r\nann,x,5,ann->x,n0,n1\r\nann,y,3,ann->y,n0,n2\r\n"
+       "bob,x,4,bob->x,n3,n1\r\nann,x,1,ann->x,n0,n1\r\n",
+       "id,text,bipartite,part,type\r\nn0,ann,0,user,false\r\nn1,x,1,item,true\r\nn2,y,1,item,true\r\n"
+       "n3,bob,0,user,false\r\n"},
+      {"merged, mean", RATINGS,
+       [](Plan& p) {
+         p.edges = EdgePolicy::MERGE;
+         p.aggregate = Aggregate::MEAN;
+       },
+       "source,target,stars,label,count,source_id,target_id\r\nann,x,3,ann->x,2,n0,n1\r\nann,y,3,ann->y,1,n0,n2\r\n"
+       "bob,x,4,bob->x,1,n3,n1\r\n",
+       "id,text,bipartite,part,type\r\nn0,ann,0,user,false\r\nn1,x,1,item,true\r\nn2,y,1,item,true\r\n"
+       "n3,bob,0,user,false\r\n"},
+      {"node attributes", RATINGS,
+       [](Plan& p) {
+         p.nodeAttributes = {{"city", NodeRule::LIST}, {"stars", NodeRule::LAST}};
+       },
+       "source,target,stars,label,source_id,target_id\r\nann,x,5,ann->x,n0,n1\r\nann,y,3,ann->y,n0,n2\r\n"
+       "bob,x,4,bob->x,n3,n1\r\nann,x,1,ann->x,n0,n1\r\n",
+       "id,text,bipartite,part,type,city,stars\r\nn0,ann,0,user,false,Oslo;Bergen,1\r\n"
+       "n1,x,1,item,true,Oslo;Rome;Bergen,1\r\nn2,y,1,item,true,Oslo,3\r\nn3,bob,0,user,false,Rome,4\r\n"},
+      {"split", "a,b\n\"p;q\",x\nq,y\n",
+       [](Plan& p) {
+         p.splits = {{"a", ";"}};
+       },
+       "source,target,viewMetric,label,source_id,target_id\r\np,x,0,p->x,n0,n1\r\nq,x,0,q->x,n2,n1\r\n"
+       "q,y,0,q->y,n2,n3\r\n",
+       "id,text,bipartite,part,type\r\nn0,p,0,a,false\r\nn1,x,1,b,true\r\nn2,q,0,a,false\r\nn3,y,1,b,true\r\n"},
+      {"projected on the items", RATINGS,
+       [](Plan& p) {
+         p.project = ProjectionRequest{1, ProjectionWeight::COUNT, std::nullopt};
+         p.nodeAttributes = {{"city", NodeRule::FIRST}};
+       },
+       "source,target,weight\r\nx,y,1\r\n", "id,text,bipartite,part,city\r\nn0,x,1,item,Oslo\r\nn1,y,1,item,Oslo\r\n"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plan plan;
+    plan.format = Format::CSV;
+    c.shape(plan);
+    MemorySource source(c.table, "t.csv", 7);
+    StringSink graph, nodes;
+    PipelineResult run = runPipeline(plan, source, {&graph, &nodes});
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(graph.text, c.graph);
+    EXPECT_EQ(nodes.text, c.nodes);
+  }
+}
+
+TEST_F(PipelineTest, TheSummaryCountsWhatEachStepMade) {
+  Plan plan;
+  plan.edges = EdgePolicy::MERGE;
+  plan.splits = {{"city", "g"}};
+  MemorySource source(RATINGS, "t.csv");
+  StringSink graph;
+  PipelineResult run = runPipeline(plan, source, {&graph, nullptr});
+  ASSERT_TRUE(run.ok) << run.message;
+  const Summary& s = run.summary;
+  EXPECT_EQ(s.rows, 4u);
+  EXPECT_EQ(s.records, 5u);  // "Bergen" splits in two, "Ber" and "en"
+  EXPECT_EQ(s.partNodes[0], 2u);
+  EXPECT_EQ(s.partNodes[1], 2u);
+  EXPECT_EQ(s.partNames[0], "user");
+  EXPECT_EQ(s.edges, 5u);
+  EXPECT_EQ(s.repeatedPairs, 1u);
+  EXPECT_EQ(s.mergedEdges, 3u);
+  EXPECT_FALSE(s.projected.has_value());
+  EXPECT_EQ(graph.text.compare(0, 5, "<?xml"), 0);
+  // The run's graph comes back to the caller, which decides when it goes.
+  EXPECT_NE(run.tableGraph, nullptr);
+}
+
+// Columns from memory run as the same table read from text does.
+TEST_F(PipelineTest, ATableOfTypedColumnsRunsAsItsText) {
+  Plan plan;
+  plan.format = Format::JSON;
+  plan.edges = EdgePolicy::MERGE;
+  plan.nodeAttributes = {{"city", NodeRule::LIST}};
+  MemorySource source(RATINGS, "t.csv");
+  StringSink fromText, fromColumns;
+  PipelineResult read = runPipeline(plan, source, {&fromText, nullptr});
+  ASSERT_TRUE(read.ok) << read.message;
+
+  Table table;
+  table.source = "t.csv";
+  table.rowCount = 4;
+  table.columns.emplace_back("user", testing::textsOf({"ann", "ann", "bob", "ann"}));
+  table.columns.emplace_back("item", testing::textsOf({"x", "y", "x", "x"}));
+  table.columns.emplace_back("stars", Integers{5, 3, 4, 1});
+  table.columns.emplace_back("city", testing::textsOf({"Oslo", "Oslo", "Rome", "Bergen"}));
+  PipelineResult given = runPipeline(plan, table, {&fromColumns, nullptr});
+  ASSERT_TRUE(given.ok) << given.message;
+  EXPECT_EQ(fromColumns.text, fromText.text);
+  EXPECT_EQ(given.summary.mergedEdges, read.summary.mergedEdges);
+
+  // What acts on text does not apply; columns of another length are refused.
+  Plan typed = plan;
+  typed.types = {{"stars", ColumnType::DOUBLE}};
+  EXPECT_FALSE(runPipeline(typed, table, {&fromColumns, nullptr}).ok);
+  table.columns[2].values = Integers{5, 3};
+  PipelineResult ragged = runPipeline(plan, table, {&fromColumns, nullptr});
+  EXPECT_FALSE(ragged.ok);
+  EXPECT_EQ(ragged.message, "t.csv: the column \"stars\" has 2 values for 4 rows; give every column one value a row");
+}
+
+TEST_F(PipelineTest, AnEstimateWritesNothing) {
+  Plan plan;
+  plan.project = ProjectionRequest{0, ProjectionWeight::JACCARD, 0.5};
+  plan.estimate = true;
+  MemorySource source(RATINGS, "t.csv");
+  PipelineResult run = runPipeline(plan, source, {});
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(run.summary.estimate.compare(0, 47, "projection on user: 2 nodes, 1 edge (jaccard at"), 0)
+      << run.summary.estimate;
+}
+
+// A sink that refuses every byte, as a full disk or a closed pipe does.
+class FailingSink : public ByteSink {
+ public:
+  explicit FailingSink(std::string name) : ByteSink(std::move(name)) {}
+  bool write(const char*, std::size_t, int& error) override {
+    error = ENOSPC;
+    return false;
+  }
+};
+
+TEST_F(PipelineTest, AFailedWriteNamesItsSink) {
+  for (bool projected : {false, true}) {
+    for (bool nodeList : {false, true}) {
+      SCOPED_TRACE(std::string(projected ? "projection" : "two-part graph") + (nodeList ? ", node list" : ""));
+      Plan plan;
+      plan.format = Format::CSV;
+      if (projected) plan.project = ProjectionRequest();
+      MemorySource source(RATINGS, "t.csv");
+      FailingSink failing(nodeList ? "nodes.csv" : "-");
+      StringSink fine;
+      PipelineResult run =
+          runPipeline(plan, source, nodeList ? PipelineSinks{&fine, &failing} : PipelineSinks{&failing, &fine});
+      EXPECT_FALSE(run.ok);
+      EXPECT_EQ(run.message, std::string(nodeList ? "nodes.csv" : "-") + ": cannot write: " + std::strerror(ENOSPC));
+    }
+  }
+  // Standard output is "-" in such messages, as on the command line.
+  OutputFile standardOutput;
+  std::string message;
+  ASSERT_TRUE(standardOutput.open("-", message)) << message;
+  EXPECT_EQ(standardOutput.sink().name(), "-");
+}
+
+TEST_F(PipelineTest, RefusalsComeBackWithTheirPlace) {
+  struct Case {
+    std::string table;
+    std::function<void(Plan&)> shape;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a;b\n\"x\";\"y\";z\n", [](Plan& p) { p.delimiter = ';'; },
+       "t.csv:2:9: this row has 3 cells but the header has 2 columns"},
+      {"a,b,n\n\"x\",\"y\",\"bad\"\n",
+       [](Plan& p) {
+         p.types = {{"n", ColumnType::INTEGER}};
+       },
+       "t.csv:2:9: \"bad\" does not read as integer, the type of column \"n\""},
+      {"a,b\nx,y\n", [](Plan& p) { p.part1 = "c"; }, "t.csv:1: no column is named \"c\" (--part1)"},
+      {RATINGS,
+       [](Plan& p) {
+         p.edges = EdgePolicy::MERGE;
+         p.edge = "city";
+         p.aggregate = Aggregate::SUM;
+       },
+       "--aggregate sum needs numbers, but the edge column \"city\" holds string values"},
+  };
+  for (const Case& c : cases) {
+    Plan plan;
+    c.shape(plan);
+    MemorySource source(c.table, "t.csv");
+    StringSink graph;
+    PipelineResult run = runPipeline(plan, source, {&graph, nullptr});
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.message.substr(0, c.message.size()), c.message) << run.message;
+    EXPECT_EQ(graph.text, "");
+  }
+}
+
+}  // namespace
+}  // namespace dyadform

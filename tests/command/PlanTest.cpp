@@ -1,0 +1,150 @@
+// The plan: from the options, then against the header and the columns' types.
+#include "app/Plan.h"
+
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace dyadform {
+namespace {
+
+class SameFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dyadform-plan-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    int fd = ::open((dir + "/out.csv").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(link((dir + "/out.csv").c_str(), (dir + "/hard.csv").c_str()), 0);
+    ASSERT_EQ(symlink("out.csv", (dir + "/soft.csv").c_str()), 0);
+  }
+  void TearDown() override {
+    for (const char* name : {"/out.csv", "/hard.csv", "/soft.csv"}) ::unlink((dir + name).c_str());
+    ::rmdir((dir + "/sub").c_str());
+    ::rmdir(dir.c_str());
+  }
+  bool planned(const std::string& output, const std::string& nodes, std::string& message) {
+    Options options;
+    options.input = "in.csv";
+    options.output = output;
+    options.nodesFile = nodes;
+    options.format = Format::CSV;
+    Plan plan;
+    return planFromOptions(options, plan, message);
+  }
+  std::string dir;
+};
+
+TEST_F(SameFileTest, TheNodeListMayNotBeTheOutputUnderAnotherName) {
+  struct Case {
+    std::string output, nodes;
+  };
+  const std::vector<Case> same = {
+      {dir + "/out.csv", dir + "/./out.csv"},
+      {dir + "/out.csv", dir + "/sub/../out.csv"},
+      {dir + "/out.csv", dir + "//out.csv"},
+      {dir + "/out.csv", dir + "/hard.csv"},
+      {dir + "/out.csv", dir + "/soft.csv"},
+      // Files not made yet: the same name in the same directory.
+      {dir + "/new.csv", dir + "/sub/../new.csv"},
+  };
+  for (const Case& c : same) {
+    std::string message;
+    EXPECT_FALSE(planned(c.output, c.nodes, message)) << c.output << " " << c.nodes;
+    EXPECT_EQ(message, "--nodes " + c.nodes + " and --output " + c.output +
+                           " name the same file; give the node list a file of its own");
+  }
+  const std::vector<Case> apart = {
+      {dir + "/out.csv", dir + "/nodes.csv"},
+      {dir + "/new.csv", dir + "/sub/new.csv"},
+      {"-", dir + "/out.csv"},
+  };
+  for (const Case& c : apart) {
+    std::string message;
+    EXPECT_TRUE(planned(c.output, c.nodes, message)) << message;
+  }
+}
+
+TEST(PlanColumns, FindsTheNamedColumnsAndKeepsTheAttributeOnes) {
+  Plan plan;
+  plan.part1 = "b";
+  plan.types = {{"c", ColumnType::DOUBLE}};
+  plan.nodeAttributes = {{"d", NodeRule::LIST}, {"d", NodeRule::FIRST}};
+  ColumnPlan columns;
+  std::string message;
+  ASSERT_TRUE(planColumns(plan, "t.csv", {"a", "b", "c", "d"}, columns, message)) << message;
+  EXPECT_EQ(columns.part1, 1);
+  EXPECT_EQ(columns.part2, 1);
+  EXPECT_EQ(columns.edge, 2);
+  EXPECT_EQ(columns.forced[2], ColumnType::DOUBLE);
+  EXPECT_FALSE(columns.forced[0].has_value());
+  EXPECT_EQ(columns.attributeColumns, (std::vector<int>{3, 3}));
+  EXPECT_EQ(columns.keep, (std::vector<bool>{false, false, false, true}));
+
+  // Two columns: the edge is the framework's viewMetric.
+  ASSERT_TRUE(planColumns(Plan(), "t.csv", {"a", "b"}, columns, message)) << message;
+  EXPECT_EQ(columns.edge, -1);
+}
+
+TEST(PlanColumns, UnknownColumnsAreNamedAtTheHeader) {
+  struct Case {
+    Plan plan;
+    std::vector<std::string> names;
+    std::string message;
+  };
+  Plan unknownEdge;
+  unknownEdge.edge = "z";
+  Plan unknownAttribute;
+  unknownAttribute.nodeAttributes = {{"town", NodeRule::FIRST}};
+  const std::vector<Case> cases = {
+      {unknownEdge, {"a", "b"}, "t.csv:1: no column is named \"z\" (--edge); the columns are a, b"},
+      {unknownAttribute, {"a", "b"}, "t.csv:1: no column is named \"town\" (--node-attr); the columns are a, b"},
+      {Plan(),
+       {"a"},
+       "t.csv:1: the table has one column (a); give it a second, or name the same column with --part1 and --part2"},
+  };
+  for (const Case& c : cases) {
+    ColumnPlan columns;
+    std::string message;
+    EXPECT_FALSE(planColumns(c.plan, "t.csv", c.names, columns, message));
+    EXPECT_EQ(message, c.message);
+  }
+}
+
+TEST(PlanAggregate, FollowsTheEdgeColumnsType) {
+  Table table;
+  table.columns.emplace_back("w", ColumnType::INTEGER);
+  table.columns.emplace_back("s", ColumnType::STRING);
+  Plan plan;
+  plan.edges = EdgePolicy::MERGE;
+  ColumnPlan columns;
+  columns.edge = 0;
+  Aggregate aggregate;
+  std::string message;
+  ASSERT_TRUE(planAggregate(plan, columns, table, aggregate, message)) << message;
+  EXPECT_EQ(aggregate, Aggregate::SUM);
+  columns.edge = 1;
+  ASSERT_TRUE(planAggregate(plan, columns, table, aggregate, message)) << message;
+  EXPECT_EQ(aggregate, Aggregate::FIRST);
+  plan.aggregate = Aggregate::MEAN;
+  EXPECT_FALSE(planAggregate(plan, columns, table, aggregate, message));
+  EXPECT_NE(message.find("--aggregate mean needs numbers, but the edge column \"s\" holds string values"),
+            std::string::npos)
+      << message;
+  columns.edge = -1;
+  ASSERT_TRUE(planAggregate(plan, columns, table, aggregate, message)) << message;
+}
+
+}  // namespace
+}  // namespace dyadform

@@ -1,0 +1,129 @@
+#include "app/Plan.h"
+
+#include "app/Options.h"
+#include "model/MessageText.h"
+
+#include <sys/stat.h>
+
+namespace dyadform {
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// What a path will name once written: the file it names now, or, for a file not made
+// yet, its directory and its last component.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;
+};
+
+bool identify(const std::string& path, FileIdentity& identity) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0) {
+    identity = {status.st_dev, status.st_ino, std::string()};
+    return true;
+  }
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(directory.c_str(), &status) != 0) return false;
+  identity = {status.st_dev, status.st_ino, slash == std::string::npos ? path : path.substr(slash + 1)};
+  return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  FileIdentity x, y;
+  if (!identify(a, x) || !identify(b, y)) return false;
+  return x.device == y.device && x.inode == y.inode && x.name == y.name;
+}
+
+std::string columnList(const std::vector<std::string>& names) {
+  return nameList(std::vector<std::string_view>(names.begin(), names.end()));
+}
+
+}  // namespace
+
+bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
+  const std::string output = options.output.value_or("-");
+  if (options.nodesFile && output != "-" && sameFile(*options.nodesFile, output)) {
+    message = "--nodes " + visible(*options.nodesFile) + " and --output " + visible(output) +
+              " name the same file; give the node list a file of its own";
+    return false;
+  }
+  plan = Plan();
+  plan.delimiter = options.delimiter ? *options.delimiter : endsWith(options.input.value_or(""), ".tsv") ? '\t' : ',';
+  plan.splits = options.splits;
+  plan.trim = options.trim;
+  plan.part1 = options.part1;
+  plan.part2 = options.part2;
+  plan.edge = options.edge;
+  plan.types = options.types;
+  plan.nodeAttributes = options.nodeAttributes;
+  plan.edges = options.edges.value_or(EdgePolicy::KEEP);
+  plan.aggregate = options.aggregate;
+  if (options.projectPart) {
+    ProjectionRequest request;
+    request.part = *options.projectPart;
+    request.weight = options.weight.value_or(ProjectionWeight::COUNT);
+    request.minWeight = options.minWeight;
+    plan.project = request;
+  }
+  plan.estimate = options.estimate;
+  plan.format = outputFormat(options);
+  return true;
+}
+
+bool planColumns(const Plan& plan, const std::string& source, const std::vector<std::string>& names,
+                 ColumnPlan& columns, std::string& message) {
+  const std::string headerPlace = visible(source) + ":1: ";
+  auto find = [&](const std::string& name, const char* option, int& index) {
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      if (names[c] == name) {
+        index = int(c);
+        return true;
+      }
+    }
+    message = headerPlace + "no column is named \"" + visible(name) + "\" (" + option + "); the columns are " +
+              columnList(names);
+    return false;
+  };
+  columns = ColumnPlan();
+  if (plan.part1 && !find(*plan.part1, "--part1", columns.part1)) return false;
+  if (plan.part2 && !find(*plan.part2, "--part2", columns.part2)) return false;
+  if (plan.edge && !find(*plan.edge, "--edge", columns.edge)) return false;
+  if (!plan.part2 && names.size() < 2) {
+    message = headerPlace + "the table has one column (" + columnList(names) +
+              "); give it a second, or name the same column with --part1 and --part2";
+    return false;
+  }
+  if (!plan.edge && names.size() < 3) columns.edge = -1;
+  columns.forced.assign(names.size(), std::nullopt);
+  for (const auto& [name, type] : plan.types) {
+    int index;
+    if (!find(name, "--type", index)) return false;
+    columns.forced[std::size_t(index)] = type;
+  }
+  columns.keep.assign(names.size(), false);
+  columns.attributeColumns.resize(plan.nodeAttributes.size());
+  for (std::size_t k = 0; k < plan.nodeAttributes.size(); ++k) {
+    if (!find(plan.nodeAttributes[k].column, "--node-attr", columns.attributeColumns[k])) return false;
+    columns.keep[std::size_t(columns.attributeColumns[k])] = true;
+  }
+  return true;
+}
+
+bool planAggregate(const Plan& plan, const ColumnPlan& columns, const Table& table, Aggregate& aggregate,
+                   std::string& message) {
+  aggregate = plan.aggregate.value_or(Aggregate::SUM);
+  if (plan.edges != EdgePolicy::MERGE) return true;
+  // viewMetric, the framework's own edge column, holds doubles.
+  bool own = columns.edge < 0;
+  ColumnType type = own ? ColumnType::DOUBLE : table.columns[std::size_t(columns.edge)].type();
+  if (!plan.aggregate) aggregate = defaultAggregate(type);
+  return checkAggregate(aggregate, type, own ? "viewMetric" : table.columns[std::size_t(columns.edge)].name, message);
+}
+
+}  // namespace dyadform

@@ -1,0 +1,119 @@
+#include "input/ColumnTyping.h"
+
+#include "input/CellReading.h"
+#include "model/MessageText.h"
+
+#include <utility>
+
+namespace dyadform {
+
+namespace {
+
+// The cells read by `read` into values of type V, or false at the first that refuses;
+// `refused` is then its row.
+template <typename Values, typename Value, typename Read>
+bool readAll(const Texts& cells, Read read, Values& values, std::size_t& refused) {
+  values.clear();
+  values.reserve(cells.size());
+  Value value{};
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    if (!read(cells.cell(r), value)) {
+      refused = r;
+      return false;
+    }
+    values.push_back(value);
+  }
+  return true;
+}
+
+// Reads the cells as `type`, strictly or leniently; a string column is left to be
+// handed over. Answers false, with `refused` set, when a cell does not read.
+bool readAs(const Texts& cells, ColumnType type, bool lenient, ValueColumn::Values& values, std::size_t& refused) {
+  switch (type) {
+    case ColumnType::INTEGER: {
+      Integers v;
+      bool ok = readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, v, refused);
+      values = std::move(v);
+      return ok;
+    }
+    case ColumnType::DOUBLE: {
+      Doubles v;
+      bool ok = readAll<Doubles, double>(cells, lenient ? parseDouble : readsAsDouble, v, refused);
+      values = std::move(v);
+      return ok;
+    }
+    case ColumnType::BOOLEAN: {
+      Booleans v;
+      auto read = [lenient](std::string_view text, bool& b) {
+        return lenient ? parseBoolean(text, b) : readsAsBoolean(text, b);
+      };
+      bool ok = readAll<Booleans, bool>(cells, read, v, refused);
+      values = std::move(v);
+      return ok;
+    }
+    case ColumnType::STRING: break;
+  }
+  values = Texts();
+  return true;
+}
+
+// Tries the types in the order of the strict rules; the first that every cell takes.
+ColumnType infer(const Texts& cells, ValueColumn::Values& values) {
+  if (cells.size() == 0) {
+    values = Texts();
+    return ColumnType::STRING;
+  }
+  std::size_t refused = 0;
+  for (ColumnType type : {ColumnType::INTEGER, ColumnType::DOUBLE, ColumnType::BOOLEAN})
+    if (readAs(cells, type, false, values, refused)) return type;
+  values = Texts();
+  return ColumnType::STRING;
+}
+
+}  // namespace
+
+ColumnType inferredType(const Texts& cells) {
+  ValueColumn::Values values;
+  return infer(cells, values);
+}
+
+bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced, Table& typed,
+                 std::string& message) {
+  const std::size_t ncols = text.columns.size();
+  // Every column is read before any text is handed over: a message about a cell needs
+  // the cells before it on its row.
+  std::vector<ValueColumn::Values> values(ncols);
+  std::vector<bool> inferred(ncols, true);
+  for (std::size_t c = 0; c < ncols; ++c) {
+    const TextColumn& column = text.columns[c];
+    if (c < forced.size() && forced[c]) {
+      inferred[c] = false;
+      std::size_t r = 0;
+      if (!readAs(column, *forced[c], true, values[c], r)) {
+        message = positionPrefix(text.source, text.cellPosition(r, c)) + "\"" + visible(column.cell(r)) +
+                  "\" does not read as " + columnTypeName(*forced[c]) + ", the type of column \"" +
+                  visible(column.name) + "\"; correct the cell or give the column another type with --type";
+        return false;
+      }
+    } else {
+      infer(column, values[c]);
+    }
+  }
+
+  typed = Table();
+  typed.source = text.source;
+  typed.rowCount = text.rowCount;
+  typed.headerPositions = text.headerPositions;
+  typed.inferred = std::move(inferred);
+  for (std::size_t c = 0; c < ncols; ++c) {
+    TextColumn& column = text.columns[c];
+    if (std::holds_alternative<Texts>(values[c])) {
+      values[c] = std::move(static_cast<Texts&>(column));
+    }
+    column.release();
+    typed.columns.emplace_back(column.name, std::move(values[c]));
+  }
+  return true;
+}
+
+}  // namespace dyadform

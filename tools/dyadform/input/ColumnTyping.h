@@ -1,0 +1,34 @@
+// The columns' types, settled once: each column of a text table is read as the type
+// given for it (--type, under the lenient rules of CellReading.h) or as the type its
+// cells show (the strict rules), and the typed table keeps the values so read for every
+// later use. Nothing reads a cell's text as a value again.
+//
+// Cost: each cell is read once per type tried (integer, double, boolean, in that order,
+// stopping at the first cell that refuses); memory is 8 bytes a cell for the numeric
+// columns, while string columns hand their texts over without a copy.
+#ifndef DYADFORM_COLUMNTYPING_H
+#define DYADFORM_COLUMNTYPING_H
+
+#include "input/CsvTable.h"
+#include "model/ColumnType.h"
+#include "model/Table.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dyadform {
+
+// Fills `typed` from `text`, whose cells it takes (`text` keeps its names and places).
+// `forced[c]` is the type given for column c, if any. On a cell that does not read as
+// its given type, answers false with a message naming the cell's place, and leaves
+// `text` as it was.
+bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced, Table& typed,
+                 std::string& message);
+
+// The type the strict rules give a column of these cells.
+ColumnType inferredType(const Texts& cells);
+
+}  // namespace dyadform
+
+#endif
