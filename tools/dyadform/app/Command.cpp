@@ -4,6 +4,8 @@
 #include "app/Pipeline.h"
 #include "host/Host.h"
 #include "input/ByteSource.h"
+#include "input/Decompress.h"
+#include "output/CompressingSink.h"
 #include "output/OutputFile.h"
 
 #include <marvola/PluginLister.h>
@@ -68,7 +70,9 @@ std::string counted(std::uint64_t count, const char* noun) {
 
 Plan planOf(const Options& options) {
   Plan plan;
-  plan.delimiter = options.delimiter != 0 ? options.delimiter : endsWith(options.input, ".tsv") ? '\t' : ',';
+  plan.delimiter = options.delimiter != 0                                                      ? options.delimiter
+                   : endsWith(std::string(withoutCompressionExtension(options.input)), ".tsv") ? '\t'
+                                                                                               : ',';
   plan.splits = options.splits;
   plan.trim = options.trim;
   if (!options.part1.empty()) plan.part1 = options.part1;
@@ -90,7 +94,31 @@ Plan planOf(const Options& options) {
   return plan;
 }
 
-std::string summaryLine(const Summary& summary, const std::string& destination, Format format) {
+// An output file, compressed on its way when asked.
+struct Destination {
+  OutputFile file;
+  std::unique_ptr<CompressingSink> compressor;
+
+  bool open(const std::string& path, Compression compression, std::string& message) {
+    if (!file.open(path, message)) return false;
+    if (compression != Compression::NONE) compressor = std::make_unique<CompressingSink>(file.sink(), compression);
+    return true;
+  }
+  ByteSink& sink() { return compressor ? static_cast<ByteSink&>(*compressor) : file.sink(); }
+  // Ends the compressed stream, then renames the file into place.
+  bool commit(std::string& message) {
+    int error = 0;
+    if (compressor && !compressor->finish(error)) {
+      message = file.path() + ": cannot write: " + std::strerror(error);
+      file.discard();
+      return false;
+    }
+    return file.commit(message);
+  }
+};
+
+std::string summaryLine(const Summary& summary, const std::string& destination, Format format,
+                        Compression compression) {
   std::string line = std::to_string(summary.rows) + (summary.rows == 1 ? " row" : " rows") + " read";
   if (summary.records)
     line += " as " + std::to_string(*summary.records) + (*summary.records == 1 ? " record" : " records");
@@ -102,7 +130,8 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
     line += "; projected on " + summary.projected->partName + ": " + counted(summary.projected->nodes, "node") + ", " +
             counted(summary.projected->edges, "edge");
   }
-  line += "; written to " + destination + " (" + formatName(format) + ")";
+  line += "; written to " + destination + " (" + formatName(format) +
+          (compression == Compression::NONE ? "" : std::string(", ") + compressionName(compression)) + ")";
   return line;
 }
 
@@ -110,6 +139,7 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
 
 int runCommand(const std::vector<std::string>& arguments) {
   Options options;
+  options.standardInputIsTerminal = ::isatty(STDIN_FILENO) == 1;
   std::string message;
   if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
   if (options.help) {
@@ -146,15 +176,21 @@ int runCommand(const std::vector<std::string>& arguments) {
 
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
-  OutputFile output;
-  if (!options.estimate && !output.open(options.output, message)) return fail(EXIT_BAD_INPUT, message);
-  OutputFile nodesOutput;
-  if (!options.estimate && !options.nodesFile.empty() && !nodesOutput.open(options.nodesFile, message))
+  Destination output;
+  if (!options.estimate && !output.open(options.output, options.outputCompression, message))
     return fail(EXIT_BAD_INPUT, message);
-  std::unique_ptr<ByteSource> source = openSource(options.input, message);
+  Destination nodesOutput;
+  if (!options.estimate && !options.nodesFile.empty() &&
+      !nodesOutput.open(options.nodesFile, options.nodesCompression, message))
+    return fail(EXIT_BAD_INPUT, message);
+  // Before the input is opened: looking at its first bytes may already wait on a pipe.
+  Progress progress(!options.quiet);
+  std::unique_ptr<ByteSource> file = openFileSource(options.input, message);
+  if (!file) return fail(EXIT_BAD_INPUT, message);
+  Compression compression = Compression::NONE;
+  std::unique_ptr<ByteSource> source = decompressing(std::move(file), message, &compression);
   if (!source) return fail(EXIT_BAD_INPUT, message);
 
-  Progress progress(!options.quiet);
   PipelineHooks hooks;
   hooks.progress = [&progress](const std::string& what) { progress.show(what); };
   PipelineSinks sinks;
@@ -163,7 +199,20 @@ int runCommand(const std::vector<std::string>& arguments) {
     if (!options.nodesFile.empty()) sinks.nodes = &nodesOutput.sink();
   }
   PipelineResult run = runPipeline(planOf(options), *source, sinks, hooks);
-  if (!run.ok) return fail(EXIT_BAD_INPUT, run.message);
+  if (!run.ok) {
+    // Damage in a compressed stream often shows first as a malformed row, its check
+    // failing only at the member's end: the rest is decoded, and a failure there is
+    // the one to report.
+    if (compression != Compression::NONE) {
+      std::unique_ptr<char[]> scratch(new char[std::size_t(1) << 16]);
+      int error = 0;
+      long n;
+      while ((n = source->read(scratch.get(), std::size_t(1) << 16, error)) > 0) {
+      }
+      if (n < 0) return fail(EXIT_BAD_INPUT, source->name() + ": " + source->readFailure(error));
+    }
+    return fail(EXIT_BAD_INPUT, run.message);
+  }
   if (options.estimate) {
     std::cout << run.summary.estimate << std::flush;
   } else {
@@ -172,8 +221,9 @@ int runCommand(const std::vector<std::string>& arguments) {
     progress.clear();
     if (!options.quiet) {
       std::cerr << "dyadform: "
-                << summaryLine(run.summary, output.isStandardOutput() ? std::string("standard output") : output.path(),
-                               options.format)
+                << summaryLine(run.summary,
+                               output.file.isStandardOutput() ? std::string("standard output") : output.file.path(),
+                               options.format, options.outputCompression)
                 << std::endl;
     }
   }

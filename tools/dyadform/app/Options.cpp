@@ -84,6 +84,13 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         message = "option " + name + " needs a file name (or - for standard output)";
         return false;
       }
+    } else if (name == "--compress") {
+      if (!takeValue(text)) return false;
+      if (!parseCompression(text, options.compress)) {
+        message = "--compress takes gzip, zstd, xz, bzip2 or none (got \"" + text + "\")";
+        return false;
+      }
+      options.compressGiven = true;
     } else if (name == "-f" || name == "--format") {
       if (!takeValue(text)) return false;
       if (!parseFormat(text, options.format)) {
@@ -188,15 +195,26 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
   }
   if (positional.empty()) {
     if (options.list) return true;
-    message = "no input file; name a CSV file (or - for standard input); see dyadform --help";
-    return false;
+    if (options.standardInputIsTerminal) {
+      message = "no input file; name a CSV file (or - for standard input); see dyadform --help";
+      return false;
+    }
+    positional.emplace_back("-");
   }
   options.input = positional[0];
-  if (!options.formatGiven && options.output != "-" && !formatFromPath(options.output, options.format)) {
+  if (!options.formatGiven && options.output != "-" &&
+      !formatFromPath(withoutCompressionExtension(options.output), options.format)) {
     message = "cannot tell the format from the name \"" + options.output +
-              "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or use --format";
+              "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg (then .gz, .zst, .xz or .bz2 to compress "
+              "it), or use --format";
     return false;
   }
+  auto compressionOfFile = [&](const std::string& path) {
+    if (options.compressGiven) return options.compress;
+    return path == "-" ? Compression::NONE : compressionFromPath(path);
+  };
+  options.outputCompression = compressionOfFile(options.output);
+  if (!options.nodesFile.empty()) options.nodesCompression = compressionOfFile(options.nodesFile);
   if (!options.nodesFile.empty() && options.format != Format::CSV) {
     message = "--nodes goes with the CSV edge list (.csv or --format csv)";
     return false;
@@ -232,19 +250,23 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
 }
 
 std::string helpText() {
-  return R"(Usage: dyadform [options] INPUT
+  return R"(Usage: dyadform [options] [INPUT]
 
-Reads a table (CSV with a header row; - for standard input) and writes the two-part
-graph of two of its columns: one node for each distinct text of the first column,
-one for each distinct text of the second, and one edge for each row, from its first
-text to its second, carrying the row's value of a third column and a label
-"first->second".
+Reads a table (CSV with a header row; - for standard input, which is also read when
+no INPUT is named and it is not a terminal; gzip, zstd, xz or bzip2 compressed or not)
+and writes the two-part graph of two of its columns: one node for each distinct text
+of the first column, one for each distinct text of the second, and one edge for each
+row, from its first text to its second, carrying the row's value of a third column
+and a label "first->second".
 
 Options:
   -o, --output FILE     where to write (- for standard output, the default); the
                         file appears only once complete
   -f, --format FORMAT   graphml, gexf, json (node-link), dot, csv (edge list) or svg;
                         by default taken from the output's extension, else graphml
+      --compress CODEC  compress the output (and --nodes) with gzip, zstd, xz or
+                        bzip2, or not at all with none (default: by the file's name,
+                        .gz, .zst, .xz or .bz2, as in -o edges.csv.gz)
       --part1 COLUMN    the column of the first part (default: the first column)
       --part2 COLUMN    the column of the second part (default: the second column)
       --edge COLUMN     the column carried by the edges (default: the third column;

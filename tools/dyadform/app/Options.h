@@ -9,6 +9,7 @@
 
 #include "input/Split.h"
 #include "model/ColumnType.h"
+#include "model/Compression.h"
 #include "model/Format.h"
 #include "model/ProjectedGraph.h"
 #include "shape/EdgeMerge.h"
@@ -22,8 +23,18 @@
 namespace dyadform {
 
 struct Options {
+  // Set by the caller before parsing: without a file named, standard input is read
+  // unless it is a terminal (where the user forgot the file).
+  bool standardInputIsTerminal = true;
+
   std::string input;
   std::string output = "-";
+  // How the output and the node list are compressed: by --compress, else by their
+  // names' extensions (".gz", ".zst", ".xz", ".bz2").
+  bool compressGiven = false;
+  Compression compress = Compression::NONE;
+  Compression outputCompression = Compression::NONE;
+  Compression nodesCompression = Compression::NONE;
   bool formatGiven = false;
   Format format = Format::GRAPHML;
   std::string part1, part2, edge;
