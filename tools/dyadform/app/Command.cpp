@@ -2,6 +2,7 @@
 
 #include "app/Options.h"
 #include "app/Pipeline.h"
+#include "app/Progress.h"
 #include "host/Host.h"
 #include "input/ByteSource.h"
 #include "input/Decompress.h"
@@ -32,32 +33,6 @@ int fail(int status, const std::string& message) {
   std::cerr << "dyadform: " << message << std::endl;
   return status;
 }
-
-// Progress on standard error, only when it is a terminal, only once a run has lasted
-// a second, and at most five times a second.
-class Progress {
- public:
-  explicit Progress(bool wanted) : enabled(wanted && ::isatty(STDERR_FILENO) == 1) {}
-  ~Progress() { clear(); }
-  void show(const std::string& what) {
-    if (!enabled) return;
-    auto now = std::chrono::steady_clock::now();
-    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(200)) return;
-    last = now;
-    std::cerr << "\rdyadform: " << what << "\033[K" << std::flush;
-    shown = true;
-  }
-  void clear() {
-    if (shown) std::cerr << "\r\033[K" << std::flush;
-    shown = false;
-  }
-
- private:
-  bool enabled;
-  bool shown = false;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point last;
-};
 
 bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -184,15 +159,44 @@ int runCommand(const std::vector<std::string>& arguments) {
       !nodesOutput.open(options.nodesFile, options.nodesCompression, message))
     return fail(EXIT_BAD_INPUT, message);
   // Before the input is opened: looking at its first bytes may already wait on a pipe.
-  Progress progress(!options.quiet);
+  TerminalProgress progress(!options.quiet);
+  // A message starts on a line of its own, never after the progress.
+  auto failClear = [&progress](int status, const std::string& text) {
+    progress.clear();
+    return fail(status, text);
+  };
   std::unique_ptr<ByteSource> file = openFileSource(options.input, message);
-  if (!file) return fail(EXIT_BAD_INPUT, message);
+  if (!file) return failClear(EXIT_BAD_INPUT, message);
+  std::optional<std::uint64_t> size;
+  if (progress.enabled()) {
+    struct stat status;
+    int described = options.input == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(options.input.c_str(), &status);
+    if (described == 0 && S_ISREG(status.st_mode)) size = std::uint64_t(status.st_size);
+    file = std::make_unique<CountingSource>(std::move(file), progress);
+    progress.input(size, "");
+  }
   Compression compression = Compression::NONE;
   std::unique_ptr<ByteSource> source = decompressing(std::move(file), message, &compression);
-  if (!source) return fail(EXIT_BAD_INPUT, message);
+  if (!source) return failClear(EXIT_BAD_INPUT, message);
+  if (compression != Compression::NONE) progress.input(size, compressionName(compression));
 
   PipelineHooks hooks;
-  hooks.progress = [&progress](const std::string& what) { progress.show(what); };
+  hooks.progress = [&progress](const std::string& what) {
+    // Reading is shown by the bytes the source counts.
+    if (what != "reading") progress.step(what);
+  };
+  RunWatch watch(progress);
+  hooks.runStarts = [&watch](mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
+                             std::uint64_t rows) { watch.start(part1, part2, edge, rows); };
+  hooks.runEnds = [&watch]() { watch.stop(); };
+  // Output on the terminal itself would be torn by the line: it is left alone then.
+  bool outputOnTerminal = options.output == "-" && ::isatty(STDOUT_FILENO) == 1;
+  std::uint64_t toWrite = 0;
+  hooks.writingStarts = [&](std::uint64_t total) {
+    toWrite = total;
+    if (outputOnTerminal) progress.silence();
+  };
+  hooks.written = [&](std::uint64_t count) { progress.share("writing", count, toWrite, "nodes and edges"); };
   PipelineSinks sinks;
   if (!options.estimate) {
     sinks.graph = &output.sink();
@@ -209,15 +213,16 @@ int runCommand(const std::vector<std::string>& arguments) {
       long n;
       while ((n = source->read(scratch.get(), std::size_t(1) << 16, error)) > 0) {
       }
-      if (n < 0) return fail(EXIT_BAD_INPUT, source->name() + ": " + source->readFailure(error));
+      if (n < 0) return failClear(EXIT_BAD_INPUT, source->name() + ": " + source->readFailure(error));
     }
-    return fail(EXIT_BAD_INPUT, run.message);
+    return failClear(EXIT_BAD_INPUT, run.message);
   }
   if (options.estimate) {
+    progress.clear();
     std::cout << run.summary.estimate << std::flush;
   } else {
-    if (!options.nodesFile.empty() && !nodesOutput.commit(message)) return fail(EXIT_BAD_INPUT, message);
-    if (!output.commit(message)) return fail(EXIT_BAD_INPUT, message);
+    if (!options.nodesFile.empty() && !nodesOutput.commit(message)) return failClear(EXIT_BAD_INPUT, message);
+    if (!output.commit(message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
     if (!options.quiet) {
       std::cerr << "dyadform: "

@@ -21,6 +21,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   Projection projection(result.nodeParts, result.sources, result.targets, request.part);
   ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
   OutBuffer out(*sinks.graph);
+  if (sinks.written) out.watch(sinks.written);
   ProjectionWriter writer(format, graph, out);
   writer.begin();
   projection.run(request.weight, request.minWeight.value_or(0), writer);
@@ -31,6 +32,10 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   }
   if (sinks.nodes != nullptr) {
     OutBuffer nodesOut(*sinks.nodes);
+    if (sinks.written) {
+      std::uint64_t before = out.elementCount();
+      nodesOut.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
+    }
     writeProjectedNodes(graph, nodesOut);
     if (!nodesOut.flush()) {
       message = writeError(*sinks.nodes, nodesOut);
@@ -44,9 +49,12 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
 }
 
 bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message) {
+  std::uint64_t before = 0;
   {
     OutBuffer out(*sinks.graph);
+    if (sinks.written) out.watch(sinks.written);
     writeGraph(format, graph, out);
+    before = out.elementCount();
     if (!out.flush()) {
       message = writeError(*sinks.graph, out);
       return false;
@@ -54,6 +62,7 @@ bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineS
   }
   if (sinks.nodes != nullptr) {
     OutBuffer out(*sinks.nodes);
+    if (sinks.written) out.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
     writeCsvNodes(graph, out);
     if (!out.flush()) {
       message = writeError(*sinks.nodes, out);

@@ -52,9 +52,8 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
 
   CsvOptions csvOptions;
   csvOptions.delimiter = plan.delimiter;
-  csvOptions.progress = [&](std::uint64_t bytes) {
-    progress("reading, " + std::to_string(bytes >> 20) + " MiB so far");
-  };
+  // The bytes read are the source's to count: only it knows how many lie on disk.
+  progress("reading");
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
   summary.rows = table.rowCount;
@@ -110,9 +109,13 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
   progress("running Dyadform on " + std::to_string(summary.rows) + " rows");
   TwoPartGraph result;
   mvl::PropertyInterface* edgeProperty = edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(edge)];
-  if (!runDyadform(graph, graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)], edgeProperty,
-                   result, message))
-    return run;
+  if (hooks.runStarts)
+    hooks.runStarts(graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)], edgeProperty,
+                    summary.records.value_or(summary.rows));
+  bool ran = runDyadform(graph, graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)],
+                         edgeProperty, result, message);
+  if (hooks.runEnds) hooks.runEnds();
+  if (!ran) return run;
   addNodeAttributes(attributeSources, graph.types, result);
   for (unsigned char part : result.nodeParts) ++summary.partNodes[part];
   summary.partNames[0] = result.partNames[0];
@@ -137,14 +140,19 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
     return run;
   }
 
-  progress("writing " + std::to_string(summary.edges) + " edges");
+  progress("writing " + std::to_string(result.edgeCount()) + " edges");
+  PipelineSinks watched = sinks;
+  if (hooks.written) watched.written = hooks.written;
   if (plan.project) {
+    if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, result, request, sinks, projected, message)) return run;
+    if (!writeProjection(plan.format, result, request, watched, projected, message)) return run;
     summary.projected = projected;
-  } else if (!writeTwoPartGraph(plan.format, result, sinks, message)) {
-    return run;
+  } else {
+    if (hooks.writingStarts)
+      hooks.writingStarts(result.nodeCount() * (sinks.nodes != nullptr ? 2 : 1) + result.edgeCount());
+    if (!writeTwoPartGraph(plan.format, result, watched, message)) return run;
   }
   run.ok = true;
   return run;

@@ -24,6 +24,8 @@ struct PipelineSinks {
   ByteSink* graph = nullptr;
   // The CSV node list, when asked.
   ByteSink* nodes = nullptr;
+  // Told, after each block written, how many nodes and edges have been written in all.
+  std::function<void(std::uint64_t)> written;
 };
 
 struct Summary {
@@ -50,6 +52,17 @@ struct Summary {
 struct PipelineHooks {
   // Told what the run is doing now (reading, building, running, writing); called often.
   std::function<void(const std::string&)> progress;
+  // Told just before the plugin runs, with the properties it reads and writes and the
+  // number of its source nodes (the rows), and just after, whatever the outcome: a caller
+  // may listen to the properties meanwhile.
+  std::function<void(mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
+                     std::uint64_t rows)>
+      runStarts;
+  std::function<void()> runEnds;
+  // Told before writing how many nodes and edges will be written (0 when that is not
+  // known beforehand, as for a projection's edges), then as PipelineSinks::written.
+  std::function<void(std::uint64_t)> writingStarts;
+  std::function<void(std::uint64_t)> written;
 };
 
 struct PipelineResult {

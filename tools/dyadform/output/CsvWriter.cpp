@@ -10,6 +10,7 @@ void writeCsvEdges(const TwoPartGraph& graph, OutBuffer& out) {
   putCsvNames(out, graph.edgeAttributes);
   out.put("\r\n");
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    out.element();
     putCsvField(out, graph.nodeTexts[graph.sources[e]], ',');
     out.put(',');
     putCsvField(out, graph.nodeTexts[graph.targets[e]], ',');
@@ -31,6 +32,7 @@ void writeCsvNodes(const TwoPartGraph& graph, OutBuffer& out) {
   putCsvNames(out, graph.nodeAttributes);
   out.put("\r\n");
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
+    out.element();
     unsigned char part = graph.nodeParts[i];
     putNodeId(out, i);
     out.put(',');

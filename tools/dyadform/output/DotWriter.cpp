@@ -24,6 +24,7 @@ void writeDot(const TwoPartGraph& graph, OutBuffer& out) {
   }
   std::string valueName = edgeValueAttributeName(graph);
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    out.element();
     out.put("  ");
     putNodeId(out, graph.sources[e]);
     out.put(" -> ");

@@ -23,6 +23,7 @@ void writeGexf(const TwoPartGraph& graph, OutBuffer& out) {
   }
   out.put("    </nodes>\n    <edges>\n");
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    out.element();
     out.put("      <edge id=\"");
     putEdgeId(out, e);
     out.put("\" source=\"");

@@ -38,6 +38,7 @@ void writeGraphML(const TwoPartGraph& graph, OutBuffer& out) {
     putGraphmlNode(out, i, part, graph.partNames[part], graph.nodeTexts[i], graph.nodeAttributes);
   }
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    out.element();
     out.put("    <edge id=\"");
     putEdgeId(out, e);
     out.put("\" source=\"");

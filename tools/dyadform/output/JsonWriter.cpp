@@ -14,6 +14,7 @@ void writeNodeLinkJson(const TwoPartGraph& graph, OutBuffer& out) {
   out.put("],\n\"links\": [");
   std::string valueName = edgeValueAttributeName(graph);
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    out.element();
     out.put(e == 0 ? "\n{\"source\": \"" : ",\n{\"source\": \"");
     putNodeId(out, graph.sources[e]);
     out.put("\", \"target\": \"");

@@ -66,6 +66,7 @@ void ProjectionWriter::begin() {
 }
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double weight) {
+  out.element();
   switch (format) {
     case Format::GRAPHML:
       out.put("    <edge id=\"");
@@ -147,6 +148,7 @@ void writeProjectedNodes(const ProjectedGraph& graph, OutBuffer& out) {
   out.put("\r\n");
   const std::string& partName = graph.source->partNames[graph.part];
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
+    out.element();
     putNodeId(out, i);
     out.put(',');
     putCsvField(out, graph.text(i), ',');

@@ -37,6 +37,7 @@ void putGraphmlKey(OutBuffer& out, std::string_view id, const char* domain, std:
 
 void putGraphmlNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName,
                     std::string_view text, const std::vector<ValueColumn>& attributes) {
+  out.element();
   out.put("    <node id=\"");
   putNodeId(out, node);
   out.put(part == 0 ? "\"><data key=\"d0\">0</data><data key=\"d1\">"
@@ -74,6 +75,7 @@ void putGexfAttribute(OutBuffer& out, std::string_view id, std::string_view titl
 
 void putGexfNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
                  const std::vector<ValueColumn>& attributes) {
+  out.element();
   out.put("      <node id=\"");
   putNodeId(out, node);
   out.put("\" label=\"");
@@ -90,6 +92,7 @@ void putGexfNode(OutBuffer& out, std::size_t node, unsigned char part, std::stri
 
 void putJsonNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
                  const std::vector<ValueColumn>& attributes) {
+  out.element();
   out.put(node == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
   putNodeId(out, node);
   out.put(part == 0 ? "\", \"bipartite\": 0, \"part\": " : "\", \"bipartite\": 1, \"part\": ");
@@ -102,6 +105,7 @@ void putJsonNode(OutBuffer& out, std::size_t node, unsigned char part, std::stri
 
 void putDotNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
                 const std::vector<ValueColumn>& attributes) {
+  out.element();
   out.put("  ");
   putNodeId(out, node);
   out.put(" [label=");
