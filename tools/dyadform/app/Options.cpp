@@ -300,10 +300,10 @@ Table and result:
       --min-weight X    keep only projected edges of weight X or more
       --estimate        print the projection's number of edges and the memory it
                         needs, and write nothing
-      --node-attr COL[=RULE]
+      --node-attr [part1:|part2:]COL[=RULE]
                         give each node COL's value over the rows it stands for:
-                        first (the default), last, count-distinct or list
-                        (repeatable)
+                        first (the default), last, count-distinct or list; with
+                        part1: or part2:, only the nodes of that part (repeatable)
 
 Examples:
   dyadform examples/southern_women.csv -o women.graphml

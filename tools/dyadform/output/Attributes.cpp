@@ -56,6 +56,7 @@ void putGraphmlKeys(OutBuffer& out, const char* domain, const std::vector<ValueC
 
 void putGraphmlData(OutBuffer& out, const std::vector<ValueColumn>& columns, std::size_t i, std::string_view prefix) {
   for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (!columns[k].has(i)) continue;
     out.put("<data key=\"");
     out.put(prefix);
     out.putUnsigned(k);
@@ -77,6 +78,7 @@ void putGexfDeclarations(OutBuffer& out, const std::vector<ValueColumn>& columns
 
 void putGexfValues(OutBuffer& out, const std::vector<ValueColumn>& columns, std::size_t i, std::string_view prefix) {
   for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (!columns[k].has(i)) continue;
     out.put("<attvalue for=\"");
     out.put(prefix);
     out.putUnsigned(k);
@@ -92,6 +94,7 @@ void putGexfValues(OutBuffer& out, const std::vector<ValueColumn>& columns, std:
 
 void putJsonMembers(OutBuffer& out, const std::vector<ValueColumn>& columns, std::size_t i) {
   for (const ValueColumn& column : columns) {
+    if (!column.has(i)) continue;
     out.put(", ");
     putJsonString(out, column.name);
     out.put(": ");
@@ -107,6 +110,7 @@ void putJsonMembers(OutBuffer& out, const std::vector<ValueColumn>& columns, std
 
 void putDotAttributes(OutBuffer& out, const std::vector<ValueColumn>& columns, std::size_t i) {
   for (const ValueColumn& column : columns) {
+    if (!column.has(i)) continue;
     out.put(", ");
     putDotString(out, column.name);
     out.put('=');
@@ -124,6 +128,7 @@ void putCsvNames(OutBuffer& out, const std::vector<ValueColumn>& columns) {
 void putCsvValues(OutBuffer& out, const std::vector<ValueColumn>& columns, std::size_t i) {
   for (const ValueColumn& column : columns) {
     out.put(',');
+    if (!column.has(i)) continue;  // an empty cell
     if (column.type() == ColumnType::STRING) {
       putCsvField(out, column.string(i), ',');
     } else {

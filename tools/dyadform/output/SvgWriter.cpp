@@ -155,6 +155,7 @@ void writeSvg(const TwoPartGraph& graph, OutBuffer& out) {
         out.put("><title>");
         putXmlText(out, graph.nodeTexts[i]);
         for (const ValueColumn& attribute : graph.nodeAttributes) {
+          if (!attribute.has(i)) continue;
           out.put("\n");
           putXmlText(out, attribute.name);
           out.put(": ");
