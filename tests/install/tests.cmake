@@ -21,3 +21,24 @@ add_test(NAME InstalledTree
     -DPLUGIN_SUBDIR=${MVL_PLUGIN_SUBDIR}
     -P ${CMAKE_CURRENT_LIST_DIR}/RunInstalledTree.cmake)
 set_tests_properties(InstalledTree PROPERTIES TIMEOUT 600 LABELS install)
+
+# The same consumer built by one compiler command with pkg-config's answer, as a project
+# without CMake builds it; sanitized builds pass their sanitizers on.
+find_program(MVL_PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
+set(mvl_pc_extra "")
+if(MVL_SANITIZE)
+  list(JOIN MVL_SANITIZE "," mvl_pc_sanitizers)
+  set(mvl_pc_extra "-fsanitize=${mvl_pc_sanitizers}")
+endif()
+add_test(NAME InstalledTreeByPkgConfig
+  COMMAND ${CMAKE_COMMAND}
+    -DBINARY_DIR=${PROJECT_BINARY_DIR}
+    -DWORK_DIR=${PROJECT_BINARY_DIR}/install-test-pkg-config
+    -DCONSUMER_DIR=${CMAKE_CURRENT_LIST_DIR}/consumer
+    -DPKG_CONFIG=${MVL_PKG_CONFIG}
+    -DCXX=${CMAKE_CXX_COMPILER}
+    -DEXTRA_FLAGS=${mvl_pc_extra}
+    -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+    -DVERSION=${PROJECT_VERSION}
+    -P ${CMAKE_CURRENT_LIST_DIR}/RunPkgConfigConsumer.cmake)
+set_tests_properties(InstalledTreeByPkgConfig PROPERTIES TIMEOUT 600 LABELS install)
