@@ -37,8 +37,12 @@ test-asan: deps
 demo: build
 	sh examples/demo.sh build
 
-install: build
-	cmake --install build --prefix "$(PREFIX)"
+# The Release build (preset install, in build-install), not the default one with
+# debugging information that the tests use.
+install: deps
+	cmake --preset install
+	cmake --build --preset install -j $(JOBS)
+	cmake --install build-install --prefix "$(PREFIX)"
 
 bench: deps bench-deps
 	cmake --preset release
@@ -53,4 +57,4 @@ fuzz-smoke: fuzz
 	sh fuzz/smoke.sh build-fuzz
 
 clean:
-	rm -rf build build-asan build-release build-fuzz
+	rm -rf build build-asan build-release build-install build-fuzz
