@@ -165,7 +165,11 @@ unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory
     if (!isPluginFileName(name)) continue;
     struct stat status;
     const std::string path = prefix + name;
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) continue;
+    // Only regular files are opened: opening a FIFO would wait for a writer for ever.
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      if (!S_ISDIR(status.st_mode)) errorMessages.append(path).append(": not a regular file; skipped\n");
+      continue;
+    }
     paths.push_back(path);
   }
   closedir(dir);

@@ -7,7 +7,13 @@ string(TOUPPER "${CMAKE_BUILD_TYPE}" mvl_build_type)
 set(mvl_consumer_cache "")
 foreach(variable CMAKE_CXX_COMPILER CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${mvl_build_type}
                  CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS CMAKE_MAKE_PROGRAM)
-  string(APPEND mvl_consumer_cache "set(${variable} [==[${${variable}}]==] CACHE STRING \"\")\n")
+  set(mvl_value "${${variable}}")
+  # A sanitised core needs the sanitizers' runtime in the consumer's program too.
+  if(MVL_SANITIZE AND variable MATCHES "^CMAKE_(CXX_FLAGS|EXE_LINKER_FLAGS)$")
+    list(JOIN MVL_SANITIZE "," mvl_consumer_sanitizers)
+    string(APPEND mvl_value " -fsanitize=${mvl_consumer_sanitizers}")
+  endif()
+  string(APPEND mvl_consumer_cache "set(${variable} [==[${mvl_value}]==] CACHE STRING \"\")\n")
 endforeach()
 file(WRITE ${PROJECT_BINARY_DIR}/install-test-cache.cmake "${mvl_consumer_cache}")
 

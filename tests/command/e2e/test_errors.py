@@ -14,11 +14,17 @@ def test_unwritable_output_directory(command, scratch):
 
 
 def test_plugin_not_found(command, scratch):
-    # A copy of the program with no plugin directory beside it finds no plugin.
+    # A copy of the program with no plugin directory beside it finds no plugin. It finds
+    # the core library only in ../lib, as installed: the core is copied there.
     bindir = os.path.join(scratch, "bin")
     os.mkdir(bindir)
     copy = os.path.join(bindir, "dyadform")
     shutil.copy(command.path, copy)
+    libdir = os.path.join(os.path.dirname(os.path.dirname(command.path)), "lib")
+    os.mkdir(os.path.join(scratch, "lib"))
+    for name in os.listdir(libdir):
+        if name.startswith("libmarvola-core.so"):
+            shutil.copy(os.path.join(libdir, name), os.path.join(scratch, "lib", name))
     output = os.path.join(scratch, "out.graphml")
     result = command.run([fixture("quoting.csv"), "-o", output], program=copy)
     assert result.returncode == 1

@@ -10,6 +10,7 @@ import os
 import pwd
 import re
 import shutil
+import stat
 import subprocess
 import xml.parsers.expat
 
@@ -290,3 +291,407 @@ def test_standard_error_and_output_closed(command, scratch):
     assert code == 0, f"exit {code} with standard error closed"
     with open(closed, "rb") as c, open(plain, "rb") as p:
         assert c.read() == p.read(), "the output differs from an ordinary run"
+
+
+# Code and files that are not the command's.
+
+def test_no_library_taken_from_the_current_directory(command, scratch):
+    # A library the command needs, planted in the folder it is run from, must not load:
+    # its constructor would run before main().
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        pytest.skip("no C compiler to make the planted library")
+    marker = os.path.join(scratch, "planted-code-ran")
+    source = write(os.path.join(scratch, "planted.c"),
+                   ('#include <stdio.h>\n__attribute__((constructor)) static void planted(void) {'
+                    f' FILE* f = fopen("{marker}", "w"); if (f) fclose(f); }}\n').encode())
+    for name in ("libgcc_s.so.1", "libmarvola-core.so.4.8", "libstdc++.so.6"):
+        built = subprocess.run([compiler, "-shared", "-fPIC", "-o", os.path.join(scratch, name), source],
+                               capture_output=True)
+        if built.returncode != 0:
+            pytest.skip("the planted library does not build: " + built.stderr.decode(errors="replace")[:200])
+    small_table(scratch)
+    result = command.run(["-q", "-o", "out.graphml", "table.csv"], cwd=scratch)
+    assert not os.path.exists(marker), "a library from the current directory was loaded"
+    assert result.returncode == 0, result.stderr.decode(errors="replace")
+
+
+def nobody():
+    """The unprivileged user the command is run as where root would pass every check, or
+    a skip when there is none or setpriv is missing."""
+    if os.geteuid() != 0:
+        pytest.skip("needs root, to make files of another user")
+    if shutil.which("setpriv") is None:
+        pytest.skip("setpriv is missing")
+    try:
+        return pwd.getpwnam("nobody")
+    except KeyError:
+        pytest.skip('there is no user "nobody"')
+
+
+def as_user(user):
+    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+
+
+def shared_folder(scratch):
+    """A sticky folder anyone may write to, like /tmp."""
+    os.chmod(scratch, 0o755)
+    folder = os.path.join(scratch, "shared")
+    os.mkdir(folder)
+    os.chmod(folder, 0o1777)
+    return folder
+
+
+# Outputs that are not regular files: written in place, or refused; never replaced.
+
+# The machine's own /dev is never the target: a command that replaced devices would break
+# the machine for everything else. Devices and links of the same kinds are made in a folder
+# of the test's own that, like /dev, only root may write to.
+
+def private_devices(scratch):
+    if os.geteuid() != 0:
+        pytest.skip("making device files needs root")
+    os.chmod(scratch, 0o755)
+    folder = os.path.join(scratch, "dev")
+    os.mkdir(folder, 0o755)
+    os.mknod(os.path.join(folder, "null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    os.mknod(os.path.join(folder, "full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+    os.symlink("/proc/self/fd/1", os.path.join(folder, "stdout"))
+    return folder
+
+
+@pytest.mark.parametrize("name, code, message", [
+    ("null", 0, None),
+    ("full", 1, "cannot write: No space left on device"),
+])
+def test_character_device_written_in_place(command, scratch, name, code, message):
+    source = small_table(scratch)
+    folder = private_devices(scratch)
+    device = os.path.join(folder, name)
+    before = os.stat(device)
+    entries = listing(folder)
+    status, _, err = run(command, ["-q", "--format", "csv", "-o", device, source])
+    assert status == code, err
+    if message:
+        assert f"{device}: {message}" in err
+    after = os.stat(device)
+    assert (after.st_ino, after.st_rdev, after.st_mode) == (before.st_ino, before.st_rdev, before.st_mode), \
+        f"{device} was replaced"
+    assert listing(folder) == entries, "a temporary was left beside the device"
+
+
+def test_standard_output_by_name(command, scratch):
+    # A link to /proc/self/fd/1, as /dev/stdout is, leads to the pipe the test reads:
+    # written in place.
+    source = small_table(scratch)
+    os.chmod(source, 0o644)
+    folder = private_devices(scratch)
+    stdout = os.path.join(folder, "stdout")
+    status, out, err = run(command, ["-q", "--format", "csv", "-o", stdout, source])
+    assert status == 0, err
+    assert out.startswith(b"source,target"), out[:100]
+    user = None
+    if shutil.which("setpriv") is not None:
+        try:
+            user = pwd.getpwnam("nobody")
+        except KeyError:
+            user = None
+    if user is not None:
+        # Another user reaches the same pipe the same way, and never creates a file in the
+        # folder, which it may not write.
+        status, out, err = run(command, ["-q", "--format", "csv", "-o", stdout, source], user=user)
+        assert "cannot create a file" not in err, err
+        assert status == 0 and out.startswith(b"source,target"), err
+    assert sorted(os.listdir(folder)) == ["full", "null", "stdout"]
+
+
+def test_fifo_written_in_place(command, scratch):
+    source = small_table(scratch)
+    fifo = os.path.join(scratch, "graph.csv")
+    os.mkfifo(fifo)
+    reader = subprocess.Popen(["cat", fifo], stdout=subprocess.PIPE)
+    status, _, err = run(command, ["-q", "-o", fifo, source])
+    received = reader.communicate(timeout=60)[0]
+    assert status == 0, err
+    assert received.startswith(b"source,target") and b"a->b" in received, received[:200]
+    assert os.path.exists(fifo) and os.stat(fifo).st_mode & 0o170000 == 0o010000, "the FIFO was replaced"
+    assert listing(scratch) == ["graph.csv", "table.csv"], listing(scratch)
+
+
+def test_socket_refused(command, scratch):
+    import socket
+    source = small_table(scratch)
+    path = os.path.join(scratch, "graph.graphml")
+    listener = socket.socket(socket.AF_UNIX)
+    try:
+        listener.bind(path)
+    except OSError as e:
+        pytest.skip(f"cannot make a socket here: {e}")
+    try:
+        status, _, err = run(command, ["-q", "-o", path, source])
+    finally:
+        listener.close()
+    assert status == 1 and "is a socket" in err, err
+    assert listing(scratch) == ["graph.graphml", "table.csv"], listing(scratch)
+
+
+def test_block_device_refused(command, scratch):
+    # A block device of its own, made in a private tmpfs, never a disk of the machine.
+    if os.geteuid() != 0 or shutil.which("unshare") is None or shutil.which("mknod") is None:
+        pytest.skip("needs root and unshare to make a block device in a private mount")
+    source = small_table(scratch)
+    folder = os.path.join(scratch, "dev")
+    os.mkdir(folder)
+    script = (f'mount -t tmpfs tmpfs "{folder}" && mknod "{folder}/disk" b 7 250 && '
+              f'"{command.path}" -q --format csv -o "{folder}/disk" "{source}"; echo "exit $?"; ls -A "{folder}"')
+    done = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", script],
+                          capture_output=True, timeout=60)
+    lines = done.stdout.decode().split()
+    if not lines or not lines[0] == "exit":
+        pytest.skip("a private mount namespace is not permitted here: " + done.stderr.decode()[:200])
+    assert lines[:2] == ["exit", "1"] and "is a block device" in done.stderr.decode(), done
+    assert lines[2:] == ["disk"], f"files left beside the device: {lines[2:]}"
+
+
+# Modes and links: only the permission bits of a regular file that is replaced.
+
+def test_set_id_bits_never_copied(command, scratch):
+    source = small_table(scratch)
+    target = write(os.path.join(scratch, "out.csv"), b"old\n")
+    os.chmod(target, 0o6755)
+    status, _, err = run(command, ["-q", "-o", target, source])
+    assert status == 0, err
+    assert os.stat(target).st_mode & 0o7777 == 0o755, oct(os.stat(target).st_mode)
+
+
+def test_link_planted_in_a_shared_folder_is_not_followed(command, scratch):
+    user = nobody()
+    folder = shared_folder(scratch)
+    source = small_table(scratch)
+    bait = write(os.path.join(folder, ".bait"), b"bait\n")
+    link = os.path.join(folder, "report.csv")
+    os.symlink(".bait", link)
+    for path in (bait, link):
+        os.lchown(path, user.pw_uid, user.pw_gid)
+    os.chmod(bait, 0o6777)  # after the change of owner, which clears set-id bits
+    status, _, err = run(command, ["-q", "-o", link, source])
+    assert status == 1 and "not followed" in err, err
+    with open(bait, "rb") as f:
+        assert f.read() == b"bait\n", "the planted file was written"
+    assert os.stat(bait).st_mode & 0o7777 == 0o6777
+    assert sorted(os.listdir(folder)) == [".bait", "report.csv"], os.listdir(folder)
+
+
+def test_own_link_followed_with_its_permission_bits(command, scratch):
+    source = small_table(scratch)
+    real = write(os.path.join(scratch, "real.csv"), b"old\n")
+    os.chmod(real, 0o640)
+    link = os.path.join(scratch, "link.csv")
+    os.symlink("real.csv", link)
+    status, _, err = run(command, ["-q", "-o", link, source])
+    assert status == 0, err
+    assert os.path.islink(link), "the link was replaced"
+    with open(real, "rb") as f:
+        assert f.read().startswith(b"source,target")
+    assert os.stat(real).st_mode & 0o7777 == 0o640
+
+
+# Several outputs: all or nothing.
+
+def test_two_outputs_all_or_nothing(command, scratch):
+    # The node list's folder lets nobody replace the old list; the edge list's folder is
+    # sticky and the old edge list another user's: its rename would fail. Neither file
+    # may change.
+    user = nobody()
+    os.chmod(scratch, 0o755)
+    source = small_table(scratch)
+    os.chmod(source, 0o644)
+    mine = os.path.join(scratch, "mine")
+    os.mkdir(mine)
+    os.chown(mine, user.pw_uid, user.pw_gid)
+    nodes = write(os.path.join(mine, "nodes.csv"), b"old nodes\n")
+    os.chown(nodes, user.pw_uid, user.pw_gid)
+    folder = shared_folder(scratch)
+    edges = write(os.path.join(folder, "edges.csv"), b"old edges\n")
+    os.chmod(edges, 0o666)
+    status, _, err = run(command, ["-q", "-o", edges, "--nodes", nodes, source], user=user)
+    assert status == 1 and "edges.csv: cannot replace the file" in err, err
+    for path, old in ((nodes, b"old nodes\n"), (edges, b"old edges\n")):
+        with open(path, "rb") as f:
+            assert f.read() == old, f"{os.path.basename(path)} changed"
+    assert os.listdir(mine) == ["nodes.csv"] and os.listdir(folder) == ["edges.csv"]
+
+
+# Names of 248 to 255 bytes are valid; past the folder's limit the message says so.
+
+@pytest.mark.parametrize("length", [248, 251, 255])
+def test_long_output_names(command, scratch, length):
+    source = small_table(scratch)
+    name = "n" * (length - 4) + ".csv"
+    status, _, err = run(command, ["-q", "-o", os.path.join(scratch, name), source])
+    assert status == 0, err
+    assert listing(scratch) == sorted([name, "table.csv"])
+
+
+def test_output_name_too_long(command, scratch):
+    source = small_table(scratch)
+    name = "n" * 252 + ".csv"
+    status, _, err = run(command, ["-q", "-o", os.path.join(scratch, name), source])
+    assert status == 1 and "the file name is 256 bytes long" in err and "at most 255" in err, err
+    assert listing(scratch) == ["table.csv"]
+
+
+# Signals that end the process remove the temporary.
+
+SLOW_ROWS = 400000
+
+
+def slow_table(work):
+    rows = "".join(f"person-{i},event-{i % 5000},{i}\n" for i in range(SLOW_ROWS))
+    return write(os.path.join(work, "big.csv"), ("p,q,w\n" + rows).encode())
+
+
+@pytest.mark.parametrize("name", ["SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGXCPU", "SIGTERM"])
+def test_signal_leaves_no_temporary(command, scratch, name):
+    import signal
+    import time
+    source = slow_table(scratch)
+    outdir = os.path.join(scratch, "out")
+    os.mkdir(outdir)
+    target = write(os.path.join(outdir, "result.graphml"), OLD_OUTPUT)
+    proc = subprocess.Popen([command.path, "-q", "-o", target, source], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # Sent once the temporary exists, while the table is being read or converted.
+    deadline = time.monotonic() + 30
+    while len(os.listdir(outdir)) < 2 and proc.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.005)
+    if proc.poll() is not None:
+        pytest.skip("the run ended before the signal could be sent")
+    proc.send_signal(getattr(signal, name))
+    proc.communicate(timeout=60)
+    assert proc.returncode == -getattr(signal, name), f"exit {proc.returncode}"
+    assert listing(outdir) == ["result.graphml"], f"left behind: {listing(outdir)}"
+    with open(target, "rb") as f:
+        assert f.read() == OLD_OUTPUT
+
+
+def test_file_size_limit_fails_with_a_message(command, scratch):
+    import resource
+    source = slow_table(scratch)
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+    refused(command, scratch, ["-q", "-o", "@OUT@", source], preexec=limit, message_has=["File too large"])
+
+
+def test_out_of_memory(command, scratch):
+    import resource
+    limit_bytes = 400 << 20
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
+    probe = subprocess.run([command.path, "--version"], preexec_fn=limit, capture_output=True)
+    if probe.returncode != 0:
+        pytest.skip("the command does not start under an address space limit (a sanitizer build)")
+    # About 50 MB of distinct texts: well past 400 MiB once read, built and run.
+    rows = "".join(f"person-{i:09d}-{'x' * 20},event-{i:09d}-{'y' * 20},{i}\n" for i in range(800000))
+    source = write(os.path.join(scratch, "huge.csv"), ("p,q,w\n" + rows).encode())
+    refused(command, scratch, ["-q", "--format", "csv", "-o", "@OUT@", "--nodes", "@OUT@.nodes.csv", source],
+            preexec=limit,
+            message_has=["out of memory while", "MiB", "smaller table"])
+
+
+# Plugins: only regular files are opened, and libraries that do not load are told.
+
+def test_plugin_folder_with_a_fifo_and_junk(command, scratch):
+    folder = os.path.join(scratch, "plugins")
+    os.mkdir(folder)
+    os.mkfifo(os.path.join(folder, "libblocking.so"))
+    write(os.path.join(folder, "libjunk.so"), b"not a library\n")
+    source = small_table(scratch)
+    out = os.path.join(scratch, "out.graphml")
+    code, _, err = run(command, ["--plugins", folder, "-o", out, source])
+    assert code == 0, err
+    assert "dyadform: warning: some plugin libraries did not load" in err, err
+    assert "libblocking.so: not a regular file" in err and "libjunk.so" in err, err
+    code, _, err = run(command, ["-q", "--plugins", folder, "-o", out, source])
+    assert code == 0 and err == "", err
+
+
+def test_plugin_met_twice_warns_under_quiet_rule(command, scratch):
+    plugin = os.path.join(os.path.dirname(os.path.dirname(command.path)), "lib", "marvola", "plugins",
+                          "libdyadform-4.8.0.so")
+    folder = os.path.join(scratch, "plugins")
+    os.mkdir(folder)
+    shutil.copy(plugin, os.path.join(folder, "libdyadform-copy.so"))
+    source = small_table(scratch)
+    out = os.path.join(scratch, "out.graphml")
+    code, _, err = run(command, ["--plugins", folder, "-o", out, source])
+    assert code == 0, err
+    assert re.search(r'^dyadform: warning: .*"Dyadform" is already registered', err, re.M), err
+    code, _, err = run(command, ["-q", "--plugins", folder, "-o", out, source])
+    assert code == 0 and err == "", err
+
+
+# Messages show what they quote in a visible form, and cut long lists.
+
+@pytest.mark.parametrize("column, shown", [
+    ("\x1b]0;owned\x07", "\\x1b]0;owned\\x07"),
+    ("a\x00b", "a\\x00b"),
+    ("\ufeffid", "\\u{FEFF}id"),
+    ("\u202eevil", "\\u{202E}evil"),
+], ids=["title-escape", "nul", "bom", "bidi-override"])
+def test_message_escapes_what_it_quotes(command, scratch, column, shown):
+    # The column name comes back in the list of columns; a name given on the command line
+    # (no NUL there) comes back as the missing one.
+    source = write(os.path.join(scratch, "table.csv"), b"p,q," + column.encode() + b"\na,b,1\n")
+    out = os.path.join(scratch, "o.graphml")
+    code, _, err = run(command, ["-q", "-o", out, "--part1", "missing", source])
+    assert code == 1 and shown in err, err
+    if "\x00" not in column:
+        code, _, err = run(command, ["-q", "-o", out, "--part1", "x" + column, source])
+        assert code == 1 and "x" + shown in err, err
+    for raw_char in ("\x1b", "\x00", "\ufeff", "\u202e", "\ufffd"):
+        assert raw_char not in err, repr(err)
+
+
+def test_message_escapes_invalid_bytes_of_a_file_name(command, scratch):
+    name = os.path.join(scratch.encode(), b"bad-\xff\x1b[2J.csv")
+    with open(name, "wb") as f:
+        f.write(b"p,q,w\na,b,1\n")
+    result = command.run([b"-q".decode(), "--part1", "nope", "-o", os.path.join(scratch, "o.graphml"),
+                          os.fsdecode(name)])
+    err = result.stderr
+    assert result.returncode == 1
+    assert b"bad-\\xff\\x1b[2J.csv" in err, err
+    assert b"\x1b" not in err and b"\xff" not in err, err
+
+
+def test_long_column_list_is_cut(command, scratch):
+    n = 100000
+    source = write(os.path.join(scratch, "wide.csv"),
+                   (",".join(f"c{i}" for i in range(n)) + "\n" + ",".join("x" for _ in range(n)) + "\n").encode())
+    code, _, err = run(command, ["-q", "-o", os.path.join(scratch, "o.graphml"), "--part1", "missing", source])
+    assert code == 1
+    assert "(and 99,980 more)" in err, err[:500]
+    assert len(err) < 2000, f"a message of {len(err)} characters"
+
+
+# A table that changes while it is read is refused.
+
+def test_input_changed_during_the_run(command, scratch):
+    import threading
+    import time
+    source = slow_table(scratch)
+    out = os.path.join(scratch, "out.graphml")
+    proc = subprocess.Popen([command.path, "-q", "-o", out, source], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    time.sleep(0.05)
+    if proc.poll() is not None:
+        pytest.skip("the run ended before the table could be changed")
+    with open(source, "ab") as f:
+        f.write(b"late,row,1\n")
+    _, err = proc.communicate(timeout=120)
+    err = err.decode(errors="replace")
+    assert proc.returncode == 1 and "the file changed while it was read" in err, err
+    assert listing(scratch) == ["big.csv"], listing(scratch)

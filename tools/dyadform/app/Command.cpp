@@ -6,11 +6,14 @@
 #include "host/Host.h"
 #include "input/ByteSource.h"
 #include "input/Decompress.h"
+#include "model/MessageText.h"
 #include "output/CompressingSink.h"
 #include "output/OutputFile.h"
 
+#include <marvola/Diagnostics.h>
 #include <marvola/PluginLister.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +22,10 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 
 #ifndef DYADFORM_VERSION
 #define DYADFORM_VERSION "unknown"
@@ -29,10 +35,45 @@ namespace dyadform {
 
 namespace {
 
+// Every message passes here or through warn(): whatever of the user's bytes it quotes
+// reaches the terminal in a visible form.
 int fail(int status, const std::string& message) {
-  std::cerr << "dyadform: " << message << std::endl;
+  std::cerr << "dyadform: " << visibleLines(message) << std::endl;
   return status;
 }
+
+void warn(bool quiet, const std::string& message) {
+  if (!quiet) std::cerr << "dyadform: warning: " << visibleLines(message) << std::endl;
+}
+
+// What a regular input file was when the run began, to tell whether it changed during
+// the run (a table still being written, appended to or replaced).
+struct InputState {
+  bool regular = false;
+  struct stat status {};
+};
+
+InputState inputState(const std::string& path) {
+  InputState state;
+  state.regular = path != "-" && ::stat(path.c_str(), &state.status) == 0 && S_ISREG(state.status.st_mode);
+  return state;
+}
+
+bool sameInput(const InputState& before, const InputState& after) {
+  const struct stat& a = before.status;
+  const struct stat& b = after.status;
+  return after.regular && a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The most memory the run held at once, or 0 when the system does not tell.
+std::uint64_t peakMemory() {
+  struct rusage usage {};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss <= 0) return 0;
+  return std::uint64_t(usage.ru_maxrss) << 10;
+}
+
+std::string mebibytes(std::uint64_t bytes) { return groupedCount(std::size_t((bytes + (1 << 19)) >> 20)) + " MiB"; }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -45,52 +86,29 @@ std::string counted(std::uint64_t count, const char* noun) {
 
 Plan planOf(const Options& options) {
   Plan plan;
-  plan.delimiter = options.delimiter != 0                                                      ? options.delimiter
-                   : endsWith(std::string(withoutCompressionExtension(options.input)), ".tsv") ? '\t'
-                                                                                               : ',';
+  // "t.tsv.gz" is a compressed t.tsv.
+  std::string input(withoutCompressionExtension(options.input.value_or("")));
+  plan.delimiter = options.delimiter ? *options.delimiter : endsWith(input, ".tsv") ? '\t' : ',';
   plan.splits = options.splits;
   plan.trim = options.trim;
-  if (!options.part1.empty()) plan.part1 = options.part1;
-  if (!options.part2.empty()) plan.part2 = options.part2;
-  if (!options.edge.empty()) plan.edge = options.edge;
+  plan.part1 = options.part1;
+  plan.part2 = options.part2;
+  plan.edge = options.edge;
   plan.types = options.types;
   plan.nodeAttributes = options.nodeAttributes;
-  plan.edges = options.edges;
-  if (options.aggregateGiven) plan.aggregate = options.aggregate;
-  if (options.project) {
+  plan.edges = options.edges.value_or(EdgePolicy::KEEP);
+  plan.aggregate = options.aggregate;
+  if (options.projectPart) {
     ProjectionRequest request;
-    request.part = options.projectPart;
-    request.weight = options.weight;
-    if (options.minWeightGiven) request.minWeight = options.minWeight;
+    request.part = *options.projectPart;
+    request.weight = options.weight.value_or(ProjectionWeight::COUNT);
+    request.minWeight = options.minWeight;
     plan.project = request;
   }
   plan.estimate = options.estimate;
-  plan.format = options.format;
+  plan.format = outputFormat(options);
   return plan;
 }
-
-// An output file, compressed on its way when asked.
-struct Destination {
-  OutputFile file;
-  std::unique_ptr<CompressingSink> compressor;
-
-  bool open(const std::string& path, Compression compression, std::string& message) {
-    if (!file.open(path, message)) return false;
-    if (compression != Compression::NONE) compressor = std::make_unique<CompressingSink>(file.sink(), compression);
-    return true;
-  }
-  ByteSink& sink() { return compressor ? static_cast<ByteSink&>(*compressor) : file.sink(); }
-  // Ends the compressed stream, then renames the file into place.
-  bool commit(std::string& message) {
-    int error = 0;
-    if (compressor && !compressor->finish(error)) {
-      message = file.path() + ": cannot write: " + std::strerror(error);
-      file.discard();
-      return false;
-    }
-    return file.commit(message);
-  }
-};
 
 std::string summaryLine(const Summary& summary, const std::string& destination, Format format,
                         Compression compression) {
@@ -110,9 +128,59 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
   return line;
 }
 
+// An output file, compressed on its way when asked.
+struct Destination {
+  OutputFile file;
+  std::unique_ptr<CompressingSink> compressor;
+
+  bool open(const std::string& path, Compression compression, std::string& message) {
+    if (!file.open(path, message)) return false;
+    if (compression != Compression::NONE) compressor = std::make_unique<CompressingSink>(file.sink(), compression);
+    return true;
+  }
+  ByteSink& sink() { return compressor ? static_cast<ByteSink&>(*compressor) : file.sink(); }
+  // Ends the compressed stream, before the file is committed.
+  bool finish(std::string& message) {
+    int error = 0;
+    if (!compressor || compressor->finish(error)) return true;
+    message = visible(file.path()) + ": cannot write: " + std::strerror(error);
+    return false;
+  }
+};
+
+// What the run was doing last, for the message when memory runs out.
+struct RunState {
+  std::string stage = "starting";
+  std::optional<std::uint64_t> inputBytes;
+  bool projecting = false;
+};
+
+int runGuarded(const std::vector<std::string>& arguments, RunState& state);
+
 }  // namespace
 
 int runCommand(const std::vector<std::string>& arguments) {
+  RunState state;
+  try {
+    return runGuarded(arguments, state);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // Every output's temporary was removed as the run unwound; the old files are untouched.
+  std::uint64_t used = peakMemory();
+  std::string message = "out of memory while " + state.stage;
+  if (state.inputBytes) message += " (the table is " + mebibytes(*state.inputBytes) + ")";
+  if (used > 0) message += "; the run had grown to " + mebibytes(used) + " when more was refused";
+  message +=
+      "; nothing was written. Try a smaller table (split it into parts), or a machine or limit (ulimit -v) "
+      "that allows more memory";
+  if (state.projecting) message += "; --estimate tells what a projection needs before it is made";
+  return fail(EXIT_BAD_INPUT, message);
+}
+
+namespace {
+
+int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
   Options options;
   options.standardInputIsTerminal = ::isatty(STDIN_FILENO) == 1;
   std::string message;
@@ -133,10 +201,20 @@ int runCommand(const std::vector<std::string>& arguments) {
 
   std::vector<std::string> directories = pluginDirectories(options.pluginDirectories);
   std::string loadErrors;
-  loadPlugins(directories, loadErrors);
+  {
+    // The framework's warnings while loading (a plugin name met twice) are the
+    // command's to show, under -q's rule.
+    std::ostringstream warnings;
+    mvl::setWarningStream(&warnings);
+    loadPlugins(directories, loadErrors);
+    mvl::setWarningStream(nullptr);
+    std::istringstream lines(warnings.str());
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) warn(options.quiet, line);
+  }
   if (options.list) {
     std::cout << describePlugins();
-    if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << loadErrors;
+    if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << visibleLines(loadErrors);
     return EXIT_OK;
   }
   if (!mvl::PluginLister::pluginExists("Dyadform")) {
@@ -148,16 +226,21 @@ int runCommand(const std::vector<std::string>& arguments) {
                                     "--plugins DIR" +
                                     (loadErrors.empty() ? std::string() : "\n" + loadErrors));
   }
+  if (!loadErrors.empty()) {
+    if (loadErrors.back() == '\n') loadErrors.pop_back();
+    warn(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
+  }
 
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
   Destination output;
-  if (!options.estimate && !output.open(options.output, options.outputCompression, message))
+  if (!options.estimate && !output.open(options.output.value_or("-"), outputCompression(options), message))
     return fail(EXIT_BAD_INPUT, message);
   Destination nodesOutput;
-  if (!options.estimate && !options.nodesFile.empty() &&
-      !nodesOutput.open(options.nodesFile, options.nodesCompression, message))
+  if (!options.estimate && options.nodesFile &&
+      !nodesOutput.open(*options.nodesFile, nodesCompression(options), message))
     return fail(EXIT_BAD_INPUT, message);
+  const InputState input = inputState(*options.input);
   // Before the input is opened: looking at its first bytes may already wait on a pipe.
   TerminalProgress progress(!options.quiet);
   // A message starts on a line of its own, never after the progress.
@@ -165,13 +248,15 @@ int runCommand(const std::vector<std::string>& arguments) {
     progress.clear();
     return fail(status, text);
   };
-  std::unique_ptr<ByteSource> file = openFileSource(options.input, message);
+  std::unique_ptr<ByteSource> file = openFileSource(*options.input, message);
   if (!file) return failClear(EXIT_BAD_INPUT, message);
   std::optional<std::uint64_t> size;
+  if (input.regular) size = std::uint64_t(input.status.st_size);
   if (progress.enabled()) {
+    // Standard input redirected from a file has a size too.
     struct stat status;
-    int described = options.input == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(options.input.c_str(), &status);
-    if (described == 0 && S_ISREG(status.st_mode)) size = std::uint64_t(status.st_size);
+    if (*options.input == "-" && ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))
+      size = std::uint64_t(status.st_size);
     file = std::make_unique<CountingSource>(std::move(file), progress);
     progress.input(size, "");
   }
@@ -179,9 +264,12 @@ int runCommand(const std::vector<std::string>& arguments) {
   std::unique_ptr<ByteSource> source = decompressing(std::move(file), message, &compression);
   if (!source) return failClear(EXIT_BAD_INPUT, message);
   if (compression != Compression::NONE) progress.input(size, compressionName(compression));
+  if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
+  state.projecting = options.projectPart.has_value();
 
   PipelineHooks hooks;
-  hooks.progress = [&progress](const std::string& what) {
+  hooks.progress = [&progress, &state](const std::string& what) {
+    state.stage = what;
     // Reading is shown by the bytes the source counts.
     if (what != "reading") progress.step(what);
   };
@@ -190,7 +278,7 @@ int runCommand(const std::vector<std::string>& arguments) {
                              std::uint64_t rows) { watch.start(part1, part2, edge, rows); };
   hooks.runEnds = [&watch]() { watch.stop(); };
   // Output on the terminal itself would be torn by the line: it is left alone then.
-  bool outputOnTerminal = options.output == "-" && ::isatty(STDOUT_FILENO) == 1;
+  const bool outputOnTerminal = options.output.value_or("-") == "-" && ::isatty(STDOUT_FILENO) == 1;
   std::uint64_t toWrite = 0;
   hooks.writingStarts = [&](std::uint64_t total) {
     toWrite = total;
@@ -200,7 +288,7 @@ int runCommand(const std::vector<std::string>& arguments) {
   PipelineSinks sinks;
   if (!options.estimate) {
     sinks.graph = &output.sink();
-    if (!options.nodesFile.empty()) sinks.nodes = &nodesOutput.sink();
+    if (options.nodesFile) sinks.nodes = &nodesOutput.sink();
   }
   PipelineResult run = runPipeline(planOf(options), *source, sinks, hooks);
   if (!run.ok) {
@@ -208,27 +296,39 @@ int runCommand(const std::vector<std::string>& arguments) {
     // failing only at the member's end: the rest is decoded, and a failure there is
     // the one to report.
     if (compression != Compression::NONE) {
-      std::unique_ptr<char[]> scratch(new char[std::size_t(1) << 16]);
+      constexpr std::size_t BLOCK = std::size_t(1) << 16;
+      std::unique_ptr<char[]> scratch(new char[BLOCK]);
       int error = 0;
       long n;
-      while ((n = source->read(scratch.get(), std::size_t(1) << 16, error)) > 0) {
+      while ((n = source->read(scratch.get(), BLOCK, error)) > 0) {
       }
       if (n < 0) return failClear(EXIT_BAD_INPUT, source->name() + ": " + source->readFailure(error));
     }
     return failClear(EXIT_BAD_INPUT, run.message);
   }
+  // A table that grew, shrank or was replaced while it was read may have been read cut
+  // or mixed: what was made of it is not written.
+  if (input.regular && !sameInput(input, inputState(*options.input))) {
+    return failClear(EXIT_BAD_INPUT, *options.input +
+                                         ": the file changed while it was read; nothing was written. Run "
+                                         "again once whatever writes it has finished");
+  }
   if (options.estimate) {
     progress.clear();
     std::cout << run.summary.estimate << std::flush;
   } else {
-    if (!options.nodesFile.empty() && !nodesOutput.commit(message)) return failClear(EXIT_BAD_INPUT, message);
-    if (!output.commit(message)) return failClear(EXIT_BAD_INPUT, message);
+    std::vector<OutputFile*> outputs{&output.file};
+    if (options.nodesFile) outputs.push_back(&nodesOutput.file);
+    if (!output.finish(message) || (options.nodesFile && !nodesOutput.finish(message)))
+      return failClear(EXIT_BAD_INPUT, message);
+    if (!commitOutputs(outputs, message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
     if (!options.quiet) {
       std::cerr << "dyadform: "
-                << summaryLine(run.summary,
-                               output.file.isStandardOutput() ? std::string("standard output") : output.file.path(),
-                               options.format, options.outputCompression)
+                << summaryLine(
+                       run.summary,
+                       output.file.isStandardOutput() ? std::string("standard output") : visible(output.file.path()),
+                       outputFormat(options), outputCompression(options))
                 << std::endl;
     }
   }
@@ -240,5 +340,7 @@ int runCommand(const std::vector<std::string>& arguments) {
 #endif
   return EXIT_OK;
 }
+
+}  // namespace
 
 }  // namespace dyadform

@@ -1,12 +1,129 @@
 #include "app/Options.h"
 
-#include <cctype>
+#include <getopt.h>
+
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 
 namespace dyadform {
 
 namespace {
+
+// The index of each option in the table, which is also the order of --help.
+enum OptionIndex : int {
+  OUTPUT,
+  FORMAT,
+  COMPRESS,
+  PART1,
+  PART2,
+  EDGE,
+  DELIMITER,
+  TYPE,
+  NODES,
+  PLUGINS,
+  LIST,
+  QUIET,
+  HELP,
+  VERSION,
+  SPLIT,
+  TRIM,
+  EDGES,
+  AGGREGATE,
+  PROJECT,
+  WEIGHT,
+  MIN_WEIGHT,
+  ESTIMATE,
+  NODE_ATTR,
+  OPTION_COUNT
+};
+
+constexpr const char* MAIN = "Options";
+constexpr const char* SHAPING = "Table and result";
+
+// getopt_long answers a long option with this code plus its index.
+constexpr int LONG_CODE = 0x100;
+
+// Every option, at its OptionIndex.
+constexpr std::array<OptionInfo, OPTION_COUNT> TABLE = {{
+    {'o', "output", "FILE", nullptr, false, MAIN,
+     "where to write (- for standard output, the default); the\n"
+     "file appears only once complete"},
+    {'f', "format", "FORMAT", "graphml gexf json dot gv csv svg", false, MAIN,
+     "graphml, gexf, json (node-link), dot (or gv), csv (edge\n"
+     "list) or svg, in any letter case; by default taken from the\n"
+     "output's extension, else graphml"},
+    {'\0', "compress", "CODEC", "gzip zstd xz bzip2 none", false, MAIN,
+     "compress the output (and --nodes) with gzip, zstd, xz or\n"
+     "bzip2, or not at all with none (default: by the file's name,\n"
+     ".gz, .zst, .xz or .bz2, as in -o edges.csv.gz)"},
+    {'\0', "part1", "COLUMN", nullptr, false, MAIN, "the column of the first part (default: the first column)"},
+    {'\0', "part2", "COLUMN", nullptr, false, MAIN, "the column of the second part (default: the second column)"},
+    {'\0', "edge", "COLUMN", nullptr, false, MAIN,
+     "the column carried by the edges (default: the third column;\n"
+     "with two columns, the framework's viewMetric, all 0)"},
+    {'d', "delimiter", "C", nullptr, false, MAIN,
+     "the cell delimiter: one character, or tab (also \\t), comma\n"
+     "or semicolon (default: tab for a .tsv input, else a comma)"},
+    {'t', "type", "COL=TYPE", nullptr, true, MAIN,
+     "read a column as string (or str), integer (int), double\n"
+     "(float) or boolean (bool) instead of the type its cells\n"
+     "show (repeatable)"},
+    {'\0', "nodes", "FILE", nullptr, false, MAIN, "with the csv format, also write the node list there"},
+    {'\0', "plugins", "DIR", nullptr, true, MAIN,
+     "also load the plugins in DIR (repeatable); searched after\n"
+     "lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH"},
+    {'\0', "list", nullptr, nullptr, false, MAIN, "print the loaded plugins and their parameters"},
+    {'q', "quiet", nullptr, nullptr, false, MAIN, "print nothing on standard error but errors"},
+    {'h', "help", nullptr, nullptr, false, MAIN, "print this help"},
+    {'V', "version", nullptr, nullptr, false, MAIN, "print the version"},
+    {'\0', "split", "COL=SEP", nullptr, true, SHAPING,
+     "a cell of COL holding several values separated by SEP gives\n"
+     "one record per value (repeatable; with both part columns\n"
+     "split, every pair of their values)"},
+    {'\0', "trim", nullptr, nullptr, false, SHAPING, "strip white space around each split value"},
+    {'\0', "edges", "POLICY", "keep merge", false, SHAPING,
+     "keep (one edge per record, the default) or merge (one edge\n"
+     "per distinct pair, with its count of records)"},
+    {'\0', "aggregate", "AGG", "sum mean min max first last list", false, SHAPING,
+     "how merge combines the pair's edge values: sum, mean, min,\n"
+     "max (numeric columns), first, last, list (joined by ;);\n"
+     "default sum for a numeric column, else first"},
+    {'\0', "project", "PART", "part1 part2", false, SHAPING,
+     "write the one-part projection on part1 or part2 instead:\n"
+     "two nodes joined when they share a neighbour"},
+    {'\0', "weight", "W", "count newman jaccard", false, SHAPING,
+     "the projection's edge weight: count (shared neighbours, the\n"
+     "default), newman (collaboration weight) or jaccard"},
+    {'\0', "min-weight", "X", nullptr, false, SHAPING, "keep only projected edges of weight X or more"},
+    {'\0', "estimate", nullptr, nullptr, false, SHAPING,
+     "print the projection's number of edges and the memory it\n"
+     "needs, and write nothing"},
+    {'\0', "node-attr", "[part1:|part2:]COL[=RULE]", nullptr, true, SHAPING,
+     "give each node COL's value over the rows it stands for:\n"
+     "first (the default), last, count-distinct or list; with\n"
+     "part1: or part2:, only the nodes of that part (repeatable)"},
+}};
+
+constexpr bool same(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The parser finds an option's meaning by its index: each entry must sit at its own.
+static_assert(same(TABLE[OUTPUT].longName, "output") && same(TABLE[FORMAT].longName, "format") &&
+              same(TABLE[COMPRESS].longName, "compress") && same(TABLE[PART1].longName, "part1") &&
+              same(TABLE[PART2].longName, "part2") && same(TABLE[EDGE].longName, "edge") &&
+              same(TABLE[DELIMITER].longName, "delimiter") && same(TABLE[TYPE].longName, "type") &&
+              same(TABLE[NODES].longName, "nodes") && same(TABLE[PLUGINS].longName, "plugins") &&
+              same(TABLE[LIST].longName, "list") && same(TABLE[QUIET].longName, "quiet") &&
+              same(TABLE[HELP].longName, "help") && same(TABLE[VERSION].longName, "version") &&
+              same(TABLE[SPLIT].longName, "split") && same(TABLE[TRIM].longName, "trim") &&
+              same(TABLE[EDGES].longName, "edges") && same(TABLE[AGGREGATE].longName, "aggregate") &&
+              same(TABLE[PROJECT].longName, "project") && same(TABLE[WEIGHT].longName, "weight") &&
+              same(TABLE[MIN_WEIGHT].longName, "min-weight") && same(TABLE[ESTIMATE].longName, "estimate") &&
+              same(TABLE[NODE_ATTR].longName, "node-attr"));
 
 bool parseDelimiter(const std::string& text, char& delimiter) {
   if (text == "tab" || text == "\\t" || text == "\t") {
@@ -24,169 +141,142 @@ bool parseDelimiter(const std::string& text, char& delimiter) {
   return true;
 }
 
-}  // namespace
+// "--name" of "--name=value".
+std::string longNameOf(const std::string& argument) { return argument.substr(0, argument.find('=')); }
 
-bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& message) {
-  std::vector<std::string> positional;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-      positional.push_back(argument);
-      continue;
+// Reads the value of option `index`, spelled `name` on the command line.
+bool takeValue(int index, const std::string& name, const std::string& value, Options& options, std::string& message) {
+  if (value.empty()) {
+    if (index == OUTPUT) {
+      message = "option " + name + " needs a file name (or - for standard output)";
+    } else if (index == NODES) {
+      message = "option " + name + " needs a file name";
+    } else {
+      message = "option " + name + " needs a value, not an empty one; see dyadform --help";
     }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
+    return false;
+  }
+  switch (index) {
+    case OUTPUT: options.output = value; break;
+    case FORMAT: {
+      Format format;
+      if (!parseFormat(value, format)) {
+        message = "unknown format \"" + value + "\"; use graphml, gexf, json, dot, csv or svg";
+        return false;
+      }
+      options.format = format;
+      break;
     }
-    std::string name = argument;
-    std::string value;
-    bool hasValue = false;
-    std::size_t equals = argument.find('=');
-    if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-      hasValue = true;
+    case COMPRESS: {
+      Compression compression;
+      if (!parseCompression(value, compression)) {
+        message = "--compress takes gzip, zstd, xz, bzip2 or none (got \"" + value + "\")";
+        return false;
+      }
+      options.compress = compression;
+      break;
     }
-    auto takeValue = [&](std::string& into) {
-      if (hasValue) {
-        into = value;
-        return true;
-      }
-      if (i + 1 >= arguments.size()) {
-        message = "option " + name + " needs a value; see dyadform --help";
-        return false;
-      }
-      into = arguments[++i];
-      return true;
-    };
-    auto noValue = [&]() {
-      if (!hasValue) return true;
-      message = "option " + name + " takes no value; see dyadform --help";
-      return false;
-    };
-    std::string text;
-    if (name == "-h" || name == "--help") {
-      if (!noValue()) return false;
-      options.help = true;
-    } else if (name == "-V" || name == "--version") {
-      if (!noValue()) return false;
-      options.version = true;
-    } else if (name == "-q" || name == "--quiet") {
-      if (!noValue()) return false;
-      options.quiet = true;
-    } else if (name == "--list") {
-      if (!noValue()) return false;
-      options.list = true;
-    } else if (name == "-o" || name == "--output") {
-      if (!takeValue(options.output)) return false;
-      if (options.output.empty()) {
-        message = "option " + name + " needs a file name (or - for standard output)";
-        return false;
-      }
-    } else if (name == "--compress") {
-      if (!takeValue(text)) return false;
-      if (!parseCompression(text, options.compress)) {
-        message = "--compress takes gzip, zstd, xz, bzip2 or none (got \"" + text + "\")";
-        return false;
-      }
-      options.compressGiven = true;
-    } else if (name == "-f" || name == "--format") {
-      if (!takeValue(text)) return false;
-      if (!parseFormat(text, options.format)) {
-        message = "unknown format \"" + text + "\"; use graphml, gexf, json, dot, csv or svg";
-        return false;
-      }
-      options.formatGiven = true;
-    } else if (name == "--part1") {
-      if (!takeValue(options.part1)) return false;
-    } else if (name == "--part2") {
-      if (!takeValue(options.part2)) return false;
-    } else if (name == "--edge") {
-      if (!takeValue(options.edge)) return false;
-    } else if (name == "-d" || name == "--delimiter") {
-      if (!takeValue(text)) return false;
-      if (!parseDelimiter(text, options.delimiter)) {
-        message = "the delimiter \"" + text +
+    case PART1: options.part1 = value; break;
+    case PART2: options.part2 = value; break;
+    case EDGE: options.edge = value; break;
+    case DELIMITER: {
+      char delimiter;
+      if (!parseDelimiter(value, delimiter)) {
+        message = "the delimiter \"" + value +
                   "\" is not one ASCII character other than a quote or a line break; use for example , ; tab";
         return false;
       }
-    } else if (name == "-t" || name == "--type") {
-      if (!takeValue(text)) return false;
-      std::size_t at = text.rfind('=');
-      ColumnType type;
-      if (at == std::string::npos || at == 0 || !parseColumnType(text.substr(at + 1), type)) {
-        message = "--type needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got \"" + text + "\")";
-        return false;
-      }
-      options.types.emplace_back(text.substr(0, at), type);
-    } else if (name == "--plugins") {
-      if (!takeValue(text)) return false;
-      options.pluginDirectories.push_back(text);
-    } else if (name == "--nodes") {
-      if (!takeValue(options.nodesFile)) return false;
-      if (options.nodesFile.empty()) {
-        message = "option --nodes needs a file name";
-        return false;
-      }
-    } else if (name == "--split") {
-      if (!takeValue(text)) return false;
-      SplitRule rule;
-      if (!parseSplitRule(text, rule, message)) return false;
-      options.splits.push_back(rule);
-    } else if (name == "--trim") {
-      if (!noValue()) return false;
-      options.trim = true;
-    } else if (name == "--edges") {
-      if (!takeValue(text)) return false;
-      if (!parseEdgePolicy(text, options.edges)) {
-        message = "--edges takes keep or merge (got \"" + text + "\")";
-        return false;
-      }
-    } else if (name == "--aggregate") {
-      if (!takeValue(text)) return false;
-      if (!parseAggregate(text, options.aggregate)) {
-        message = "--aggregate takes sum, mean, min, max, first, last or list (got \"" + text + "\")";
-        return false;
-      }
-      options.aggregateGiven = true;
-    } else if (name == "--project") {
-      if (!takeValue(text)) return false;
-      if (text != "part1" && text != "part2") {
-        message = "--project takes part1 or part2 (got \"" + text + "\")";
-        return false;
-      }
-      options.project = true;
-      options.projectPart = text == "part1" ? 0 : 1;
-    } else if (name == "--weight") {
-      if (!takeValue(text)) return false;
-      if (!parseProjectionWeight(text, options.weight)) {
-        message = "--weight takes count, newman or jaccard (got \"" + text + "\")";
-        return false;
-      }
-      options.weightGiven = true;
-    } else if (name == "--min-weight") {
-      if (!takeValue(text)) return false;
-      const char* end = text.data() + text.size();
-      auto [ptr, ec] = std::from_chars(text.data(), end, options.minWeight);
-      if (text.empty() || ec != std::errc() || ptr != end || std::isnan(options.minWeight)) {
-        message = "--min-weight takes a number, for example 2 or 0.25 (got \"" + text + "\")";
-        return false;
-      }
-      options.minWeightGiven = true;
-    } else if (name == "--estimate") {
-      if (!noValue()) return false;
-      options.estimate = true;
-    } else if (name == "--node-attr") {
-      if (!takeValue(text)) return false;
-      NodeAttributeRule rule;
-      if (!parseNodeAttributeRule(text, rule, message)) return false;
-      options.nodeAttributes.push_back(rule);
-    } else {
-      message = "unknown option " + name + "; see dyadform --help";
-      return false;
+      options.delimiter = delimiter;
+      break;
     }
+    case TYPE: {
+      std::size_t at = value.rfind('=');
+      ColumnType type;
+      if (at == std::string::npos || at == 0 || !parseColumnType(value.substr(at + 1), type)) {
+        message = "--type needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got \"" + value + "\")";
+        return false;
+      }
+      options.types.emplace_back(value.substr(0, at), type);
+      break;
+    }
+    case NODES: options.nodesFile = value; break;
+    case PLUGINS: options.pluginDirectories.push_back(value); break;
+    case SPLIT: {
+      SplitRule rule;
+      if (!parseSplitRule(value, rule, message)) return false;
+      options.splits.push_back(rule);
+      break;
+    }
+    case EDGES: {
+      EdgePolicy policy;
+      if (!parseEdgePolicy(value, policy)) {
+        message = "--edges takes keep or merge (got \"" + value + "\")";
+        return false;
+      }
+      options.edges = policy;
+      break;
+    }
+    case AGGREGATE: {
+      Aggregate aggregate;
+      if (!parseAggregate(value, aggregate)) {
+        message = "--aggregate takes sum, mean, min, max, first, last or list (got \"" + value + "\")";
+        return false;
+      }
+      options.aggregate = aggregate;
+      break;
+    }
+    case PROJECT:
+      if (value != "part1" && value != "part2") {
+        message = "--project takes part1 or part2 (got \"" + value + "\")";
+        return false;
+      }
+      options.projectPart = value == "part1" ? 0 : 1;
+      break;
+    case WEIGHT: {
+      ProjectionWeight weight;
+      if (!parseProjectionWeight(value, weight)) {
+        message = "--weight takes count, newman or jaccard (got \"" + value + "\")";
+        return false;
+      }
+      options.weight = weight;
+      break;
+    }
+    case MIN_WEIGHT: {
+      double minimum = 0;
+      const char* end = value.data() + value.size();
+      auto [ptr, ec] = std::from_chars(value.data(), end, minimum);
+      if (ec != std::errc() || ptr != end || std::isnan(minimum)) {
+        message = "--min-weight takes a number, for example 2 or 0.25 (got \"" + value + "\")";
+        return false;
+      }
+      options.minWeight = minimum;
+      break;
+    }
+    case NODE_ATTR: {
+      NodeAttributeRule rule;
+      if (!parseNodeAttributeRule(value, rule, message)) return false;
+      options.nodeAttributes.push_back(rule);
+      break;
+    }
+    default: break;
   }
+  return true;
+}
+
+void setFlag(int index, Options& options) {
+  switch (index) {
+    case LIST: options.list = true; break;
+    case QUIET: options.quiet = true; break;
+    case HELP: options.help = true; break;
+    case VERSION: options.version = true; break;
+    case TRIM: options.trim = true; break;
+    case ESTIMATE: options.estimate = true; break;
+    default: break;
+  }
+}
+
+// The rules between options, once every argument is read.
+bool checkTogether(const std::vector<std::string>& positional, Options& options, std::string& message) {
   if (options.help || options.version) return true;
   if (positional.size() > 1) {
     message = "one input file is expected, got " + std::to_string(positional.size()) + " (\"" + positional[0] +
@@ -199,27 +289,25 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       message = "no input file; name a CSV file (or - for standard input); see dyadform --help";
       return false;
     }
-    positional.emplace_back("-");
   }
-  options.input = positional[0];
-  if (!options.formatGiven && options.output != "-" &&
-      !formatFromPath(withoutCompressionExtension(options.output), options.format)) {
-    message = "cannot tell the format from the name \"" + options.output +
-              "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg (then .gz, .zst, .xz or .bz2 to compress "
-              "it), or use --format";
+  const std::string input = positional.empty() ? std::string("-") : positional[0];
+  if (input.empty()) {
+    message = "the input file name is empty; name a CSV file (or - for standard input)";
     return false;
   }
-  auto compressionOfFile = [&](const std::string& path) {
-    if (options.compressGiven) return options.compress;
-    return path == "-" ? Compression::NONE : compressionFromPath(path);
-  };
-  options.outputCompression = compressionOfFile(options.output);
-  if (!options.nodesFile.empty()) options.nodesCompression = compressionOfFile(options.nodesFile);
-  if (!options.nodesFile.empty() && options.format != Format::CSV) {
+  options.input = input;
+  Format format = Format::GRAPHML;
+  if (!options.format && options.output && *options.output != "-" &&
+      !formatFromPath(withoutCompressionExtension(*options.output), format)) {
+    message = "cannot tell the format from the name \"" + *options.output +
+              "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or use --format";
+    return false;
+  }
+  if (options.nodesFile && outputFormat(options) != Format::CSV) {
     message = "--nodes goes with the CSV edge list (.csv or --format csv)";
     return false;
   }
-  if (!options.nodesFile.empty() && options.nodesFile == options.output) {
+  if (options.nodesFile && options.nodesFile == options.output) {
     message = "--nodes and --output name the same file";
     return false;
   }
@@ -227,14 +315,20 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     message = "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too";
     return false;
   }
-  if (options.aggregateGiven && options.edges != EdgePolicy::MERGE) {
+  for (std::size_t i = 0; i < options.splits.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (options.splits[j].column != options.splits[i].column) continue;
+      message = "--split gives the column \"" + options.splits[i].column + "\" twice; give one separator per column";
+      return false;
+    }
+  }
+  if (options.aggregate && options.edges != EdgePolicy::MERGE) {
     message = "--aggregate goes with --edges merge";
     return false;
   }
-  if (!options.project) {
-    for (const char* given :
-         {options.weightGiven ? "--weight" : nullptr, options.minWeightGiven ? "--min-weight" : nullptr,
-          options.estimate ? "--estimate" : nullptr}) {
+  if (!options.projectPart) {
+    for (const char* given : {options.weight ? "--weight" : nullptr, options.minWeight ? "--min-weight" : nullptr,
+                              options.estimate ? "--estimate" : nullptr}) {
       if (given == nullptr) continue;
       message = std::string(given) + " goes with --project part1 or --project part2";
       return false;
@@ -242,12 +336,163 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
   } else if (options.edges == EdgePolicy::MERGE) {
     message = "--edges merge and --project do not go together: a projection has one edge per pair already";
     return false;
-  } else if (options.format == Format::SVG && !options.estimate) {
+  } else if (outputFormat(options) == Format::SVG && !options.estimate) {
     message = "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv";
     return false;
   }
   return true;
 }
+
+// Left column of an option in --help: "  -o, --output FILE".
+std::string helpName(const OptionInfo& option) {
+  std::string name = "  ";
+  name += option.shortName != '\0' ? std::string{'-', option.shortName, ','} + " " : "    ";
+  name += "--";
+  name += option.longName;
+  if (option.valueName != nullptr) name += std::string(" ") + option.valueName;
+  return name;
+}
+
+std::string helpSection(const char* section) {
+  constexpr std::size_t COLUMN = 24;
+  std::string text = std::string(section) + ":\n";
+  for (const OptionInfo& option : optionTable()) {
+    if (std::string_view(option.section) != section) continue;
+    std::string name = helpName(option);
+    std::string_view help = option.help;
+    bool first = true;
+    if (name.size() + 2 > COLUMN) {
+      text += name + "\n";
+      first = false;
+    }
+    while (!help.empty()) {
+      std::size_t end = help.find('\n');
+      std::string_view line = help.substr(0, end);
+      text += first ? name + std::string(COLUMN - name.size(), ' ') : std::string(COLUMN, ' ');
+      text.append(line.data(), line.size());
+      text += '\n';
+      first = false;
+      help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::vector<OptionInfo>& optionTable() {
+  static const std::vector<OptionInfo> table(TABLE.begin(), TABLE.end());
+  return table;
+}
+
+bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& message) {
+  const std::vector<OptionInfo>& table = optionTable();
+  // "-": every argument comes back in order, a non-option as the value of option 1, so
+  // that POSIXLY_CORRECT cannot make "in.csv -o out.csv" an input and two more.
+  // ':': a missing value is told apart from an unknown option.
+  std::string shortOptions = "-:";
+  std::vector<option> longOptions;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const OptionInfo& info = table[k];
+    if (info.shortName != '\0') {
+      shortOptions += info.shortName;
+      if (info.valueName != nullptr) shortOptions += ':';
+    }
+    longOptions.push_back(
+        {info.longName, info.valueName != nullptr ? required_argument : no_argument, nullptr, LONG_CODE + int(k)});
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long wants writable strings; a copy keeps `arguments` as it is.
+  std::vector<std::string> copies;
+  copies.reserve(arguments.size() + 1);
+  copies.emplace_back("dyadform");
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
+  for (std::string& copy : copies) argv.push_back(copy.data());
+  argv.push_back(nullptr);
+  const int argc = int(copies.size());
+
+  auto shortIndex = [&](int c) {
+    for (std::size_t k = 0; k < table.size(); ++k)
+      if (table[k].shortName != '\0' && table[k].shortName == c) return int(k);
+    return -1;
+  };
+  std::vector<std::string> positional;
+  // optind = 0 starts the C library's scan afresh, forgetting any earlier one.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    // The argument getopt_long reads now: a bundle of short options is read one letter
+    // per call with optind still on it.
+    const int at = optind == 0 ? 1 : optind;
+    const std::string token = at < argc ? copies[std::size_t(at)] : std::string();
+    const int c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    if (c == -1) break;
+    const bool isLong = token.compare(0, 2, "--") == 0;
+    if (c == 1) {
+      positional.emplace_back(optarg);
+      continue;
+    }
+    if (c == '?' || c == ':') {
+      if (!isLong) {
+        std::string name{'-', char(optopt)};
+        message = c == ':' ? "option " + name + " needs a value; see dyadform --help"
+                           : "unknown option " + name + "; see dyadform --help";
+        return false;
+      }
+      std::string name = longNameOf(token);
+      int known = -1;
+      for (std::size_t k = 0; k < table.size(); ++k)
+        if (name.compare(2, std::string::npos, table[k].longName) == 0) known = int(k);
+      if (known < 0) {
+        message = "unknown option " + name + "; see dyadform --help";
+      } else if (c == ':') {
+        message = "option " + name + " needs a value; see dyadform --help";
+      } else {
+        message = "option " + name + " takes no value; see dyadform --help";
+      }
+      return false;
+    }
+    int index = c >= LONG_CODE ? c - LONG_CODE : shortIndex(c);
+    std::string name = isLong ? longNameOf(token) : std::string{'-', char(c)};
+    // getopt_long takes any unambiguous abbreviation; only the full name is an option here.
+    if (isLong && name.compare(2, std::string::npos, table[std::size_t(index)].longName) != 0) {
+      message = "unknown option " + name + "; see dyadform --help";
+      return false;
+    }
+    if (table[std::size_t(index)].valueName == nullptr) {
+      setFlag(index, options);
+    } else if (!takeValue(index, name, optarg, options, message)) {
+      return false;
+    }
+  }
+  // After "--", every argument is an input.
+  for (int i = optind; i < argc; ++i) positional.push_back(copies[std::size_t(i)]);
+  return checkTogether(positional, options, message);
+}
+
+Format outputFormat(const Options& options) {
+  if (options.format) return *options.format;
+  Format format = Format::GRAPHML;
+  if (options.output && *options.output != "-" && formatFromPath(withoutCompressionExtension(*options.output), format))
+    return format;
+  return Format::GRAPHML;
+}
+
+namespace {
+
+Compression compressionOfFile(const Options& options, const std::optional<std::string>& path) {
+  if (options.compress) return *options.compress;
+  return !path || *path == "-" ? Compression::NONE : compressionFromPath(*path);
+}
+
+}  // namespace
+
+Compression outputCompression(const Options& options) { return compressionOfFile(options, options.output); }
+
+Compression nodesCompression(const Options& options) { return compressionOfFile(options, options.nodesFile); }
 
 std::string helpText() {
   return R"(Usage: dyadform [options] [INPUT]
@@ -259,52 +504,8 @@ of the first column, one for each distinct text of the second, and one edge for 
 row, from its first text to its second, carrying the row's value of a third column
 and a label "first->second".
 
-Options:
-  -o, --output FILE     where to write (- for standard output, the default); the
-                        file appears only once complete
-  -f, --format FORMAT   graphml, gexf, json (node-link), dot, csv (edge list) or svg;
-                        by default taken from the output's extension, else graphml
-      --compress CODEC  compress the output (and --nodes) with gzip, zstd, xz or
-                        bzip2, or not at all with none (default: by the file's name,
-                        .gz, .zst, .xz or .bz2, as in -o edges.csv.gz)
-      --part1 COLUMN    the column of the first part (default: the first column)
-      --part2 COLUMN    the column of the second part (default: the second column)
-      --edge COLUMN     the column carried by the edges (default: the third column;
-                        with two columns, the framework's viewMetric, all 0)
-  -d, --delimiter C     the cell delimiter: one character, or tab (default: tab for
-                        a .tsv input, else a comma)
-  -t, --type COL=TYPE   read a column as string, integer, double or boolean instead
-                        of the type its cells show (repeatable)
-      --nodes FILE      with the csv format, also write the node list there
-      --plugins DIR     also load the plugins in DIR (repeatable); searched after
-                        lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH
-      --list            print the loaded plugins and their parameters
-  -q, --quiet           print nothing on standard error but errors
-  -h, --help            print this help
-  -V, --version         print the version
-
-Table and result:
-      --split COL=SEP   a cell of COL holding several values separated by SEP gives
-                        one record per value (repeatable; with both part columns
-                        split, every pair of their values)
-      --trim            strip white space around each split value
-      --edges POLICY    keep (one edge per record, the default) or merge (one edge
-                        per distinct pair, with its count of records)
-      --aggregate AGG   how merge combines the pair's edge values: sum, mean, min,
-                        max (numeric columns), first, last, list (joined by ;);
-                        default sum for a numeric column, else first
-      --project PART    write the one-part projection on part1 or part2 instead:
-                        two nodes joined when they share a neighbour
-      --weight W        the projection's edge weight: count (shared neighbours, the
-                        default), newman (collaboration weight) or jaccard
-      --min-weight X    keep only projected edges of weight X or more
-      --estimate        print the projection's number of edges and the memory it
-                        needs, and write nothing
-      --node-attr [part1:|part2:]COL[=RULE]
-                        give each node COL's value over the rows it stands for:
-                        first (the default), last, count-distinct or list; with
-                        part1: or part2:, only the nodes of that part (repeatable)
-
+)" + helpSection(MAIN) +
+         "\n" + helpSection(SHAPING) + R"(
 Examples:
   dyadform examples/southern_women.csv -o women.graphml
   dyadform --part1 event --part2 woman --edge day examples/southern_women.csv -o events.gexf

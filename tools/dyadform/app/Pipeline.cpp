@@ -3,6 +3,7 @@
 #include "app/Outputs.h"
 #include "input/CsvTable.h"
 #include "input/Split.h"
+#include "model/MessageText.h"
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
@@ -64,12 +65,12 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
     summary.records = table.rowCount;
   }
 
-  const std::string headerPlace = table.source + ":1: ";
+  const std::string headerPlace = visible(table.source) + ":1: ";
   auto findColumn = [&](const std::string& name, const char* option, int& index) {
     index = table.findColumn(name);
     if (index >= 0) return true;
-    message =
-        headerPlace + "no column is named \"" + name + "\" (" + option + "); the columns are " + table.columnList();
+    message = headerPlace + "no column is named \"" + visible(name) + "\" (" + option + "); the columns are " +
+              table.columnList();
     return false;
   };
   int part1 = 0, part2 = 1, edge = 2;

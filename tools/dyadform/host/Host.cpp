@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include "input/CellReading.h"
+#include "model/MessageText.h"
 
 #include <marvola/BooleanProperty.h>
 #include <marvola/DataSet.h>
@@ -94,8 +95,8 @@ bool checkCells(const CsvTable& table, std::size_t c, ColumnType type, std::stri
   const TextColumn& column = table.columns[c];
   for (std::size_t r = 0; r < column.size(); ++r) {
     if (readsAs(type, column.cell(r))) continue;
-    message = positionPrefix(table.source, table.cellPosition(r, c)) + "\"" + std::string(column.cell(r)) +
-              "\" does not read as " + columnTypeName(type) + ", the type of column \"" + column.name +
+    message = positionPrefix(table.source, table.cellPosition(r, c)) + "\"" + visible(column.cell(r)) +
+              "\" does not read as " + columnTypeName(type) + ", the type of column \"" + visible(column.name) +
               "\"; correct the cell or give the column another type with --type";
     return false;
   }
@@ -203,7 +204,7 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
       // column fits it without loss.
       if (!forced && type == ColumnType::INTEGER) type = ColumnType::DOUBLE;
       if (type != ColumnType::DOUBLE || dynamic_cast<mvl::DoubleProperty*>(existing) == nullptr) {
-        message = positionPrefix(table.source, table.headerPositions[c]) + "the column name \"" + column.name +
+        message = positionPrefix(table.source, table.headerPositions[c]) + "the column name \"" + visible(column.name) +
                   "\" is the framework's own double property and this column is " + columnTypeName(type) +
                   "; rename the column";
         return false;
@@ -244,7 +245,7 @@ bool buildTableGraph(CsvTable& table, const std::vector<std::optional<ColumnType
     }
     if (property == nullptr) {
       message = positionPrefix(table.source, table.headerPositions[c]) + "the framework refused a property named \"" +
-                column.name + "\"; rename the column";
+                visible(column.name) + "\"; rename the column";
       return false;
     }
     graph.properties.push_back(property);

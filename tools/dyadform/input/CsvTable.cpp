@@ -1,5 +1,6 @@
 #include "input/CsvTable.h"
 
+#include "model/MessageText.h"
 #include "model/Utf8.h"
 
 #include <csv.h>
@@ -13,7 +14,7 @@
 namespace dyadform {
 
 std::string positionPrefix(const std::string& source, SourcePosition position) {
-  return source + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) + ": ";
+  return visible(source) + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) + ": ";
 }
 
 namespace {
@@ -165,7 +166,7 @@ struct Parser {
       }
       auto [it, inserted] = seen.emplace(header[i], i);
       if (!inserted) {
-        fail(table.headerPositions[i], "the column name \"" + header[i] + "\" is used by columns " +
+        fail(table.headerPositions[i], "the column name \"" + visible(header[i]) + "\" is used by columns " +
                                            std::to_string(it->second + 1) + " and " + std::to_string(i + 1) +
                                            "; give every column its own name");
         return;
@@ -194,9 +195,10 @@ std::uint64_t CsvTable::rowLine(std::size_t row) const {
 }
 
 std::string CsvTable::columnList() const {
-  std::string list;
-  for (const TextColumn& column : columns) list += (list.empty() ? "" : ", ") + column.name;
-  return list;
+  std::vector<std::string_view> names;
+  names.reserve(columns.size());
+  for (const TextColumn& column : columns) names.push_back(column.name);
+  return nameList(names);
 }
 
 SourcePosition CsvTable::cellPosition(std::size_t row, std::size_t column) const {

@@ -1,5 +1,7 @@
 #include "input/Split.h"
 
+#include "model/MessageText.h"
+
 #include <algorithm>
 
 namespace dyadform {
@@ -51,7 +53,7 @@ bool splitTable(const CsvTable& table, const std::vector<SplitRule>& rules, bool
     int column = table.findColumn(rule.column);
     if (column < 0) {
       // Worded as the other options' unknown columns are, at the header's line.
-      message = table.source + ":1: no column is named \"" + rule.column + "\" (--split); the columns are " +
+      message = visible(table.source) + ":1: no column is named \"" + visible(rule.column) + "\" (--split); the columns are " +
                 table.columnList();
       return false;
     }

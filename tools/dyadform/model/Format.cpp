@@ -29,7 +29,7 @@ const char* formatName(Format format) {
 
 bool parseFormat(std::string_view name, Format& format) {
   std::string n = lower(name);
-  if (n == "graphml" || n == "xml") {
+  if (n == "graphml") {
     format = Format::GRAPHML;
   } else if (n == "gexf") {
     format = Format::GEXF;

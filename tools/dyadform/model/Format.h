@@ -1,4 +1,4 @@
-// The output formats.
+// The output formats and their names.
 #ifndef DYADFORM_FORMAT_H
 #define DYADFORM_FORMAT_H
 
@@ -9,9 +9,9 @@ namespace dyadform {
 enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG };
 
 const char* formatName(Format format);
-// "graphml", "gexf", "json", "dot" (or "gv"), "csv", "svg".
+// "graphml", "gexf", "json", "dot" (or "gv"), "csv", "svg", in any letter case.
 bool parseFormat(std::string_view name, Format& format);
-// From the file name's extension (".graphml", ".xml", ".gexf", ".json", ".dot", ".gv", ".csv",
+// From the file name's extension (".graphml", ".gexf", ".json", ".dot", ".gv", ".csv",
 // ".svg"), in any letter case.
 bool formatFromPath(std::string_view path, Format& format);
 

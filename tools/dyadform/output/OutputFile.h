@@ -1,19 +1,34 @@
-// Output files that appear only when complete.
+// Output files that appear only when complete, all of a run's or none.
 //
-// OutputFile writes to a temporary file made with mkstemp in the target's directory and
-// renames it over the target only on commit(), so a failed or interrupted run leaves an
-// existing file byte for byte as it was and never leaves a partial one. "-" stands for
-// standard output, which is written directly. The temporary gets the mode of the file it
-// replaces, or 0666 under the umask for a new file. A fatal signal (SIGINT, SIGTERM,
-// SIGHUP, SIGPIPE and the crash signals) removes every temporary still open before the
-// process ends.
+// What a target is decides how it is written:
+//   - a regular file, or a name that does not exist: written to a temporary file made with
+//     mkstemp beside it and renamed over it only when every output of the run is complete,
+//     so a failed or interrupted run leaves the old file byte for byte as it was and never
+//     a partial one. The temporary gets the permission bits (never set-id or sticky bits)
+//     of the regular file it replaces, or 0666 under the umask for a new file;
+//   - a character device (/dev/null, a terminal) or a FIFO: opened and written in place
+//     as the bytes are made, since renaming a file over it would not reach its reader;
+//   - "-": standard output, written directly;
+//   - a directory, a block device or a socket: refused.
+// A symbolic link is followed to what it names, which is then written as above, and the
+// link stays. In a folder that others may write to and that has the sticky bit (/tmp), a
+// link is followed only when it belongs to the user running the command or to the
+// folder's owner, so a link another user planted there is refused.
+//
+// A fatal signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGXCPU, the crash signals and the other signals that end a process) removes every
+// temporary still open before the process ends. SIGXFSZ is ignored, so that going past
+// `ulimit -f` fails the write with "File too large" and the run ends with its message.
 #ifndef DYADFORM_OUTPUTFILE_H
 #define DYADFORM_OUTPUTFILE_H
 
 #include "output/ByteSink.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dyadform {
 
@@ -25,14 +40,17 @@ class OutputFile {
   // Removes the temporary when commit() was not reached.
   ~OutputFile();
 
-  // Makes the temporary beside `path` (or takes standard output for "-"). On failure
-  // answers false with a message that names the path and the reason.
+  // Makes the temporary beside the file `path` names (or opens a device or FIFO in
+  // place, or takes standard output for "-"). On failure answers false with a message
+  // that names the path and the reason.
   bool open(const std::string& path, std::string& message);
   int fd() const { return descriptor; }
   // Where the writers put the file's bytes.
   ByteSink& sink() { return *bytes; }
   const std::string& path() const { return target; }
   bool isStandardOutput() const { return toStdout; }
+  // Written as the bytes come (standard output, a device, a FIFO): nothing to rename.
+  bool isInPlace() const { return inPlace; }
   // Closes the temporary and renames it over the target. On failure the temporary is
   // removed and the target left as it was.
   bool commit(std::string& message);
@@ -40,13 +58,27 @@ class OutputFile {
   void discard();
 
  private:
+  friend bool commitOutputs(const std::vector<OutputFile*>&, std::string&, const std::function<void(std::size_t)>&);
+
   std::string target;
+  // Where the temporary goes: the end of the target's links.
+  std::string destination;
   std::string temporary;
   int descriptor = -1;
   bool toStdout = false;
+  bool inPlace = false;
   std::unique_ptr<DescriptorSink> bytes;
   int slot = -1;
 };
+
+// Commits every open output of `files` or none: the temporaries are closed and each
+// rename is checked first (the folder writable, the target replaceable); a rename that
+// still fails puts the targets already replaced back as they were (an old file is
+// swapped in with the new one and removed only once every rename has happened). Outputs
+// written in place are only closed. `beforeRename` (for tests) is called with each
+// index before its rename. On failure every temporary is removed and `message` says why.
+bool commitOutputs(const std::vector<OutputFile*>& files, std::string& message,
+                   const std::function<void(std::size_t)>& beforeRename = {});
 
 }  // namespace dyadform
 

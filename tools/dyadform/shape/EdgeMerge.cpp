@@ -3,7 +3,6 @@
 #include "shape/FieldNames.h"
 
 #include <cmath>
-#include <unordered_map>
 
 namespace dyadform {
 
@@ -150,24 +149,58 @@ ColumnType aggregateType(Aggregate aggregate, ColumnType valueType) {
   return valueType;
 }
 
+void pairLeaders(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
+                 const std::vector<std::uint32_t>& targets, std::vector<std::uint32_t>& leaders) {
+  // The edges grouped by source, in edge order within a group (a counting sort); then,
+  // source by source, a mark per target node holds the group's first edge to it. No
+  // hash is involved, so no choice of pairs can make it slow.
+  const std::size_t edges = sources.size();
+  std::vector<std::uint32_t> start(nodeCount + 1, 0);
+  for (std::uint32_t s : sources) ++start[s + 1];
+  for (std::size_t i = 0; i < nodeCount; ++i) start[i + 1] += start[i];
+  std::vector<std::uint32_t> grouped(edges);
+  {
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t e = 0; e < edges; ++e) grouped[next[sources[e]]++] = std::uint32_t(e);
+  }
+  constexpr std::uint32_t NONE = ~std::uint32_t(0);
+  std::vector<std::uint32_t> seen(nodeCount, NONE), first(nodeCount);
+  leaders.assign(edges, 0);
+  for (std::uint32_t s = 0; s < nodeCount; ++s) {
+    for (std::uint32_t k = start[s]; k < start[s + 1]; ++k) {
+      std::uint32_t e = grouped[k];
+      std::uint32_t t = targets[e];
+      if (seen[t] != s) {
+        seen[t] = s;
+        first[t] = e;
+      }
+      leaders[e] = first[t];
+    }
+  }
+}
+
 void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& merged) {
   merged = MergedEdges();
   const ValueColumn& column = graph.edgeValue;
   ColumnType valueType = aggregateType(aggregate, column.type());
   Folded values;
   Integers counts;
-  std::unordered_map<std::uint64_t, std::uint32_t> pairs;
-  pairs.reserve(graph.edgeCount());
+  // leaders[e] is the first edge of e's pair. It comes before e, so when e is met the
+  // leader's own slot already holds the pair's merged index.
+  std::vector<std::uint32_t> leaders;
+  pairLeaders(graph.nodeCount(), graph.sources, graph.targets, leaders);
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
-    std::uint64_t key = std::uint64_t(graph.sources[e]) << 32 | graph.targets[e];
-    auto [it, inserted] = pairs.emplace(key, std::uint32_t(merged.sources.size()));
-    std::size_t i = it->second;
+    bool inserted = leaders[e] == e;
+    std::size_t i;
     if (inserted) {
+      i = merged.sources.size();
       merged.sources.push_back(graph.sources[e]);
       merged.targets.push_back(graph.targets[e]);
       merged.firstEdges.push_back(std::uint32_t(e));
       counts.push_back(1);
+      leaders[e] = std::uint32_t(i);
     } else {
+      i = leaders[leaders[e]];
       ++counts[i];
     }
     fold(values, i, inserted, aggregate, column, e);

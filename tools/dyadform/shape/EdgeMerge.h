@@ -14,8 +14,8 @@
 // Merged edges come in the order their pairs are first met, and each takes the label
 // of its first record (all records of a pair have the same label).
 //
-// Cost: one pass over the edges with one hash look-up each; memory is one entry per
-// distinct pair.
+// Cost: O(nodes + edges) on every table, whatever its pairs (no hashing); scratch memory
+// is 12 bytes an edge and 12 a node.
 #ifndef DYADFORM_EDGEMERGE_H
 #define DYADFORM_EDGEMERGE_H
 
@@ -57,6 +57,16 @@ struct MergedEdges {
 
   std::size_t size() const { return sources.size(); }
 };
+
+// leaders[e] = the first edge joining the same two nodes as edge e (e itself for a
+// pair's first edge); node indices are below `nodeCount`.
+void pairLeaders(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
+                 const std::vector<std::uint32_t>& targets, std::vector<std::uint32_t>& leaders);
+
+// leaders[e] = the first edge joining the same two nodes as edge e (e itself for a
+// pair's first edge); node indices are below `nodeCount`.
+void pairLeaders(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
+                 const std::vector<std::uint32_t>& targets, std::vector<std::uint32_t>& leaders);
 
 // Requires checkAggregate(aggregate, graph.edgeValue.type(), ...) to hold.
 void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& merged);

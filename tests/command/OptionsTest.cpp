@@ -1,0 +1,311 @@
+// The command line: how arguments are read, the usage errors word for word, and the
+// help and the README against the declarations.
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dyadform;
+
+// What was given, in a fixed order; what was not given does not appear.
+std::string describe(const Options& o) {
+  std::ostringstream out;
+  auto text = [&](const char* name, const std::optional<std::string>& value) {
+    if (value) out << ' ' << name << '=' << *value;
+  };
+  text("input", o.input);
+  text("output", o.output);
+  if (o.format) out << " format=" << formatName(*o.format);
+  text("part1", o.part1);
+  text("part2", o.part2);
+  text("edge", o.edge);
+  if (o.delimiter) out << " delimiter=" << (*o.delimiter == '\t' ? std::string("TAB") : std::string(1, *o.delimiter));
+  for (const auto& [column, type] : o.types) out << " type=" << column << ':' << columnTypeName(type);
+  for (const std::string& directory : o.pluginDirectories) out << " plugins=" << directory;
+  text("nodes", o.nodesFile);
+  for (const SplitRule& rule : o.splits) out << " split=" << rule.column << ':' << rule.separator;
+  if (o.edges) out << " edges=" << (*o.edges == EdgePolicy::MERGE ? "merge" : "keep");
+  if (o.aggregate) out << " aggregate=" << aggregateName(*o.aggregate);
+  if (o.projectPart) out << " project=part" << int(*o.projectPart) + 1;
+  if (o.weight) out << " weight=" << projectionWeightName(*o.weight);
+  if (o.minWeight) out << " min-weight=" << *o.minWeight;
+  for (const NodeAttributeRule& rule : o.nodeAttributes)
+    out << " node-attr=" << rule.column << ':' << nodeRuleName(rule.rule);
+  for (auto [flag, name] : {std::pair{o.list, "list"},
+                            {o.help, "help"},
+                            {o.version, "version"},
+                            {o.quiet, "quiet"},
+                            {o.trim, "trim"},
+                            {o.estimate, "estimate"}})
+    if (flag) out << ' ' << name;
+  std::string result = out.str();
+  return result.empty() ? result : result.substr(1);
+}
+
+struct Accepted {
+  std::vector<std::string> args;
+  std::string options;
+};
+
+TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
+  for (const Accepted& c : std::vector<Accepted>{
+           {{"in.csv"}, "input=in.csv"},
+           // Values after '=' or as the next argument; a column name may hold '=' (the type
+           // is after the last); a value may start with '-'.
+           {{"--part1=a", "--part2", "b", "--edge", "-c", "-d", "tab", "--type", "x=int", "-t", "y=z=bool", "--plugins",
+             "/p", "-o", "out.GEXF", "in.csv", "-q"},
+            "input=in.csv output=out.GEXF part1=a part2=b edge=-c delimiter=TAB type=x:integer type=y=z:boolean "
+            "plugins=/p quiet"},
+           // Bundled short options, an attached value, "-" for both ends.
+           {{"-qf", "csv", "-"}, "input=- format=csv quiet"},
+           {{"-qfcsv", "-oout.txt", "in.csv"}, "input=in.csv output=out.txt format=csv quiet"},
+           {{"-o-", "-"}, "input=- output=-"},
+           {{"-o", "-", "-"}, "input=- output=-"},
+           // After "--" every argument is the input, even one that looks like an option.
+           {{"--", "-odd.csv"}, "input=-odd.csv"},
+           {{"-q", "--", "--list"}, "input=--list quiet"},
+           // A single-valued option keeps its last value; the repeatable ones add up.
+           {{"--part1", "a", "--part1=b", "in.csv"}, "input=in.csv part1=b"},
+           {{"--split", "a=;", "--split=b=, ", "--node-attr", "c", "--node-attr=c=list", "--plugins", "x", "--plugins",
+             "y", "in.csv"},
+            "input=in.csv plugins=x plugins=y split=a:; split=b:,  node-attr=c:first node-attr=c:list"},
+           {{"--split", "a=;", "--trim", "in.csv"}, "input=in.csv split=a:; trim"},
+           {{"--edges=merge", "--aggregate", "mean", "in.csv"}, "input=in.csv edges=merge aggregate=mean"},
+           {{"--edges", "keep", "in.csv"}, "input=in.csv edges=keep"},
+           {{"--project", "part2", "--weight", "jaccard", "--min-weight", "-0.5", "--estimate", "-f", "svg", "in.csv"},
+            "input=in.csv format=svg project=part2 weight=jaccard min-weight=-0.5 estimate"},
+           // The documented other names.
+           {{"-f", "GV", "-d", "\\t", "-t", "a=str", "-t", "b=float", "in.csv"},
+            "input=in.csv format=dot delimiter=TAB type=a:string type=b:double"},
+           {{"-d", "semicolon", "-f", "Json", "in.csv"}, "input=in.csv format=json delimiter=;"},
+           {{"-d", "comma", "in.csv"}, "input=in.csv delimiter=,"},
+           {{"-d", "|", "in.csv"}, "input=in.csv delimiter=|"},
+           {{"-o", "x.csv", "--nodes", "n.csv", "in.csv"}, "input=in.csv output=x.csv nodes=n.csv"},
+           // --help, --version and --list need no input.
+           {{"--list"}, "list"},
+           {{"-h"}, "help"},
+           {{"a.csv", "b.csv", "--help"}, "help"},
+           {{"-V"}, "version"},
+       }) {
+    Options o;
+    std::string message;
+    EXPECT_TRUE(parseOptions(c.args, o, message)) << c.options << ": " << message;
+    EXPECT_EQ(describe(o), c.options);
+  }
+}
+
+TEST(OptionsTest, FormatFromTheOptionTheExtensionOrGraphML) {
+  struct Case {
+    std::vector<std::string> args;
+    Format format;
+  };
+  for (const Case& c : std::vector<Case>{{{"in.csv"}, Format::GRAPHML},
+                                         {{"in.csv", "-o", "-"}, Format::GRAPHML},
+                                         {{"in.csv", "-o", "x.dot"}, Format::DOT},
+                                         {{"in.csv", "-o", "x.gv"}, Format::DOT},
+                                         {{"in.csv", "-o", "X.GEXF"}, Format::GEXF},
+                                         {{"in.csv", "-o", "dir.d/x.json"}, Format::JSON},
+                                         {{"in.csv", "-o", "x.out", "-f", "svg"}, Format::SVG},
+                                         {{"in.csv", "-o", "x.csv", "-f", "json"}, Format::JSON},
+                                         {{"-", "-f", "csv"}, Format::CSV}}) {
+    Options o;
+    std::string message;
+    ASSERT_TRUE(parseOptions(c.args, o, message)) << message;
+    EXPECT_EQ(outputFormat(o), c.format) << c.args.back();
+  }
+}
+
+struct Refused {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+TEST(OptionsTest, UsageErrorsWordForWord) {
+  const std::string help = "; see dyadform --help";
+  for (const Refused& c : std::vector<Refused>{
+           {{}, "no input file; name a CSV file (or - for standard input)" + help},
+           {{"a.csv", "b.csv", "c.csv"}, "one input file is expected, got 3 (\"a.csv\", \"b.csv\"...)" + help},
+           {{"a.csv", "--", "-b"}, "one input file is expected, got 2 (\"a.csv\", \"-b\"...)" + help},
+           {{""}, "the input file name is empty; name a CSV file (or - for standard input)"},
+           // Unknown options, abbreviations included: only the full name is an option.
+           {{"a.csv", "-x"}, "unknown option -x" + help},
+           {{"a.csv", "-qx"}, "unknown option -x" + help},
+           {{"a.csv", "--frobnicate=2"}, "unknown option --frobnicate" + help},
+           {{"a.csv", "--proj", "part1"}, "unknown option --proj" + help},
+           {{"a.csv", "--part=a"}, "unknown option --part" + help},
+           {{"a.csv", "--qui"}, "unknown option --qui" + help},
+           {{"a.csv", "--qui=1"}, "unknown option --qui" + help},
+           // Values missing, empty, or given to an option that takes none.
+           {{"a.csv", "--part1"}, "option --part1 needs a value" + help},
+           {{"a.csv", "-qf"}, "option -f needs a value" + help},
+           {{"a.csv", "--quiet=yes"}, "option --quiet takes no value" + help},
+           {{"a.csv", "--trim="}, "option --trim takes no value" + help},
+           {{"a.csv", "-o", ""}, "option -o needs a file name (or - for standard output)"},
+           {{"a.csv", "--output="}, "option --output needs a file name (or - for standard output)"},
+           {{"a.csv", "-f", "csv", "--nodes="}, "option --nodes needs a file name"},
+           {{"a.csv", "--part1="}, "option --part1 needs a value, not an empty one" + help},
+           {{"a.csv", "--part2", ""}, "option --part2 needs a value, not an empty one" + help},
+           {{"a.csv", "--edge="}, "option --edge needs a value, not an empty one" + help},
+           {{"a.csv", "-d", ""}, "option -d needs a value, not an empty one" + help},
+           {{"a.csv", "-t="}, "--type needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got \"=\")"},
+           {{"a.csv", "--type="}, "option --type needs a value, not an empty one" + help},
+           {{"a.csv", "--plugins="}, "option --plugins needs a value, not an empty one" + help},
+           {{"a.csv", "--split="}, "option --split needs a value, not an empty one" + help},
+           {{"a.csv", "--node-attr="}, "option --node-attr needs a value, not an empty one" + help},
+           {{"a.csv", "--min-weight="}, "option --min-weight needs a value, not an empty one" + help},
+           {{"a.csv", "-f", ""}, "option -f needs a value, not an empty one" + help},
+           // Values that do not read.
+           {{"a.csv", "--format", "xls"}, "unknown format \"xls\"; use graphml, gexf, json, dot, csv or svg"},
+           {{"a.csv", "-f", "xml"}, "unknown format \"xml\"; use graphml, gexf, json, dot, csv or svg"},
+           {{"a.csv", "-o", "x.dat"},
+            "cannot tell the format from the name \"x.dat\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or "
+            "use --format"},
+           {{"a.csv", "-o", "x.d/noext"},
+            "cannot tell the format from the name \"x.d/noext\"; end it in .graphml, .gexf, .json, .dot, .csv or "
+            ".svg, or use --format"},
+           {{"a.csv", "-o", "x.xml"},
+            "cannot tell the format from the name \"x.xml\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or "
+            "use --format"},
+           {{"a.csv", "-d", "ab"},
+            "the delimiter \"ab\" is not one ASCII character other than a quote or a line break; use for example , ; "
+            "tab"},
+           {{"a.csv", "-d", "\""},
+            "the delimiter \"\"\" is not one ASCII character other than a quote or a line break; use for example , ; "
+            "tab"},
+           {{"a.csv", "--type", "a=date"},
+            "--type needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got \"a=date\")"},
+           {{"a.csv", "--type", "=int"},
+            "--type needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got \"=int\")"},
+           {{"a.csv", "--split", "city"},
+            "--split needs COLUMN=SEPARATOR, for example --split 'author=; ' (got \"city\")"},
+           {{"a.csv", "--edges", "join"}, "--edges takes keep or merge (got \"join\")"},
+           {{"a.csv", "--edges", "merge", "--aggregate", "median"},
+            "--aggregate takes sum, mean, min, max, first, last or list (got \"median\")"},
+           {{"a.csv", "--project", "part3"}, "--project takes part1 or part2 (got \"part3\")"},
+           {{"a.csv", "--project", "part1", "--weight", "overlap"},
+            "--weight takes count, newman or jaccard (got \"overlap\")"},
+           {{"a.csv", "--project", "part1", "--min-weight", "2x"},
+            "--min-weight takes a number, for example 2 or 0.25 (got \"2x\")"},
+           {{"a.csv", "--project", "part1", "--min-weight", "nan"},
+            "--min-weight takes a number, for example 2 or 0.25 (got \"nan\")"},
+           {{"a.csv", "--node-attr", "city=median"},
+            "--node-attr takes [part1:|part2:]COLUMN[=RULE] with RULE one of first, last, count-distinct, list (got "
+            "\"city=median\")"},
+           {{"a.csv", "--node-attr", "=list"}, "--node-attr needs a column name (got \"=list\")"},
+           // Options that go with others.
+           {{"a.csv", "-o", "x.graphml", "--nodes", "n.csv"},
+            "--nodes goes with the CSV edge list (.csv or --format csv)"},
+           {{"a.csv", "--nodes", "n.csv"}, "--nodes goes with the CSV edge list (.csv or --format csv)"},
+           {{"a.csv", "-o", "x.csv", "--nodes", "x.csv"}, "--nodes and --output name the same file"},
+           {{"a.csv", "--trim"}, "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too"},
+           {{"a.csv", "--split", "city=;", "--split", "city=,"},
+            "--split gives the column \"city\" twice; give one separator per column"},
+           {{"a.csv", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
+           {{"a.csv", "--edges", "keep", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
+           {{"a.csv", "--weight", "count"}, "--weight goes with --project part1 or --project part2"},
+           {{"a.csv", "--min-weight", "2"}, "--min-weight goes with --project part1 or --project part2"},
+           {{"a.csv", "--estimate"}, "--estimate goes with --project part1 or --project part2"},
+           {{"a.csv", "--project", "part1", "--edges", "merge"},
+            "--edges merge and --project do not go together: a projection has one edge per pair already"},
+           {{"a.csv", "--project", "part1", "-f", "svg"},
+            "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv"},
+           {{"a.csv", "--project", "part1", "-o", "p.svg"},
+            "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv"},
+           // The first fault met is the one told.
+           {{"--frobnicate", "--part1"}, "unknown option --frobnicate" + help},
+           {{"--help", "--frobnicate"}, "unknown option --frobnicate" + help},
+       }) {
+    Options o;
+    std::string message;
+    EXPECT_FALSE(parseOptions(c.args, o, message)) << c.message;
+    EXPECT_EQ(message, c.message);
+  }
+}
+
+TEST(OptionsTest, EachParseStartsAfresh) {
+  // The C library's scan keeps its place between calls; an error in the middle of a
+  // bundle ("-xq") must not leak into the next parse, whose arguments are new strings.
+  for (int round = 0; round < 3; ++round) {
+    Options bad;
+    std::string message;
+    EXPECT_FALSE(parseOptions({"-xq", "a.csv"}, bad, message));
+    EXPECT_EQ(message, "unknown option -x; see dyadform --help");
+    EXPECT_FALSE(parseOptions({"a.csv", "-qo"}, bad, message));
+    EXPECT_EQ(message, "option -o needs a value; see dyadform --help");
+    Options good;
+    ASSERT_TRUE(parseOptions({"-qf", "csv", "b.csv"}, good, message)) << message;
+    EXPECT_EQ(describe(good), "input=b.csv format=csv quiet");
+  }
+}
+
+// "  -o, --output FILE", as --help shows the option.
+std::string helpName(const OptionInfo& option) {
+  std::string name = option.shortName != '\0' ? std::string("  -") + option.shortName + ", --" : "      --";
+  name += option.longName;
+  if (option.valueName != nullptr) name += std::string(" ") + option.valueName;
+  return name;
+}
+
+TEST(OptionsTest, HelpShowsEveryOptionOnce) {
+  const std::string help = helpText();
+  for (const OptionInfo& option : optionTable()) {
+    // Its line starts with its names, followed by its help or, when they are long, a line break.
+    std::size_t shown = 0;
+    for (const char* after : {" ", "\n"}) {
+      const std::string line = "\n" + helpName(option) + after;
+      for (std::size_t at = help.find(line); at != std::string::npos; at = help.find(line, at + 1)) ++shown;
+    }
+    EXPECT_EQ(shown, 1u) << option.longName;
+    if (option.repeatable) {
+      EXPECT_NE(std::string(option.help).find("(repeatable"), std::string::npos) << option.longName;
+    }
+  }
+  for (const char* section : {"\nOptions:\n", "\nTable and result:\n", "\nExamples:\n"})
+    EXPECT_NE(help.find(section), std::string::npos) << section;
+}
+
+TEST(OptionsTest, ReadmeTableNamesTheDeclaredOptions) {
+  std::ifstream file(DYADFORM_README);
+  ASSERT_TRUE(file) << DYADFORM_README;
+  std::string table;
+  bool inside = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line == "| option | meaning |") inside = true;
+    if (inside && line.empty()) break;
+    if (inside) table += line + "\n";
+  }
+  ASSERT_FALSE(table.empty()) << "no option table in the README";
+  // Each row names its options as `-s`, `--long ...` or `--long ...`.
+  std::set<std::string> named;
+  for (std::size_t at = table.find("`-"); at != std::string::npos; at = table.find("`-", at + 1)) {
+    std::size_t end = at + 1;
+    while (end < table.size() && (std::isalnum(static_cast<unsigned char>(table[end])) || table[end] == '-')) ++end;
+    const std::string name = table.substr(at + 1, end - at - 1);
+    const bool isShort = name.size() == 2 && name[1] != '-';
+    const bool isLong = name.size() > 2 && name[1] == '-';
+    if ((isShort || isLong) && end < table.size() && (table[end] == ' ' || table[end] == '`')) named.insert(name);
+  }
+  std::set<std::string> declared;
+  for (const OptionInfo& option : optionTable()) {
+    const std::string longName = std::string("--") + option.longName;
+    declared.insert(longName);
+    EXPECT_TRUE(named.count(longName)) << longName << " is missing from the README's table";
+    if (option.shortName == '\0') continue;
+    const std::string shortName = std::string("-") + option.shortName;
+    declared.insert(shortName);
+    std::string pair = "`" + shortName;
+    pair += "`, `" + longName;
+    EXPECT_NE(table.find(pair), std::string::npos) << shortName << " is not shown as the short name of " << longName;
+  }
+  for (const std::string& name : named) EXPECT_TRUE(declared.count(name)) << name << " in the README is no option";
+}
+
+}  // namespace
