@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 
 # Debian packages the build, the tests and the demo need.
 DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev libexpat1-dev \
-       zlib1g-dev libzstd-dev liblzma-dev libbz2-dev gzip zstd xz-utils bzip2 man-db \
+       zlib1g-dev libzstd-dev liblzma-dev libbz2-dev gzip zstd xz-utils bzip2 man-db bash zsh fish \
        python3 python3-pytest python3-networkx python3-igraph librsvg2-bin
 # Only for the benchmarks and the fuzzers.
 BENCH_DEPS = libbenchmark-dev python3-pandas python3-lxml hyperfine libabsl-dev time

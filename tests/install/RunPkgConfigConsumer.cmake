@@ -1,4 +1,5 @@
-# Installs the build tree at BINARY_DIR under WORK_DIR/prefix and builds the consumer's
+# Installs the build tree at BINARY_DIR under WORK_DIR/prefix, checks that the manual
+# and the completions are where man and the shells look, and builds the consumer's
 # main.cpp as a project without CMake would: one compiler command with what
 # `pkg-config --cflags --libs marvola` answers, the plugin's place from the package's
 # plugindir. Then runs it. Every step's output is shown when it fails.
@@ -22,6 +23,14 @@ function(mvl_step what)
 endfunction()
 
 mvl_step("install" COMMAND ${CMAKE_COMMAND} --install ${BINARY_DIR} --prefix ${prefix})
+
+# The manual and the completions where man and each shell look under a prefix.
+foreach(file share/man/man1/dyadform.1 share/bash-completion/completions/dyadform share/zsh/site-functions/_dyadform
+             share/fish/vendor_completions.d/dyadform.fish)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "${file} is not installed under ${prefix}")
+  endif()
+endforeach()
 
 # Only the installed tree's file, whatever else the machine has.
 set(ENV{PKG_CONFIG_PATH} "")
