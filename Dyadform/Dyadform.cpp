@@ -1,19 +1,57 @@
+#include <marvola/AbstractProperty.h>
 #include <marvola/Algorithm.h>
 #include <marvola/DataSet.h>
 #include <marvola/Graph.h>
 #include <marvola/Iterator.h>
+#include <marvola/IteratorValue.h>
+#include <marvola/MutableContainer.h>
 #include <marvola/Plugin.h>
 #include <marvola/PluginContext.h>
 #include <marvola/PluginLister.h>
 #include <marvola/PropertyInterface.h>
+#include <marvola/PropertyTypes.h>
 #include <marvola/StringProperty.h>
 #include <marvola/WithParameter.h>
 
 #include "SourceWindow.h"
 #include "TextNodeMap.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
+
+using dyadform_plugin::SourceWindow;
+using dyadform_plugin::TextNodeMap;
+
+namespace dyadform_plugin {
+
+// The two parts of a run: each text's value-node, made on first meeting the text.
+struct Parts {
+  mvl::Graph* subGraph;
+  mvl::PropertyInterface* property1;
+  mvl::PropertyInterface* property2;
+  TextNodeMap nodes1;
+  TextNodeMap nodes2;
+
+  // The part-1 node of `text` (of TextNodeMap::hashOf `hash`), made, entered and given
+  // its value when the text is new.
+  mvl::node first(const std::string& text, std::uint64_t hash) { return nodeOf(nodes1, *property1, text, hash); }
+  mvl::node second(const std::string& text, std::uint64_t hash) { return nodeOf(nodes2, *property2, text, hash); }
+
+ private:
+  mvl::node nodeOf(TextNodeMap& nodes, mvl::PropertyInterface& property, const std::string& text, std::uint64_t hash) {
+    if (const mvl::node* known = nodes.find(text, hash)) return *known;
+    const mvl::node nc = subGraph->createNode();
+    nodes.emplace(text, nc);
+    property.setNodeStringValue(nc, text);
+    return nc;
+  }
+};
+
+}  // namespace dyadform_plugin
+
+using dyadform_plugin::Parts;
 
 // Builds, beside the input graph, a two-part subgraph from two node properties: one node
 // for every distinct text of "Node property 1", one for every distinct text of "Node
@@ -26,8 +64,16 @@
 // new subgraph is never among the nodes being read. Each run makes new subgraphs; nothing
 // of an earlier run is reused.
 //
+// The host sees its calls in the order of the steps: per source node, the first text
+// read, its value-node made and written if new, then the second text likewise; then per
+// source node both texts read, the edge made, its two values written. Where no one can
+// see it, the texts are read a few nodes ahead (SourceWindow.h says when). A source
+// value that a listener changes during the run never breaks the second pass: a text it
+// has not met yet gets its value-node there, so every source node still gets its edge.
+//
 // Cost: two passes over the source nodes, each a few expected-constant hash-map look-ups
 // per node. Besides what it adds to the graph, a run holds one map entry per distinct text.
+
 class Dyadform : public mvl::Algorithm {
  public:
   explicit Dyadform(mvl::PluginContext* context) : mvl::Algorithm(context) {
@@ -83,41 +129,64 @@ class Dyadform : public mvl::Algorithm {
     mvl::Graph* subGraph = graph->getParentGraph()->addSubGraph(name);
     mvl::StringProperty* origineDestinationProperty = subGraph->getLocalProperty<mvl::StringProperty>(name);
 
-    TextNodeMap nodes1;
-    TextNodeMap nodes2;
+    Parts parts{subGraph, nodeProperty1, nodeProperty2, {}, {}};
+    const bool readAhead =
+        SourceWindow::readAheadIsUnseen(masterGraph, subGraph, nodeProperty1, nodeProperty2, edgeProperty);
+    // Unseen as well: the label property, exactly the framework's string property, takes
+    // each label through this library's own string-property code, which stores the text
+    // without first copying it into a value to parse, as the text form does.
+    const bool directLabels = readAhead && typeid(*origineDestinationProperty) == typeid(mvl::StringProperty) &&
+                              !origineDestinationProperty->hasListeners();
 
+    // First pass: the value-nodes, in the order their texts are first met.
     {
       std::unique_ptr<mvl::Iterator<mvl::node>> itn(masterGraph->getNodeIterator());
-      SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, nodes1, nodes2);
-      while (const SourceWindow::Source* source = sources.next()) {
-        const std::string& nodeStr1 = source->text1;
-        if (nodes1.find(nodeStr1, source->hash1) == nullptr) {
-          const mvl::node nc = subGraph->createNode();
-          nodes1.emplace(nodeStr1, nc);
-          nodeProperty1->setNodeStringValue(nc, nodeStr1);
+      if (readAhead) {
+        SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, parts.nodes1, parts.nodes2);
+        while (const SourceWindow::Source* source = sources.next()) {
+          parts.first(source->text1, source->hash1);
+          parts.second(sources.secondText(*source), source->hash2);
         }
-        const std::string& nodeStr2 = source->text2;
-        if (nodes2.find(nodeStr2, source->hash2) == nullptr) {
-          const mvl::node nc = subGraph->createNode();
-          nodes2.emplace(nodeStr2, nc);
-          nodeProperty2->setNodeStringValue(nc, nodeStr2);
+      } else {
+        while (itn->hasNext()) {
+          const mvl::node n = itn->next();
+          const std::string nodeStr1 = nodeProperty1->getNodeStringValue(n);
+          parts.first(nodeStr1, TextNodeMap::hashOf(nodeStr1));
+          const std::string nodeStr2 = nodeProperty2->getNodeStringValue(n);
+          parts.second(nodeStr2, TextNodeMap::hashOf(nodeStr2));
         }
       }
     }
+    // Second pass: one edge per source node.
     {
-      // The first pass entered every text met here, and no source value changed since.
       std::unique_ptr<mvl::Iterator<mvl::node>> itn(masterGraph->getNodeIterator());
-      SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, nodes1, nodes2);
       // One buffer for every label: it stops allocating once it holds the longest.
       std::string label;
-      while (const SourceWindow::Source* source = sources.next()) {
-        const std::string& nodeStr1 = source->text1;
-        const std::string& nodeStr2 = source->text2;
-        const mvl::edge e =
-            subGraph->createEdge(*nodes1.find(nodeStr1, source->hash1), *nodes2.find(nodeStr2, source->hash2));
-        edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(source->node));
+      const auto addEdge = [&](mvl::node n, const std::string& nodeStr1, std::uint64_t hash1,
+                               const std::string& nodeStr2, std::uint64_t hash2) {
+        // A text the first pass did not meet (a listener changed the source node's value
+        // since) gets its value-node now, as the first pass would have made it.
+        const mvl::node source = parts.first(nodeStr1, hash1);
+        const mvl::node target = parts.second(nodeStr2, hash2);
+        const mvl::edge e = subGraph->createEdge(source, target);
+        edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(n));
         label.assign(nodeStr1).append("->").append(nodeStr2);
-        origineDestinationProperty->setEdgeStringValue(e, label);
+        if (directLabels)
+          origineDestinationProperty->mvl::AbstractProperty<mvl::StringType, mvl::StringType>::setEdgeValue(e, label);
+        else
+          origineDestinationProperty->setEdgeStringValue(e, label);
+      };
+      if (readAhead) {
+        SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, parts.nodes1, parts.nodes2);
+        while (const SourceWindow::Source* source = sources.next())
+          addEdge(source->node, source->text1, source->hash1, sources.secondText(*source), source->hash2);
+      } else {
+        while (itn->hasNext()) {
+          const mvl::node n = itn->next();
+          const std::string nodeStr1 = nodeProperty1->getNodeStringValue(n);
+          const std::string nodeStr2 = nodeProperty2->getNodeStringValue(n);
+          addEdge(n, nodeStr1, TextNodeMap::hashOf(nodeStr1), nodeStr2, TextNodeMap::hashOf(nodeStr2));
+        }
       }
     }
     return true;
@@ -132,4 +201,17 @@ class DyadformFactory final : public mvl::FactoryInterface {
   mvl::Plugin* createPluginObject(mvl::PluginContext* context) override { return new Dyadform(context); }
 };
 
-DyadformFactory DyadformFactoryInitializer;
+// The one symbol the library shows.
+[[gnu::visibility("default")]] DyadformFactory DyadformFactoryInitializer;
+
+// The library's own instantiation of the framework's string-property machinery: the
+// container, its value iterators, the typed property and the element filter, built from
+// the framework's templates into this library (and hidden in it, like the rest). The
+// string properties the run makes still answer through the framework core's table of
+// operations, so that they outlive this library in the host's graphs.
+template class mvl::MutableContainer<std::string>;
+template class mvl::IteratorVect<std::string>;
+template class mvl::IteratorHash<std::string>;
+template class mvl::AbstractProperty<mvl::StringType, mvl::StringType>;
+template class GraphEltIterator<mvl::node>;
+template class GraphEltIterator<mvl::edge>;

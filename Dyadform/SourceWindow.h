@@ -4,13 +4,17 @@
 #include "TextNodeMap.h"
 
 #include <marvola/Elements.h>
+#include <marvola/Graph.h>
 #include <marvola/Iterator.h>
 #include <marvola/PropertyInterface.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
+
+namespace dyadform_plugin {
 
 // The source nodes of a run, in the order of their iterator, each with its texts of the
 // two part properties. The texts are read a few nodes ahead of their use, and each read
@@ -18,8 +22,24 @@
 // has more texts than the caches hold, every look-up misses them, and reading ahead lets
 // several of those misses be under way at once instead of one after the other.
 //
-// Reading ahead is sound because nothing a run does changes a source node's values; the
-// texts of a node are read exactly once, in the iterator's order.
+// Reading ahead moves the reads of the texts (and the iterator's steps) before the
+// writes of the nodes in between, which a host could see. The run reads ahead only when
+// no one can see it, by this rule (readAheadIsUnseen):
+//   - the source graph and the new subgraph are the framework's own graphs, so the
+//     iterator and the graph operations run no host code;
+//   - the two part properties and the edge property are each exactly one of the
+//     framework's own property classes (not a class derived from one), so reading a
+//     text runs no host code and changes nothing;
+//   - none of the three has a listener, so no write of the run reaches host code.
+// Under it nothing but the run itself runs between two reads, and nothing the run does
+// changes a source node's values: the texts read ahead are those the steps' order
+// would read, and the host sees the same calls, values and notifications (none). Else
+// the run reads each text when the steps say, without this window.
+//
+// A read that fails (an allocation failure in a text's copy) is not reported when it
+// happens, ahead of its node, but where the steps' order meets it: when its node is
+// reached, or for the second text when the caller asks for it (secondText), so that
+// what the run made before the failure is what that order makes.
 class SourceWindow {
  public:
   struct Source {
@@ -29,7 +49,18 @@ class SourceWindow {
     // TextNodeMap::hashOf of each text, for the look-ups.
     std::uint64_t hash1 = 0;
     std::uint64_t hash2 = 0;
+    // The read of text2 failed: secondText reports it.
+    bool secondFailed = false;
   };
+
+  // The rule above.
+  static bool readAheadIsUnseen(const mvl::Graph* source, const mvl::Graph* target,
+                                const mvl::PropertyInterface* property1, const mvl::PropertyInterface* property2,
+                                const mvl::PropertyInterface* edgeProperty) {
+    for (const mvl::PropertyInterface* property : {property1, property2, edgeProperty})
+      if (!mvl::isFrameworkProperty(property) || property->hasListeners()) return false;
+    return mvl::isFrameworkGraph(source) && mvl::isFrameworkGraph(target);
+  }
 
   SourceWindow(mvl::Iterator<mvl::node>& nodes, const mvl::PropertyInterface& property1,
                const mvl::PropertyInterface& property2, const TextNodeMap& map1, const TextNodeMap& map2)
@@ -45,7 +76,10 @@ class SourceWindow {
       if (read(ring_[last_])) ++count_;
       handedOut_ = false;
     }
-    if (count_ == 0) return nullptr;
+    if (count_ == 0) {
+      if (failure_) std::rethrow_exception(failure_);
+      return nullptr;
+    }
     last_ = head_;
     head_ = (head_ + 1) % AHEAD;
     --count_;
@@ -53,21 +87,44 @@ class SourceWindow {
     return &ring_[last_];
   }
 
+  // The second text of a source this window handed out; throws what its read threw.
+  const std::string& secondText(const Source& source) const {
+    if (source.secondFailed) std::rethrow_exception(failure_);
+    return source.text2;
+  }
+
  private:
   // Far enough ahead to overlap the misses, near enough to keep the texts in the cache.
   static constexpr std::size_t AHEAD = 8;
 
   bool read(Source& source) {
-    if (ended_ || !nodes_.hasNext()) {
+    if (ended_) return false;
+    source.secondFailed = false;
+    try {
+      if (!nodes_.hasNext()) {
+        ended_ = true;
+        return false;
+      }
+      source.node = nodes_.next();
+      source.text1 = property1_.getNodeStringValue(source.node);
+    } catch (...) {
+      // Kept for when the nodes read before it are used; nothing is read after it.
+      failure_ = std::current_exception();
       ended_ = true;
       return false;
     }
-    source.node = nodes_.next();
-    source.text1 = property1_.getNodeStringValue(source.node);
-    source.text2 = property2_.getNodeStringValue(source.node);
     source.hash1 = TextNodeMap::hashOf(source.text1);
-    source.hash2 = TextNodeMap::hashOf(source.text2);
     map1_.prefetch(source.hash1);
+    try {
+      source.text2 = property2_.getNodeStringValue(source.node);
+    } catch (...) {
+      // The node is still handed out: the steps' order may use its first text first.
+      failure_ = std::current_exception();
+      ended_ = true;
+      source.secondFailed = true;
+      return true;
+    }
+    source.hash2 = TextNodeMap::hashOf(source.text2);
     map2_.prefetch(source.hash2);
     return true;
   }
@@ -83,6 +140,9 @@ class SourceWindow {
   std::size_t last_ = 0;   // the one handed out last
   bool handedOut_ = false;
   bool ended_ = false;
+  std::exception_ptr failure_;
 };
+
+}  // namespace dyadform_plugin
 
 #endif

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace dyadform_plugin {
+
 // A hash map from text to node, for the run's value-nodes: open addressing with linear
 // probing over one array of slots, each holding the text's full hash, its node, and the
 // text itself when it has at most INLINE_TEXT bytes (longer texts are kept aside). A
@@ -107,5 +109,7 @@ class TextNodeMap {
   std::vector<std::string> longTexts_;
   std::size_t count_ = 0;
 };
+
+}  // namespace dyadform_plugin
 
 #endif

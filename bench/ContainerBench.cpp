@@ -7,6 +7,8 @@
 // plain map is given the container's bucket count.
 // Reads draw ids at random over the whole span, so the hash reads hit half the time;
 // sets overwrite random ids with one of two texts.
+#include "ContainerProbe.h"
+
 #include <marvola/MutableContainer.h>
 
 #include <benchmark/benchmark.h>
@@ -37,8 +39,9 @@ std::vector<unsigned int> randomIds(unsigned int bound, unsigned int step, unsig
 // Tells which representation the data ended up in, so a figure is never reported for
 // the wrong one.
 struct Container : mvl::MutableContainer<std::string> {
-  bool isHash() const { return state == HASH; }
-  std::size_t buckets() const { return hData == nullptr ? 0 : hData->bucket_count(); }
+  using Access = mvl::MutableContainerAccess<std::string>;
+  bool isHash() const { return Access::isHash(*this); }
+  std::size_t buckets() const { return Access::buckets(*this); }
 };
 
 struct VectorData {

@@ -116,7 +116,7 @@ void build(Input& input, const Rows& rows, bool rootInput) {
 
 void runDyadform(benchmark::State& state, bool rootInput) {
   std::string errorMessage;
-  if (!mvl::PluginLister::loadPluginLibrary(MVL_PLUGIN_BUILD_DIR "/libdyadform-4.8.0.so", errorMessage)) {
+  if (!mvl::PluginLister::loadPluginLibrary(MVL_DYADFORM_LIBRARY, errorMessage)) {
     state.SkipWithError(errorMessage.c_str());
     return;
   }

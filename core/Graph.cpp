@@ -6,6 +6,7 @@
 #include "GraphHierarchy.h"
 
 #include <memory>
+#include <typeinfo>
 
 namespace mvl {
 
@@ -40,5 +41,7 @@ Graph* newGraph() {
   graph->getLocalProperty<DoubleProperty>("viewMetric");
   return graph.release();
 }
+
+bool isFrameworkGraph(const Graph* g) { return g != nullptr && typeid(*g) == typeid(HierarchyGraph); }
 
 }  // namespace mvl

@@ -8,15 +8,66 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace mvl {
 
 namespace {
 
+// What the registry keeps of a plugin's information object: every answer of its
+// metadata, its parameter declarations and its dependencies, copied at registration.
+// The object itself is deleted at once, while its library's code is surely there: the
+// registry never calls into a plugin's code afterwards but through its factory, so a
+// library that its host closes behind the registry's back leaves nothing to run at exit.
+class PluginRecord final : public Plugin {
+ public:
+  explicit PluginRecord(const Plugin& plugin)
+      : iconText(plugin.icon()),
+        categoryText(plugin.category()),
+        nameText(plugin.name()),
+        groupText(plugin.group()),
+        authorText(plugin.author()),
+        dateText(plugin.date()),
+        infoText(plugin.info()),
+        releaseText(plugin.release()),
+        marvolaReleaseText(plugin.marvolaRelease()),
+        majorText(plugin.major()),
+        minorText(plugin.minor()),
+        marvolaMajorText(plugin.marvolaMajor()),
+        marvolaMinorText(plugin.marvolaMinor()),
+        idNumber(plugin.id()),
+        languageText(plugin.programmingLanguage()) {
+    parameters = plugin.getParameters();
+    _dependencies = plugin.dependencies();
+  }
+
+  std::string icon() const override { return iconText; }
+  std::string category() const override { return categoryText; }
+  std::string name() const override { return nameText; }
+  std::string group() const override { return groupText; }
+  std::string author() const override { return authorText; }
+  std::string date() const override { return dateText; }
+  std::string info() const override { return infoText; }
+  std::string release() const override { return releaseText; }
+  std::string marvolaRelease() const override { return marvolaReleaseText; }
+  std::string major() const override { return majorText; }
+  std::string minor() const override { return minorText; }
+  std::string marvolaMajor() const override { return marvolaMajorText; }
+  std::string marvolaMinor() const override { return marvolaMinorText; }
+  int id() const override { return idNumber; }
+  std::string programmingLanguage() const override { return languageText; }
+
+ private:
+  std::string iconText, categoryText, nameText, groupText, authorText, dateText, infoText, releaseText,
+      marvolaReleaseText, majorText, minorText, marvolaMajorText, marvolaMinorText;
+  int idNumber;
+  std::string languageText;
+};
+
 struct Registration {
   std::string name;
   FactoryInterface* factory;
-  // Made by the factory with a null context; owned by the registry.
+  // The plugin's information, the registry's own copy.
   Plugin* information;
   // The library being loaded when the factory registered, "" for the host.
   std::string library;
@@ -38,8 +89,7 @@ struct Registry {
   Registry() = default;
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
-  // At exit the libraries stay mapped, so the information objects' code is still
-  // there; the libraries themselves are left to the system.
+  // The records are the registry's own code; the libraries are left to the system.
   ~Registry() {
     for (Registration& plugin : plugins) delete plugin.information;
   }
@@ -90,20 +140,23 @@ void PluginLister::registerPlugin(FactoryInterface* factory) {
   if (factory == nullptr) return;
   Registry& reg = registry();
   const std::string library = reg.loading.empty() ? std::string() : reg.loading.back();
-  Plugin* information = factory->createPluginObject(nullptr);
-  if (information == nullptr) {
+  std::unique_ptr<Plugin> made(factory->createPluginObject(nullptr));
+  if (made == nullptr) {
     warning() << "A plugin factory" << (library.empty() ? "" : " of " + library)
               << " made no plugin: it is not registered" << std::endl;
     return;
   }
+  std::unique_ptr<Plugin> information(new PluginRecord(*made));
+  made.reset();
   const std::string name = information->name();
   if (reg.find(name) != nullptr) {
     warning() << "A plugin named \"" << name << "\" is already registered; the later one"
               << (library.empty() ? "" : " from " + library) << " is ignored" << std::endl;
-    delete information;
     return;
   }
-  reg.plugins.push_back(Registration{name, factory, information, library});
+  // Room first: once the record is released into the entry, nothing may fail.
+  reg.plugins.reserve(reg.plugins.size() + 1);
+  reg.plugins.push_back(Registration{name, factory, information.release(), library});
 }
 
 std::vector<std::string> PluginLister::availablePlugins() {

@@ -5,6 +5,7 @@
 #include <marvola/StringProperty.h>
 
 #include <memory>
+#include <typeinfo>
 
 namespace mvl {
 
@@ -48,5 +49,12 @@ const std::string& StringProperty::getTypename() const { return propertyTypename
 const std::string& DoubleProperty::getTypename() const { return propertyTypename; }
 const std::string& IntegerProperty::getTypename() const { return propertyTypename; }
 const std::string& BooleanProperty::getTypename() const { return propertyTypename; }
+
+bool isFrameworkProperty(const PropertyInterface* property) {
+  if (property == nullptr) return false;
+  const std::type_info& type = typeid(*property);
+  return type == typeid(StringProperty) || type == typeid(DoubleProperty) || type == typeid(IntegerProperty) ||
+         type == typeid(BooleanProperty);
+}
 
 }  // namespace mvl

@@ -13,6 +13,8 @@
 // the container's own value of a second id); 7 setAll(a reference to the container's own
 // value of id); 8 check every id of the range and around it. Bit 0x10 makes 4 and 5 walk the
 // ids with nextValue, so the boxed values are checked too.
+#include "ContainerProbe.h"
+
 #include <marvola/Diagnostics.h>
 #include <marvola/IteratorValue.h>
 #include <marvola/MutableContainer.h>
@@ -39,18 +41,16 @@ void require(bool ok, const char* what, unsigned int id = NONE) {
   }
 }
 
-// Opens the representation to the checks.
-class Probe : public mvl::MutableContainer<std::string> {
+// Opens the representation to the checks, through the container's test accessor.
+class Probe : public mvltest::ContainerProbe<std::string> {
  public:
-  bool inHash() const { return state == HASH; }
-  bool inVect() const { return state == VECT; }
-  bool hasQueue() const { return vData != nullptr; }
-  bool hasMap() const { return hData != nullptr; }
-  std::size_t queueSize() const { return vData->size(); }
-  unsigned int low() const { return minIndex; }
-  unsigned int high() const { return maxIndex; }
-  unsigned int kept() const { return elementInserted; }
-  mvl::IteratorValue* values(const std::string& value, bool equal) const { return findAllValues(value, equal); }
+  bool inHash() const { return isHash(); }
+  bool inVect() const { return isVect(); }
+  bool hasQueue() const { return hasVector(); }
+  std::size_t queueSize() const { return slots(); }
+  unsigned int low() const { return lowBound(); }
+  unsigned int high() const { return highBound(); }
+  unsigned int kept() const { return numberOfNonDefaultValues(); }
 };
 
 struct Model {

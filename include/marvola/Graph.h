@@ -114,6 +114,10 @@ class Graph {
 // A new root graph that already owns a DoubleProperty named "viewMetric" (every value 0).
 Graph* newGraph();
 
+// Whether `g` is one of the framework's own graphs, not an object of a host's own Graph
+// class: no code but the framework's then runs in its operations and iterators.
+bool isFrameworkGraph(const Graph* g);
+
 }  // namespace mvl
 
 #include <marvola/cxx/Graph.cxx>

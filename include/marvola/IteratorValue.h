@@ -13,6 +13,9 @@
 
 namespace mvl {
 
+template <typename TYPE>
+class MutableContainer;
+
 class IteratorValue : public Iterator<unsigned int> {
  public:
   // `value` must be a TypedValueContainer of the container's type: it receives a copy
@@ -20,16 +23,18 @@ class IteratorValue : public Iterator<unsigned int> {
   virtual unsigned int nextValue(DataMem& value) = 0;
 };
 
+// Made by MutableContainer::findAllValues only.
 template <typename TYPE>
 class IteratorVect : public IteratorValue {
  public:
-  IteratorVect(const TYPE& value, bool equal, TwoEndedVector<typename StoredType<TYPE>::Value>* vData,
-               unsigned int minIndex);
   bool hasNext() override;
   unsigned int next() override;
   unsigned int nextValue(DataMem& value) override;
 
  private:
+  friend class MutableContainer<TYPE>;
+  IteratorVect(const TYPE& value, bool equal, TwoEndedVector<typename StoredType<TYPE>::Value>* vData,
+               unsigned int minIndex);
   bool matches() const;
 
   TYPE _value;
@@ -39,16 +44,18 @@ class IteratorVect : public IteratorValue {
   typename TwoEndedVector<typename StoredType<TYPE>::Value>::const_iterator it;
 };
 
+// Made by MutableContainer::findAllValues only.
 template <typename TYPE>
 class IteratorHash : public IteratorValue {
  public:
-  IteratorHash(const TYPE& value, bool equal,
-               std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>* hData);
   bool hasNext() override;
   unsigned int next() override;
   unsigned int nextValue(DataMem& value) override;
 
  private:
+  friend class MutableContainer<TYPE>;
+  IteratorHash(const TYPE& value, bool equal,
+               std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>* hData);
   bool matches() const;
 
   TYPE _value;

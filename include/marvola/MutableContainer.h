@@ -18,6 +18,13 @@
 // the container is destroyed; a representation switch leaves them valid. Iterators
 // made by findAll are invalidated by any set, setAll or switch.
 //
+// An allocation failure passes to the caller and leaves the container valid, with
+// every value and the count it held. A switch makes the new representation whole
+// before it lets go of the old one, and setAll makes its new default and storage
+// before it releases anything: both leave the container exactly as it was. So does
+// set, except when it switched before its own store failed: the values are then those
+// it held, in the new representation.
+//
 // \note Id 4294967295 (INVALID_ID) marks an unset bound; a set with that id is ignored.
 // \warning The range never shrinks when values return to the default: a container that
 // once held ids 0 and 10^6 keeps a vector of 10^6 slots until setAll, or a switch.
@@ -35,13 +42,15 @@ namespace mvl {
 
 class IteratorValue;
 
+// Reaches the representation of a container: for the container's own tests only.
+template <typename TYPE>
+class MutableContainerAccess;
+
 template <typename TYPE>
 class MutableContainer {
  public:
   MutableContainer();
   ~MutableContainer();
-  MutableContainer(const MutableContainer&) = delete;
-  MutableContainer& operator=(const MutableContainer&) = delete;
 
   // Every id takes `value`; all stored values are released; back to an empty vector.
   // `value` may be the container's own default.
@@ -58,7 +67,12 @@ class MutableContainer {
   // The number of ids holding a value other than the default, kept, not counted.
   unsigned int numberOfNonDefaultValues() const { return elementInserted; }
 
- protected:
+ private:
+  friend class MutableContainerAccess<TYPE>;
+
+  MutableContainer(const MutableContainer&) = delete;
+  MutableContainer& operator=(const MutableContainer&) = delete;
+
   enum State : int { VECT = 0, HASH = 1 };
 
   IteratorValue* findAllValues(const TYPE& value, bool equal = true) const;

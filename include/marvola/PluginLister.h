@@ -1,12 +1,17 @@
 // PluginLister: the framework's plugin registry and the loader of plugin libraries.
 //
 // A plugin library registers its factory from its static initialisation, when it is
-// loaded. The registry keeps, per name, the factory and one information object (a
-// plugin made with a null context) that answers the metadata and parameters.
+// loaded. The registry keeps, per name, the factory and an information object that
+// answers the metadata and parameters: a copy of everything a plugin made with a null
+// context answers, taken at registration, after which that plugin is deleted at once.
+// Apart from the factory, the registry never calls into a plugin's code again, at exit
+// neither.
 //
 // Loading uses the system's dynamic loader; a failure answers false with the loader's
 // own error text. Unloading a library through the loader first forgets the plugins it
-// registered, so no factory of an unloaded library stays reachable.
+// registered, so no factory of an unloaded library stays reachable. A host that closes
+// a library itself does not tell the registry: its plugins stay listed, and making one
+// of them is the host's fault; the registry's own teardown is safe.
 #ifndef MARVOLA_PLUGINLISTER_H
 #define MARVOLA_PLUGINLISTER_H
 

@@ -16,7 +16,7 @@ endfunction()
 
 mvl_step("install" ${CMAKE_COMMAND} --install ${BINARY_DIR} --prefix ${prefix})
 
-set(plugin ${prefix}/${PLUGIN_SUBDIR}/libdyadform-4.8.0.so)
+set(plugin ${prefix}/${PLUGIN_SUBDIR}/${PLUGIN_FILE_NAME})
 if(NOT EXISTS ${plugin})
   message(FATAL_ERROR "the plugin is not installed at ${plugin}")
 endif()

@@ -25,6 +25,7 @@ add_test(NAME InstalledTree
     -DCACHE_FILE=${PROJECT_BINARY_DIR}/install-test-cache.cmake
     -DGENERATOR=${CMAKE_GENERATOR}
     -DPLUGIN_SUBDIR=${MVL_PLUGIN_SUBDIR}
+    -DPLUGIN_FILE_NAME=${MVL_DYADFORM_FILE_NAME}
     -P ${CMAKE_CURRENT_LIST_DIR}/RunInstalledTree.cmake)
 set_tests_properties(InstalledTree PROPERTIES TIMEOUT 600 LABELS install)
 

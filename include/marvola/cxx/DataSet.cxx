@@ -10,7 +10,10 @@ template <typename T>
 bool DataSet::get(const std::string& str, T& value) const {
   for (const std::pair<std::string, DataType*>& entry : data) {
     if (entry.first != str) continue;
-    if (entry.second->getTypeName() != typeid(T).name()) return false;
+    if (entry.second->getTypeName() != typeid(T).name()) {
+      if constexpr (std::is_same<T, PropertyInterface*>::value) return entry.second->asProperty(value);
+      return false;
+    }
     value = *static_cast<const T*>(entry.second->value);
     return true;
   }

@@ -9,8 +9,10 @@
 
 #include <climits>
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 
 namespace mvl {
 
@@ -64,19 +66,64 @@ struct TypeNames<bool> {
 
 constexpr unsigned int noIndex = UINT_MAX;
 
+template <typename TYPE>
+using Vector = TwoEndedVector<typename StoredType<TYPE>::Value>;
+template <typename TYPE>
+using Map = std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>;
+
+// A copy of a value the container is about to store: released again unless stored.
+template <typename TYPE>
+class PendingValue {
+ public:
+  explicit PendingValue(typename StoredType<TYPE>::Value v) : value(v) {}
+  ~PendingValue() {
+    if (pending) StoredType<TYPE>::destroy(value);
+  }
+  PendingValue(const PendingValue&) = delete;
+  PendingValue& operator=(const PendingValue&) = delete;
+
+  typename StoredType<TYPE>::Value get() const { return value; }
+  // The container owns it from now on.
+  typename StoredType<TYPE>::Value stored() {
+    pending = false;
+    return value;
+  }
+
+ private:
+  typename StoredType<TYPE>::Value value;
+  bool pending = true;
+};
+
+// Clears a flag on leaving its scope, by an exception too.
+class FlagReset {
+ public:
+  explicit FlagReset(bool& f) : flag(f) {}
+  ~FlagReset() { flag = false; }
+  FlagReset(const FlagReset&) = delete;
+  FlagReset& operator=(const FlagReset&) = delete;
+
+ private:
+  bool& flag;
+};
+
 }  // namespace container_detail
 
+// The vector is made before the default, and handed over only once both exist.
 template <typename TYPE>
 MutableContainer<TYPE>::MutableContainer()
-    : vData(new TwoEndedVector<typename StoredType<TYPE>::Value>()),
+    : vData(nullptr),
       hData(nullptr),
       minIndex(container_detail::noIndex),
       maxIndex(container_detail::noIndex),
-      defaultValue(StoredType<TYPE>::defaultValue()),
+      defaultValue(),
       state(VECT),
       elementInserted(0),
       ratio(0.25),
-      compressing(false) {}
+      compressing(false) {
+  std::unique_ptr<container_detail::Vector<TYPE>> vector(new container_detail::Vector<TYPE>());
+  defaultValue = StoredType<TYPE>::defaultValue();
+  vData = vector.release();
+}
 
 template <typename TYPE>
 MutableContainer<TYPE>::~MutableContainer() {
@@ -99,36 +146,43 @@ MutableContainer<TYPE>::~MutableContainer() {
   StoredType<TYPE>::destroy(defaultValue);
 }
 
+// Everything that can fail (the new default's copy, the vector that replaces a map) is
+// made before anything is released.
 template <typename TYPE>
 void MutableContainer<TYPE>::setAll(const TYPE& value) {
   // Copied before anything is released: `value` may be the default or a stored value.
-  typename StoredType<TYPE>::Value newDefault = StoredType<TYPE>::clone(value);
+  container_detail::PendingValue<TYPE> newDefault(StoredType<TYPE>::clone(value));
   switch (state) {
     case VECT:
       for (typename StoredType<TYPE>::Value v : *vData)
         if (!StoredType<TYPE>::same(v, defaultValue)) StoredType<TYPE>::destroy(v);
       vData->clear();
       break;
-    case HASH:
+    case HASH: {
+      std::unique_ptr<container_detail::Vector<TYPE>> vector(new container_detail::Vector<TYPE>());
       for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
       delete hData;
       hData = nullptr;
-      vData = new TwoEndedVector<typename StoredType<TYPE>::Value>();
+      vData = vector.release();
       break;
-    default:
+    }
+    default: {
       container_detail::unexpectedState("void mvl::MutableContainer<TYPE>::setAll(const TYPE&)",
                                         container_detail::TypeNames<TYPE>::type);
       // Leave an empty vector behind, as in the two valid states; the values of
       // unknown ownership are abandoned rather than released twice.
+      std::unique_ptr<container_detail::Vector<TYPE>> vector(vData == nullptr ? new container_detail::Vector<TYPE>()
+                                                                              : nullptr);
       delete hData;
       hData = nullptr;
       if (vData != nullptr)
         vData->clear();
       else
-        vData = new TwoEndedVector<typename StoredType<TYPE>::Value>();
+        vData = vector.release();
+    }
   }
   StoredType<TYPE>::destroy(defaultValue);
-  defaultValue = newDefault;
+  defaultValue = newDefault.stored();
   state = VECT;
   minIndex = container_detail::noIndex;
   maxIndex = container_detail::noIndex;
@@ -142,12 +196,6 @@ void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
   if (i == container_detail::noIndex) return;
 
   const bool toDefault = StoredType<TYPE>::equal(defaultValue, value);
-  if (!compressing && !toDefault) {
-    compressing = true;
-    compress(i < minIndex ? i : minIndex, i > maxIndex ? i : maxIndex, elementInserted);
-    compressing = false;
-  }
-
   if (toDefault) {
     switch (state) {
       case VECT: {
@@ -174,16 +222,29 @@ void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
     return;
   }
 
-  typename StoredType<TYPE>::Value copy = StoredType<TYPE>::clone(value);
+  // Copied before the switching rule runs, so that a failed copy changes nothing;
+  // released again if there is no room to store it.
+  container_detail::PendingValue<TYPE> copy(StoredType<TYPE>::clone(value));
+  if (!compressing) {
+    // A switch that fails leaves the container as it was, and switching on afterwards.
+    compressing = true;
+    const container_detail::FlagReset reset(compressing);
+    compress(i < minIndex ? i : minIndex, i > maxIndex ? i : maxIndex, elementInserted);
+  }
+
   switch (state) {
-    case VECT: vectset(i, copy); break;
+    case VECT:
+      vectset(i, copy.get());
+      copy.stored();
+      break;
     case HASH: {
       auto entry = hData->find(i);
       if (entry != hData->end()) {
         StoredType<TYPE>::destroy(entry->second);
-        entry->second = copy;
+        entry->second = copy.stored();
       } else {
-        hData->emplace(i, copy);
+        hData->emplace(i, copy.get());
+        copy.stored();
         ++elementInserted;
       }
       if (i > maxIndex) maxIndex = i;
@@ -193,16 +254,17 @@ void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
     default:
       container_detail::unexpectedState("void mvl::MutableContainer<TYPE>::set(unsigned int, const TYPE&)",
                                         container_detail::TypeNames<TYPE>::type);
-      StoredType<TYPE>::destroy(copy);
   }
 }
 
+// The slots are added before the bounds move, so a failed growth changes nothing; the
+// value is taken only once it has its slot.
 template <typename TYPE>
 void MutableContainer<TYPE>::vectset(unsigned int i, typename StoredType<TYPE>::Value value) {
   if (minIndex == container_detail::noIndex) {
+    vData->push_back(value);
     minIndex = i;
     maxIndex = i;
-    vData->push_back(value);
     ++elementInserted;
     return;
   }
@@ -317,11 +379,14 @@ void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max, unsign
   }
 }
 
+// Both switches build the new representation whole beside the old one, which still
+// owns every value; only then do they switch and let go of the old structure. A
+// failure on the way frees what was built and leaves the container as it was.
 template <typename TYPE>
 void MutableContainer<TYPE>::vecttohash() {
-  auto* map = new std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>();
+  std::unique_ptr<container_detail::Map<TYPE>> map(new container_detail::Map<TYPE>());
   map->reserve(elementInserted);
-  elementInserted = 0;
+  unsigned int count = 0;
   unsigned int newMax = 0;
   unsigned int newMin = container_detail::noIndex;
   // Walks the slots rather than the ids, so an empty vector (both bounds "none") walks
@@ -334,31 +399,45 @@ void MutableContainer<TYPE>::vecttohash() {
     map->emplace(id, v);
     if (id > newMax) newMax = id;
     if (id < newMin) newMin = id;
-    ++elementInserted;
+    ++count;
   }
-  maxIndex = newMax;
-  minIndex = newMin;
   // The values now belong to the map, or are the default.
   delete vData;
   vData = nullptr;
-  hData = map;
+  hData = map.release();
   state = HASH;
+  maxIndex = newMax;
+  minIndex = newMin;
+  elementInserted = count;
 }
 
+// The bounds are found first, so the vector is made at its final size in one step and
+// its layout does not depend on the map's order.
 template <typename TYPE>
 void MutableContainer<TYPE>::hashtovect() {
-  std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>* map = hData;
-  hData = nullptr;
-  vData = new TwoEndedVector<typename StoredType<TYPE>::Value>();
-  minIndex = container_detail::noIndex;
-  maxIndex = container_detail::noIndex;
-  elementInserted = 0;
-  state = VECT;
-  // The queue grows at either end, so the layout does not depend on the map's order.
-  for (auto& entry : *map)
-    if (!StoredType<TYPE>::same(entry.second, defaultValue)) vectset(entry.first, entry.second);
+  unsigned int count = 0;
+  unsigned int newMax = 0;
+  unsigned int newMin = container_detail::noIndex;
+  for (const auto& entry : *hData) {
+    if (StoredType<TYPE>::same(entry.second, defaultValue)) continue;
+    if (entry.first > newMax) newMax = entry.first;
+    if (entry.first < newMin) newMin = entry.first;
+    ++count;
+  }
+  std::unique_ptr<container_detail::Vector<TYPE>> vector(new container_detail::Vector<TYPE>());
+  if (count != 0) {
+    vector->append(static_cast<std::size_t>(newMax - newMin) + 1, defaultValue);
+    for (const auto& entry : *hData)
+      if (!StoredType<TYPE>::same(entry.second, defaultValue)) (*vector)[entry.first - newMin] = entry.second;
+  }
   // The values now belong to the vector.
-  delete map;
+  delete hData;
+  hData = nullptr;
+  vData = vector.release();
+  state = VECT;
+  minIndex = count != 0 ? newMin : container_detail::noIndex;
+  maxIndex = count != 0 ? newMax : container_detail::noIndex;
+  elementInserted = count;
 }
 
 }  // namespace mvl

@@ -25,15 +25,15 @@
 namespace {
 
 // The help document every property parameter carries, written out piece by piece.
-const std::string kHelpHead = std::string("<!DOCTYPE html><html><head><style type=\"text/css\">") +
-                              ".body { font-family: \"Segoe UI\", Candara, \"Bitstream Vera Sans\", \"DejaVu Sans\", "
-                              "\"Bitstream Vera Sans\", \"Trebuchet MS\", Verdana, \"Verdana Ref\", sans-serif; }" +
-                              "    " +
-                              ".paramtable { width: 100%; border: 0px; border-bottom: 1px solid #C9C9C9; padding: 5px; }" +
-                              "    " + ".help { font-style: italic; font-size: 90%; }" + "</style></head><body>" +
-                              "<table border=\"0\" class=\"paramtable\"><tr><td><b>type</b><td>PropertyInterface*</td>"
-                              "</tr></table>" +
-                              "<p class=\"help\">";
+const std::string kHelpHead =
+    std::string("<!DOCTYPE html><html><head><style type=\"text/css\">") +
+    ".body { font-family: \"Segoe UI\", Candara, \"Bitstream Vera Sans\", \"DejaVu Sans\", "
+    "\"Bitstream Vera Sans\", \"Trebuchet MS\", Verdana, \"Verdana Ref\", sans-serif; }" +
+    "    " + ".paramtable { width: 100%; border: 0px; border-bottom: 1px solid #C9C9C9; padding: 5px; }" + "    " +
+    ".help { font-style: italic; font-size: 90%; }" + "</style></head><body>" +
+    "<table border=\"0\" class=\"paramtable\"><tr><td><b>type</b><td>PropertyInterface*</td>"
+    "</tr></table>" +
+    "<p class=\"help\">";
 const std::string kHelpTail = "</p></body></html>";
 
 struct ExpectedParameter {

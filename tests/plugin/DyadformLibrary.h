@@ -10,7 +10,7 @@
 
 namespace dyadform_test {
 
-inline const char* const kDyadformLibrary = MVL_PLUGIN_BUILD_DIR "/libdyadform-4.8.0.so";
+inline const char* const kDyadformLibrary = MVL_DYADFORM_LIBRARY;
 
 inline bool loadDyadform(std::string& errorMessage) {
   return mvl::PluginLister::loadPluginLibrary(kDyadformLibrary, errorMessage);

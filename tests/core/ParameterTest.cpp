@@ -1,5 +1,6 @@
 // Declaring a plugin's parameters and reading their values back from a parameter set.
 #include <marvola/DataSet.h>
+#include <marvola/DoubleProperty.h>
 #include <marvola/Graph.h>
 #include <marvola/PropertyInterface.h>
 #include <marvola/StringProperty.h>
@@ -64,10 +65,8 @@ TEST(ParameterDescriptionListTest, RepeatedDeclarationIsIgnoredSilently) {
 
 TEST(ParameterDescriptionListTest, NamesAreComparedByteForByte) {
   const std::vector<std::pair<std::string, std::string>> distinctPairs = {
-      {"Node property 1", "node property 1"},
-      {"Node property 1", "Node property 1 "},
-      {"Node property 1", " Node property 1"},
-      {"Node property", "Node property 1"},
+      {"Node property 1", "node property 1"},  {"Node property 1", "Node property 1 "},
+      {"Node property 1", " Node property 1"}, {"Node property", "Node property 1"},
       {std::string("a\0b", 3), "a"},
   };
   for (const auto& names : distinctPairs) {
@@ -152,8 +151,8 @@ TEST_F(DataSetGetTest, ValueStoredUnderAnotherTypeIsNotFound) {
   mvl::DataSet set;
   set.set("an int", 42);
   set.set("a text", std::string("first"));
-  set.set("a string property", static_cast<mvl::StringProperty*>(nullptr));
-  for (const char* key : {"an int", "a text", "a string property"}) {
+  set.set("a graph", static_cast<mvl::Graph*>(nullptr));
+  for (const char* key : {"an int", "a text", "a graph"}) {
     SCOPED_TRACE(key);
     mvl::PropertyInterface* value = untouched();
     EXPECT_FALSE(set.get(key, value));
@@ -165,6 +164,51 @@ TEST_F(DataSetGetTest, ValueStoredUnderAnotherTypeIsNotFound) {
   int exact = 0;
   EXPECT_TRUE(set.get("an int", exact));
   EXPECT_EQ(exact, 42);
+}
+
+// A host that stores a pointer to a property class as it has it, without a cast, gets
+// that property back as PropertyInterface* (what plugins ask for), and under its own
+// type too; copies of the set keep it so.
+TEST_F(DataSetGetTest, PointerToAPropertyClassAlsoReadsAsPropertyInterface) {
+  class HostProperty : public mvl::StringProperty {
+   public:
+    using mvl::StringProperty::StringProperty;
+    using mvl::StringProperty::operator=;
+  };
+  auto* strings = graph->getProperty<mvl::StringProperty>("strings");
+  auto* doubles = graph->getProperty<mvl::DoubleProperty>("doubles");
+  auto* own = graph->getProperty<HostProperty>("own");
+  mvl::DataSet set;
+  set.set("strings", strings);
+  set.set("doubles", doubles);
+  set.set("own", own);
+  set.set("none", static_cast<mvl::StringProperty*>(nullptr));
+  // A pointer to a const property would let a plugin write through it: it is kept apart.
+  set.set("read only", static_cast<const mvl::StringProperty*>(strings));
+  const mvl::DataSet copy(set);
+  for (const mvl::DataSet* from : {static_cast<const mvl::DataSet*>(&set), &copy}) {
+    const std::pair<const char*, mvl::PropertyInterface*> expected[] = {
+        {"strings", strings}, {"doubles", doubles}, {"own", own}, {"none", nullptr}};
+    for (const auto& entry : expected) {
+      SCOPED_TRACE(entry.first);
+      mvl::PropertyInterface* value = untouched();
+      EXPECT_TRUE(from->get(entry.first, value));
+      EXPECT_EQ(value, entry.second);
+    }
+    mvl::StringProperty* asStored = nullptr;
+    EXPECT_TRUE(from->get("strings", asStored));
+    EXPECT_EQ(asStored, strings);
+    HostProperty* asOwn = nullptr;
+    EXPECT_TRUE(from->get("own", asOwn));
+    EXPECT_EQ(asOwn, own);
+    mvl::PropertyInterface* readOnly = untouched();
+    EXPECT_FALSE(from->get("read only", readOnly));
+    EXPECT_EQ(readOnly, untouched());
+    // Only PropertyInterface* is the common reading: not another property class.
+    mvl::DoubleProperty* wrongClass = nullptr;
+    EXPECT_FALSE(from->get("strings", wrongClass));
+    EXPECT_EQ(wrongClass, nullptr);
+  }
 }
 
 TEST_F(DataSetGetTest, SetReplacesTheValueOfAnExistingKey) {

@@ -210,8 +210,7 @@ const ShapeCase kShapeCases[] = {
 
 void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.label; }
 
-class DyadformShapeTest : public DyadformRunTest,
-                          public ::testing::WithParamInterface<std::tuple<ShapeCase, bool>> {};
+class DyadformShapeTest : public DyadformRunTest, public ::testing::WithParamInterface<std::tuple<ShapeCase, bool>> {};
 
 TEST_P(DyadformShapeTest, BuildsOneNodePerTextAndOneEdgePerSourceNode) {
   const ShapeCase& shape = std::get<0>(GetParam());
@@ -226,7 +225,8 @@ TEST_P(DyadformShapeTest, BuildsOneNodePerTextAndOneEdgePerSourceNode) {
   EXPECT_EQ(input.root->getSubGraph("original") != nullptr, rootInput);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, DyadformShapeTest, ::testing::Combine(::testing::ValuesIn(kShapeCases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Shapes, DyadformShapeTest,
+                         ::testing::Combine(::testing::ValuesIn(kShapeCases), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<ShapeCase, bool>>& shape) {
                            return std::string(std::get<0>(shape.param).label) +
                                   (std::get<1>(shape.param) ? "_RootInput" : "_SubgraphInput");
@@ -389,9 +389,7 @@ const FallbackCase kFallbackCases[] = {
     {"NoDataSet", nullptr, "viewMetric-> viewMetric", "viewMetric"},
     {"EmptyDataSet", [](mvl::DataSet&, const Input&) {}, "viewMetric-> viewMetric", "viewMetric"},
     {"OnlyFirstPart",
-     [](mvl::DataSet& set, const Input& in) {
-       set.set("Node property 1", static_cast<mvl::PropertyInterface*>(in.P));
-     },
+     [](mvl::DataSet& set, const Input& in) { set.set("Node property 1", static_cast<mvl::PropertyInterface*>(in.P)); },
      "P-> viewMetric", "viewMetric"},
     {"OnlyEdge",
      [](mvl::DataSet& set, const Input& in) { set.set("Edge property", static_cast<mvl::PropertyInterface*>(in.E)); },
@@ -413,9 +411,10 @@ const FallbackCase kFallbackCases[] = {
     {"SecondPartStoredAsStringProperty",
      [](mvl::DataSet& set, const Input& in) {
        set.set("Node property 1", static_cast<mvl::PropertyInterface*>(in.P));
+       // As a StringProperty*, not cast: it reads back as the property it points to.
        set.set("Node property 2", in.Q);
      },
-     "P-> viewMetric", "viewMetric"},
+     "P-> Q", "viewMetric"},
 };
 
 void PrintTo(const FallbackCase& fallback, std::ostream* out) { *out << fallback.label; }
@@ -438,13 +437,14 @@ TEST_P(DyadformFallbackTest, MissingParametersFallBackToViewMetric) {
   ASSERT_EQ(result->numberOfEdges(), 3u);
   const mvl::PropertyInterface* edgeProperty = input.root->findProperty(GetParam().edgePropertyName);
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(edgeProperty->getEdgeStringValue(result->edges()[i]),
-              edgeProperty->getNodeStringValue(input.nodes[i]));
+    EXPECT_EQ(edgeProperty->getEdgeStringValue(result->edges()[i]), edgeProperty->getNodeStringValue(input.nodes[i]));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, DyadformFallbackTest, ::testing::ValuesIn(kFallbackCases),
-                         [](const ::testing::TestParamInfo<FallbackCase>& fallback) { return std::string(fallback.param.label); });
+                         [](const ::testing::TestParamInfo<FallbackCase>& fallback) {
+                           return std::string(fallback.param.label);
+                         });
 
 TEST_F(DyadformRunTest, NoDataSetUsesViewMetricThroughout) {
   Input input({{"", ""}, {"", ""}, {"", ""}}, false);
@@ -484,8 +484,8 @@ TEST_F(DyadformRunTest, PropertiesOfOtherTypesWorkThroughTheirTexts) {
     mvl::PropertyInterface* part2;
     mvl::PropertyInterface* edgeProperty;
   };
-  for (const Assignment& chosen : {Assignment{measure, rank, flag}, Assignment{rank, flag, measure},
-                                   Assignment{flag, measure, rank}}) {
+  for (const Assignment& chosen :
+       {Assignment{measure, rank, flag}, Assignment{rank, flag, measure}, Assignment{flag, measure, rank}}) {
     SCOPED_TRACE(chosen.part1->getName() + "/" + chosen.part2->getName() + "/" + chosen.edgeProperty->getName());
     mvl::DataSet parameters;
     parameters.set("Node property 1", chosen.part1);

@@ -1,4 +1,4 @@
-#include "Dyadform/TextNodeMap.h"
+#include "TextNodeMap.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,12 @@
 
 namespace {
 
+using dyadform_plugin::TextNodeMap;
+
 // Texts that differ only in ways a careless key comparison misses: the empty text, a
 // prefix of another, an embedded NUL, case.
-const std::string kTrickyTexts[] = {"", "a", std::string("a\0", 2), "A", "ab", std::string(16, 'x'), std::string(17, 'x'), std::string(40, 'x')};
+const std::string kTrickyTexts[] = {
+    "", "a", std::string("a\0", 2), "A", "ab", std::string(16, 'x'), std::string(17, 'x'), std::string(40, 'x')};
 
 TEST(TextNodeMap, FindsEveryEnteredTextAcrossGrowthAndNothingElse) {
   TextNodeMap map;
