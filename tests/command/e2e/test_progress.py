@@ -11,6 +11,8 @@ import time
 
 import pytest
 
+from e2e import read_bytes
+
 ROWS = 600000
 
 
@@ -86,6 +88,10 @@ def test_shares_rise_and_the_line_is_wiped(command, table, tmp_path, compressed)
     order = [seen.find(b"reading"), seen.find(b"building the graph"), seen.find(b"running Dyadform"),
              seen.find(b"writing")]
     assert order == sorted(order) and order[0] >= 0, order
+    # Watching the run changes nothing of what it makes.
+    unwatched = str(tmp_path / "unwatched.graphml")
+    command.convert(["-q", source, "-o", unwatched])
+    assert read_bytes(out) == read_bytes(unwatched)
 
 
 def test_nothing_but_the_summary_on_a_pipe(command, table, tmp_path):
