@@ -74,10 +74,8 @@ Compression compressionOf(const unsigned char* bytes, std::size_t size) {
   if (starts("\x28\xb5\x2f\xfd", 4)) return Compression::ZSTD;
   if (size >= 4 && (bytes[0] & 0xf0) == 0x50 && bytes[1] == 0x2a && bytes[2] == 0x4d && bytes[3] == 0x18)
     return Compression::ZSTD;
-  if (starts("\xfd"
-             "7zXZ\x00",
-             6))
-    return Compression::XZ;
+  constexpr unsigned char XZ_MAGIC[6] = {0xfd, '7', 'z', 'X', 'Z', 0x00};
+  if (size >= 6 && std::memcmp(bytes, XZ_MAGIC, 6) == 0) return Compression::XZ;
   // "BZh", the block size, then the magic of a first block (the digits of pi) or of the
   // end of an empty stream (those of the square root of pi): a table whose header
   // happens to start with "BZh1" is not taken for one.
