@@ -4,11 +4,12 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
 # Debian packages the build, the tests and the demo need.
-DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev libexpat1-dev \
+DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev libexpat1-dev libxml2-dev \
        zlib1g-dev libzstd-dev liblzma-dev libbz2-dev gzip zstd xz-utils bzip2 man-db bash zsh fish \
-       python3 python3-pytest python3-networkx python3-igraph librsvg2-bin
+       python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-networkx \
+       python3-igraph python3-scipy python3-pandas librsvg2-bin libxml2-utils graphviz
 # Only for the benchmarks and the fuzzers.
-BENCH_DEPS = libbenchmark-dev python3-pandas python3-lxml hyperfine libabsl-dev time
+BENCH_DEPS = libbenchmark-dev python3-lxml hyperfine libabsl-dev time
 FUZZ_DEPS = clang libclang-rt-14-dev
 
 .PHONY: deps bench-deps fuzz-deps build test test-asan demo install bench fuzz fuzz-smoke clean

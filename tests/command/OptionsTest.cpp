@@ -163,17 +163,18 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--min-weight="}, "option --min-weight needs a value, not an empty one" + help},
            {{"a.csv", "-f", ""}, "option -f needs a value, not an empty one" + help},
            // Values that do not read.
-           {{"a.csv", "--format", "xls"}, "unknown format \"xls\"; use graphml, gexf, json, dot, csv or svg"},
-           {{"a.csv", "-f", "xml"}, "unknown format \"xml\"; use graphml, gexf, json, dot, csv or svg"},
+           {{"a.csv", "--format", "xls"},
+            "unknown format \"xls\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx"},
+           {{"a.csv", "-f", "xml"}, "unknown format \"xml\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx"},
            {{"a.csv", "-o", "x.dat"},
-            "cannot tell the format from the name \"x.dat\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or "
-            "use --format"},
+            "cannot tell the format from the name \"x.dat\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net "
+            "or .mtx, or use --format"},
            {{"a.csv", "-o", "x.d/noext"},
-            "cannot tell the format from the name \"x.d/noext\"; end it in .graphml, .gexf, .json, .dot, .csv or "
-            ".svg, or use --format"},
+            "cannot tell the format from the name \"x.d/noext\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, "
+            ".net or .mtx, or use --format"},
            {{"a.csv", "-o", "x.xml"},
-            "cannot tell the format from the name \"x.xml\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or "
-            "use --format"},
+            "cannot tell the format from the name \"x.xml\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net "
+            "or .mtx, or use --format"},
            {{"a.csv", "-d", "ab"},
             "the delimiter \"ab\" is not one ASCII character other than a quote or a line break; use for example , ; "
             "tab"},
@@ -202,8 +203,13 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--node-attr", "=list"}, "--node-attr needs a column name (got \"=list\")"},
            // Options that go with others.
            {{"a.csv", "-o", "x.graphml", "--nodes", "n.csv"},
-            "--nodes goes with the CSV edge list (.csv or --format csv)"},
-           {{"a.csv", "--nodes", "n.csv"}, "--nodes goes with the CSV edge list (.csv or --format csv)"},
+            "--nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or --format)"},
+           {{"a.csv", "--nodes", "n.csv"},
+            "--nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or --format)"},
+           {{"a.csv", "--dot-labels"}, "--dot-labels goes with the DOT format (.dot or --format dot)"},
+           {{"a.csv", "--dot-labels", "-o", "g.csv"}, "--dot-labels goes with the DOT format (.dot or --format dot)"},
+           {{"a.csv", "--directed", "--project", "part1"},
+            "--directed and --project do not go together: a projection is undirected"},
            {{"a.csv", "-o", "x.csv", "--nodes", "x.csv"}, "--nodes and --output name the same file"},
            {{"a.csv", "--trim"}, "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too"},
            {{"a.csv", "--split", "city=;", "--split", "city=,"},
@@ -216,9 +222,11 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--project", "part1", "--edges", "merge"},
             "--edges merge and --project do not go together: a projection has one edge per pair already"},
            {{"a.csv", "--project", "part1", "-f", "svg"},
-            "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv"},
+            "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
+            "pajek or mtx"},
            {{"a.csv", "--project", "part1", "-o", "p.svg"},
-            "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv"},
+            "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
+            "pajek or mtx"},
            // The first fault met is the one told.
            {{"--frobnicate", "--part1"}, "unknown option --frobnicate" + help},
            {{"--help", "--frobnicate"}, "unknown option --frobnicate" + help},

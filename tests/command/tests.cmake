@@ -1,4 +1,5 @@
-# Unit suites of the command's pieces, linked to the command's library.
+# Unit suites of the dyadform command's pieces (tests/command/*Test.cpp, linked to the
+# command's library). Its end-to-end tests are in tests/command/e2e.
 if(NOT TARGET dyadform)
   return()
 endif()

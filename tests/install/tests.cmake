@@ -16,6 +16,16 @@ foreach(variable CMAKE_CXX_COMPILER CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_CXX_F
   string(APPEND mvl_consumer_cache "set(${variable} [==[${mvl_value}]==] CACHE STRING \"\")\n")
 endforeach()
 file(WRITE ${PROJECT_BINARY_DIR}/install-test-cache.cmake "${mvl_consumer_cache}")
+# A sanitised Python module needs the sanitizer's run-time loaded into the interpreter
+# first, with the C++ library whose throw it intercepts.
+set(mvl_python_preload "")
+if(MVL_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE mvl_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                  OUTPUT_VARIABLE mvl_cxx_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(mvl_python_preload ${mvl_asan_runtime}:${mvl_cxx_runtime})
+endif()
 
 add_test(NAME InstalledTree
   COMMAND ${CMAKE_COMMAND}
@@ -26,6 +36,10 @@ add_test(NAME InstalledTree
     -DGENERATOR=${CMAKE_GENERATOR}
     -DPLUGIN_SUBDIR=${MVL_PLUGIN_SUBDIR}
     -DPLUGIN_FILE_NAME=${MVL_DYADFORM_FILE_NAME}
+    "-DPYTHON=$<$<TARGET_EXISTS:dyadform-python>:${MVL_PYTHON}>"
+    -DPYTHON_SUBDIR=${MVL_PYTHON_INSTALL_DIR}
+    -DPYTHON_PRELOAD=${mvl_python_preload}
+    -DEXAMPLE=${PROJECT_SOURCE_DIR}/examples/southern_women.csv
     -P ${CMAKE_CURRENT_LIST_DIR}/RunInstalledTree.cmake)
 set_tests_properties(InstalledTree PROPERTIES TIMEOUT 600 LABELS install)
 

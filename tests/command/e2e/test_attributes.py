@@ -37,7 +37,7 @@ def test_written_in_every_format_with_its_type(command, scratch, rule, graphml_t
         assert type(n[column]) is python_type
     with open(paths["dot"], encoding="utf-8") as f:
         dot = f.read()
-    assert f'n1 [label="party", bipartite=1, part="event", "{column}"="{values[1]}"];' in dot
+    assert f'n1 [label="party", bipartite=1, type=true, part="event", "data_{column}"="{values[1]}"];' in dot
     nodes = read_csv(node_list)
     assert nodes[0][-1] == column
     assert [r[-1] for r in nodes[1:]] == [str(v) for v in values]

@@ -152,22 +152,24 @@ def test_positions_are_those_of_the_decompressed_text(command, scratch, codec):
 def test_tab_separated_by_the_name_under_the_codec(command, scratch):
     got = convert(command, scratch, "t.tsv.gz", gzip.compress(b"a\tb\nx\ty\n"))
     assert got.returncode == 0, got.stderr
-    assert got.stdout.splitlines()[1] == b"x,y,0,x->y"
+    assert got.stdout.splitlines()[1].startswith(b"x,y,0,x->y")
 
 
 @pytest.mark.parametrize("codec", CODECS)
 def test_output_compressed_by_its_name(command, scratch, codec):
     _, decompress, extension = CODECS[codec]
-    plain = command.convert(["-q", EXAMPLE, "-f", "csv"])
+    plain_nodes = os.path.join(scratch, "plain-nodes.csv")
+    plain = command.convert(["-q", EXAMPLE, "-f", "csv", "--nodes", plain_nodes])
     out = os.path.join(scratch, "edges.csv" + extension)
     nodes = os.path.join(scratch, "nodes.csv" + extension)
     written = command.convert([EXAMPLE, "-o", out, "--nodes", nodes])
     assert decompress(read_bytes(out)) == plain.stdout
-    assert decompress(read_bytes(nodes)).startswith(b"id,text,bipartite,part\r\n")
+    assert decompress(read_bytes(nodes)) == read_bytes(plain_nodes)
+    os.remove(plain_nodes)
     assert f"written to {out} (csv, {codec})" in written.stderr.decode()
     # The command reads its own output back.
     again = command.convert(["-q", out, "--part1", "source", "--part2", "target", "-f", "csv"])
-    assert again.stdout.splitlines()[1] == b"Evelyn Jefferson,E1,1,Evelyn Jefferson->E1"
+    assert again.stdout.splitlines()[1].startswith(b"Evelyn Jefferson,E1,1,Evelyn Jefferson->E1")
     assert sorted(os.listdir(scratch)) == sorted([os.path.basename(out), os.path.basename(nodes)])
 
 

@@ -25,9 +25,9 @@ def test_delimiters(command):
     piped = command.run(["-q", "-", "-f", "csv", "--delimiter", "tab"], stdin=read_bytes(tsv))
     assert by_extension.returncode == 0, by_extension.stderr
     assert by_extension.stdout == piped.stdout
-    assert by_extension.stdout.splitlines()[1] == b"a,b,0,a->b"
+    assert by_extension.stdout.splitlines()[1] == b"a,b,0,a->b,n0,n1"
     semicolons = command.run(["-q", "-", "-f", "csv", "-d", ";"], stdin=b"x;y;z\n1;2,5;3\n")
-    assert semicolons.stdout.splitlines()[1] == b'1,"2,5",3,"1->2,5"'
+    assert semicolons.stdout.splitlines()[1] == b'1,"2,5",3,"1->2,5",n0,n1'
 
 
 def test_summary_counts_repeated_pairs(command, scratch):

@@ -24,7 +24,7 @@ def test_text_column_read_as_numbers_is_aggregated(command):
     result = command.run(["-", "--type", "n=double", "--edges", "merge", "--aggregate", "mean", "-f", "csv", "-q"],
                          stdin=b"a,b,n\nx,y,1\nx,y,2\n")
     assert result.returncode == 0, result.stderr
-    assert result.stdout.decode().splitlines()[1] == "x,y,1.5,x->y,2"
+    assert result.stdout.decode().splitlines()[1] == "x,y,1.5,x->y,2,n0,n1"
 
 
 # arguments, the value's GraphML type, its GEXF type, its Python type read back
@@ -58,7 +58,7 @@ def test_types_follow_in_every_format(command, scratch, args, graphml_type, gexf
     for link in links:
         assert type(link[column]) is python_type
     with open(paths["dot"], encoding="utf-8") as f:
-        assert f.read().count('"count"=') == 3
+        assert f.read().count('"data_count"=') == 3
     nx = pytest.importorskip("networkx", reason="networkx is not importable (make deps installs python3-networkx)")
     for ext in ("graphml", "gexf"):
         g = nx.read_graphml(paths[ext]) if ext == "graphml" else nx.read_gexf(paths[ext])
@@ -97,4 +97,5 @@ def test_unmerged_integers_are_32_bits(command, scratch):
 def test_merged_count_keeps_clear_of_the_edge_column(command):
     result = command.run(["-", "-f", "csv", "--edges", "merge", "-q"], stdin=b"a,b,count\nx,y,2\nx,y,5\n")
     assert result.returncode == 0, result.stderr
-    assert result.stdout.decode().splitlines() == ["source,target,count,label,count_records", "x,y,7,x->y,2"]
+    assert result.stdout.decode().splitlines() == ["source,target,count,label,count_records,source_id,target_id",
+                                                   "x,y,7,x->y,2,n0,n1"]

@@ -21,18 +21,23 @@ def igraph():
     return pytest.importorskip("igraph", reason="igraph is not importable (make deps installs python3-igraph)")
 
 
-def convert(command, scratch, ext):
+def convert(command, scratch, ext, *extra):
     out = os.path.join(scratch, f"q.{ext}")
-    command.convert(["-q", fixture("quoting.csv"), "-o", out])
+    command.convert(["-q", fixture("quoting.csv"), "-o", out, *extra])
     return out
 
 
-def check_networkx(g):
+def ends(part, u, v):
+    """The edge's ends, part 1 first: an undirected reader may give them either way."""
+    return (u, v) if part[u] == 0 else (v, u)
+
+
+def check_networkx(g, directed=False):
     # networkx's GraphML reader drops a data element with no text, so an empty text comes
     # back as a missing attribute there.
     for _, d in g.nodes(data=True):
         d.setdefault("name", "")
-    assert g.is_directed()
+    assert g.is_directed() == directed
     assert g.number_of_nodes() == 11
     assert g.number_of_edges() == 7
     part = {n: d["bipartite"] for n, d in g.nodes(data=True)}
@@ -40,14 +45,17 @@ def check_networkx(g):
     assert {d["name"] for n, d in g.nodes(data=True) if part[n] == 1} == PAPERS
     assert {d["part"] for n, d in g.nodes(data=True) if part[n] == 0} == {"author"}
     for u, v, d in g.edges(data=True):
+        if directed:
+            assert (part[u], part[v]) == (0, 1)
+        u, v = ends(part, u, v)
         assert (part[u], part[v]) == (0, 1)
         assert isinstance(d["year"], int)
         assert d.get("label", "") == g.nodes[u]["name"] + "->" + g.nodes[v]["name"]
     assert sorted(d["year"] for _, _, d in g.edges(data=True)) == list(range(1999, 2012, 2))
 
 
-def check_igraph(g):
-    assert g.is_directed()
+def check_igraph(g, directed=False):
+    assert g.is_directed() == directed
     assert g.vcount() == 11
     assert g.ecount() == 7
     names = {0: set(), 1: set()}
@@ -55,8 +63,10 @@ def check_igraph(g):
         names[int(v["bipartite"])].add(v["name"])
     assert names[0] == AUTHORS
     assert names[1] == PAPERS
+    part = {v.index: int(v["bipartite"]) for v in g.vs}
     for e in g.es:
-        assert e["label"] == g.vs[e.source]["name"] + "->" + g.vs[e.target]["name"]
+        u, v = ends(part, e.source, e.target)
+        assert e["label"] == g.vs[u]["name"] + "->" + g.vs[v]["name"]
     assert sorted(int(y) for y in g.es["year"]) == list(range(1999, 2012, 2))
 
 
@@ -65,6 +75,15 @@ def test_graphml_networkx(command, scratch):
     g = nx.read_graphml(convert(command, scratch, "graphml"))
     assert g.is_multigraph()  # the repeated pair
     check_networkx(g)
+
+
+def test_directed_graphml_networkx_and_igraph(command, scratch):
+    nx = networkx()
+    path = convert(command, scratch, "graphml", "--directed")
+    g = nx.read_graphml(path)
+    assert g.is_multigraph()
+    check_networkx(g, directed=True)
+    check_igraph(igraph().Graph.Read_GraphML(path), directed=True)
 
 
 def test_gexf_networkx(command, scratch):
@@ -90,7 +109,7 @@ def test_json_igraph(command, scratch):
     ig = igraph()
     with open(convert(command, scratch, "json"), encoding="utf-8") as f:
         data = json.load(f)
-    g = ig.Graph.DictList(data["nodes"], data["links"], directed=True, vertex_name_attr="id",
+    g = ig.Graph.DictList(data["nodes"], data["links"], directed=data["directed"], vertex_name_attr="id",
                           edge_foreign_keys=("source", "target"))
     # DictList names the vertices by their id; the text is the "name" attribute of the file.
     for v, n in zip(g.vs, data["nodes"]):

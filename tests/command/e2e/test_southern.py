@@ -22,4 +22,5 @@ def test_counts_and_degrees(command, scratch):
     assert (degree["E8"], degree["E9"]) == (14, 12)
     labels = [d["label"] for _, _, d in g.edges(data=True)]
     assert "Flora Price->E11" in labels
-    assert nx.number_weakly_connected_components(g) == 1
+    assert not g.is_directed()
+    assert nx.number_connected_components(g) == 1

@@ -286,6 +286,8 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
   };
   hooks.written = [&](std::uint64_t count) { progress.share("writing", count, toWrite, "nodes and edges"); };
   PipelineSinks sinks;
+  sinks.style.directed = options.directed;
+  sinks.style.dotLabels = options.dotLabels;
   if (!options.estimate) {
     sinks.graph = &output.sink();
     if (options.nodesFile) sinks.nodes = &nodesOutput.sink();

@@ -21,6 +21,8 @@ enum OptionIndex : int {
   EDGE,
   DELIMITER,
   TYPE,
+  DIRECTED,
+  DOT_LABELS,
   NODES,
   PLUGINS,
   LIST,
@@ -50,10 +52,11 @@ constexpr std::array<OptionInfo, OPTION_COUNT> TABLE = {{
     {'o', "output", "FILE", nullptr, false, MAIN,
      "where to write (- for standard output, the default); the\n"
      "file appears only once complete"},
-    {'f', "format", "FORMAT", "graphml gexf json dot gv csv svg", false, MAIN,
+    {'f', "format", "FORMAT", "graphml gexf json dot gv csv svg pajek mtx", false, MAIN,
      "graphml, gexf, json (node-link), dot (or gv), csv (edge\n"
-     "list) or svg, in any letter case; by default taken from the\n"
-     "output's extension, else graphml"},
+     "list), svg, pajek (.net) or mtx (Matrix Market), in any\n"
+     "letter case; by default taken from the output's extension,\n"
+     "else graphml"},
     {'\0', "compress", "CODEC", "gzip zstd xz bzip2 none", false, MAIN,
      "compress the output (and --nodes) with gzip, zstd, xz or\n"
      "bzip2, or not at all with none (default: by the file's name,\n"
@@ -70,7 +73,13 @@ constexpr std::array<OptionInfo, OPTION_COUNT> TABLE = {{
      "read a column as string (or str), integer (int), double\n"
      "(float) or boolean (bool) instead of the type its cells\n"
      "show (repeatable)"},
-    {'\0', "nodes", "FILE", nullptr, false, MAIN, "with the csv format, also write the node list there"},
+    {'\0', "directed", nullptr, nullptr, false, MAIN,
+     "write the edges directed, from part 1 to part 2 (by default\n"
+     "undirected, as the tools of bipartite graphs read them)"},
+    {'\0', "dot-labels", nullptr, nullptr, false, MAIN, "with the dot format, write each edge's label too"},
+    {'\0', "nodes", "FILE", nullptr, false, MAIN,
+     "with the csv, pajek or mtx format, also write the node list\n"
+     "there"},
     {'\0', "plugins", "DIR", nullptr, true, MAIN,
      "also load the plugins in DIR (repeatable); searched after\n"
      "lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH"},
@@ -116,6 +125,7 @@ static_assert(same(TABLE[OUTPUT].longName, "output") && same(TABLE[FORMAT].longN
               same(TABLE[COMPRESS].longName, "compress") && same(TABLE[PART1].longName, "part1") &&
               same(TABLE[PART2].longName, "part2") && same(TABLE[EDGE].longName, "edge") &&
               same(TABLE[DELIMITER].longName, "delimiter") && same(TABLE[TYPE].longName, "type") &&
+              same(TABLE[DIRECTED].longName, "directed") && same(TABLE[DOT_LABELS].longName, "dot-labels") &&
               same(TABLE[NODES].longName, "nodes") && same(TABLE[PLUGINS].longName, "plugins") &&
               same(TABLE[LIST].longName, "list") && same(TABLE[QUIET].longName, "quiet") &&
               same(TABLE[HELP].longName, "help") && same(TABLE[VERSION].longName, "version") &&
@@ -161,7 +171,7 @@ bool takeValue(int index, const std::string& name, const std::string& value, Opt
     case FORMAT: {
       Format format;
       if (!parseFormat(value, format)) {
-        message = "unknown format \"" + value + "\"; use graphml, gexf, json, dot, csv or svg";
+        message = "unknown format \"" + value + "\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx";
         return false;
       }
       options.format = format;
@@ -270,6 +280,8 @@ void setFlag(int index, Options& options) {
     case HELP: options.help = true; break;
     case VERSION: options.version = true; break;
     case TRIM: options.trim = true; break;
+    case DIRECTED: options.directed = true; break;
+    case DOT_LABELS: options.dotLabels = true; break;
     case ESTIMATE: options.estimate = true; break;
     default: break;
   }
@@ -300,11 +312,16 @@ bool checkTogether(const std::vector<std::string>& positional, Options& options,
   if (!options.format && options.output && *options.output != "-" &&
       !formatFromPath(withoutCompressionExtension(*options.output), format)) {
     message = "cannot tell the format from the name \"" + *options.output +
-              "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or use --format";
+              "\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx, or use --format";
     return false;
   }
-  if (options.nodesFile && outputFormat(options) != Format::CSV) {
-    message = "--nodes goes with the CSV edge list (.csv or --format csv)";
+  const Format written = outputFormat(options);
+  if (options.nodesFile && written != Format::CSV && written != Format::PAJEK && written != Format::MTX) {
+    message = "--nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or --format)";
+    return false;
+  }
+  if (options.dotLabels && written != Format::DOT) {
+    message = "--dot-labels goes with the DOT format (.dot or --format dot)";
     return false;
   }
   if (options.nodesFile && options.nodesFile == options.output) {
@@ -333,11 +350,16 @@ bool checkTogether(const std::vector<std::string>& positional, Options& options,
       message = std::string(given) + " goes with --project part1 or --project part2";
       return false;
     }
+  } else if (options.directed) {
+    message = "--directed and --project do not go together: a projection is undirected";
+    return false;
   } else if (options.edges == EdgePolicy::MERGE) {
     message = "--edges merge and --project do not go together: a projection has one edge per pair already";
     return false;
-  } else if (outputFormat(options) == Format::SVG && !options.estimate) {
-    message = "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv";
+  } else if (written == Format::SVG && !options.estimate) {
+    message =
+        "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, pajek "
+        "or mtx";
     return false;
   }
   return true;

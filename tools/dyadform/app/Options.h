@@ -48,6 +48,10 @@ struct Options {
   std::vector<std::pair<std::string, ColumnType>> types;
   std::vector<std::string> pluginDirectories;
   std::optional<std::string> nodesFile;
+  // The two-part graph's edges written directed, part 1 to part 2 (else undirected).
+  bool directed = false;
+  // DOT edges with their labels.
+  bool dotLabels = false;
   bool list = false;
   bool help = false;
   bool version = false;

@@ -1,6 +1,6 @@
 #include "app/Outputs.h"
 
-#include "output/ProjectionWriter.h"
+#include "output/FormatSink.h"
 #include "output/Writers.h"
 #include "shape/Projection.h"
 
@@ -10,8 +10,10 @@ namespace dyadform {
 
 namespace {
 
-std::string writeError(const ByteSink& sink, const OutBuffer& out) {
-  return sink.name() + ": cannot write: " + std::strerror(out.error());
+bool flushed(OutBuffer& out, const ByteSink& sink, std::string& message) {
+  if (out.flush()) return true;
+  message = sink.name() + ": cannot write: " + std::strerror(out.error());
+  return false;
 }
 
 }  // namespace
@@ -20,27 +22,27 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
                      const PipelineSinks& sinks, Summary::Projected& summary, std::string& message) {
   Projection projection(result.nodeParts, result.sources, result.targets, request.part);
   ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
+  const double minWeight = request.minWeight.value_or(0);
   OutBuffer out(*sinks.graph);
   if (sinks.written) out.watch(sinks.written);
-  ProjectionWriter writer(format, graph, out);
-  writer.begin();
-  projection.run(request.weight, request.minWeight.value_or(0), writer);
+  std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
+  ProjectionWriter writer(graph, *sink);
+  // A format that counts the edges in its header gets them from a first walk.
+  writer.begin(sink->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight)) : std::nullopt);
+  projection.run(request.weight, minWeight, writer);
   writer.end();
-  if (!out.flush()) {
-    message = writeError(*sinks.graph, out);
-    return false;
-  }
+  if (!flushed(out, *sinks.graph, message)) return false;
   if (sinks.nodes != nullptr) {
     OutBuffer nodesOut(*sinks.nodes);
     if (sinks.written) {
-      std::uint64_t before = out.elementCount();
+      const std::uint64_t before = out.elementCount();
       nodesOut.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
     }
-    writeProjectedNodes(graph, nodesOut);
-    if (!nodesOut.flush()) {
-      message = writeError(*sinks.nodes, nodesOut);
-      return false;
-    }
+    std::unique_ptr<FormatSink> nodeList = makeNodeListSink(nodesOut);
+    ProjectionWriter nodes(graph, *nodeList);
+    nodes.begin();
+    nodes.end();
+    if (!flushed(nodesOut, *sinks.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
   summary.nodes = graph.nodeCount();
@@ -53,21 +55,18 @@ bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineS
   {
     OutBuffer out(*sinks.graph);
     if (sinks.written) out.watch(sinks.written);
-    writeGraph(format, graph, out);
+    std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
+    const bool pairsRepeat = sink->needsMultigraph() && !graph.recordCounts &&
+                             repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
+    writeGraph(graph, graphInfo(graph, sinks.style, pairsRepeat), *sink);
+    if (!flushed(out, *sinks.graph, message)) return false;
     before = out.elementCount();
-    if (!out.flush()) {
-      message = writeError(*sinks.graph, out);
-      return false;
-    }
   }
   if (sinks.nodes != nullptr) {
     OutBuffer out(*sinks.nodes);
     if (sinks.written) out.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
-    writeCsvNodes(graph, out);
-    if (!out.flush()) {
-      message = writeError(*sinks.nodes, out);
-      return false;
-    }
+    writeGraph(graph, graphInfo(graph, sinks.style, false), *makeNodeListSink(out), false);
+    if (!flushed(out, *sinks.nodes, message)) return false;
   }
   return true;
 }

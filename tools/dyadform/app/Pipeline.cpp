@@ -46,7 +46,6 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
                            const PipelineHooks& hooks) {
   PipelineResult run;
   std::string& message = run.message;
-  Summary& summary = run.summary;
   auto progress = [&](const std::string& what) {
     if (hooks.progress) hooks.progress(what);
   };
@@ -57,6 +56,24 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
   progress("reading");
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
+  return runPipeline(plan, table, sinks, hooks);
+}
+
+PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSinks& sinks, const PipelineHooks& hooks) {
+  PipelineResult run;
+  std::string& message = run.message;
+  Summary& summary = run.summary;
+  // Asked between the steps.
+  auto stopped = [&]() {
+    if (!hooks.interrupted || !hooks.interrupted()) return false;
+    message = "interrupted";
+    return true;
+  };
+  auto progress = [&](const std::string& what) {
+    if (hooks.progress) hooks.progress(what);
+    return !stopped();
+  };
+  if (stopped()) return run;
   summary.rows = table.rowCount;
   if (!plan.splits.empty()) {
     CsvTable records;
@@ -95,7 +112,7 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
   NodeAttributeSources attributeSources;
   keepNodeAttributeSources(plan.nodeAttributes, table.columns, attributeColumns, attributeSources);
 
-  progress("building the graph of " + std::to_string(table.rowCount) + " rows");
+  if (!progress("building the graph of " + std::to_string(table.rowCount) + " rows")) return run;
   run.tableGraph = std::make_unique<TableGraph>();
   TableGraph& graph = *run.tableGraph;
   if (!buildTableGraph(table, forced, graph, message)) return run;
@@ -107,16 +124,17 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
       return run;
   }
 
-  progress("running Dyadform on " + std::to_string(summary.rows) + " rows");
+  if (!progress("running Dyadform on " + std::to_string(summary.rows) + " rows")) return run;
   TwoPartGraph result;
   mvl::PropertyInterface* edgeProperty = edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(edge)];
   if (hooks.runStarts)
     hooks.runStarts(graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)], edgeProperty,
                     summary.records.value_or(summary.rows));
-  bool ran = runDyadform(graph, graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)],
-                         edgeProperty, result, message);
+  const bool ran = runDyadform(graph, graph.properties[std::size_t(part1)], graph.properties[std::size_t(part2)],
+                               edgeProperty, result, message);
   if (hooks.runEnds) hooks.runEnds();
   if (!ran) return run;
+  if (stopped()) return run;
   addNodeAttributes(attributeSources, graph.types, result);
   for (unsigned char part : result.nodeParts) ++summary.partNodes[part];
   summary.partNames[0] = result.partNames[0];
@@ -133,6 +151,11 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
     mergeParallelEdges(result, aggregate);
     summary.mergedEdges = result.edgeCount();
   }
+  if (sinks.result != nullptr) {
+    *sinks.result = std::move(result);
+    run.ok = true;
+    return run;
+  }
 
   if (plan.format == Format::SVG && result.nodeCount() > SVG_NODE_LIMIT) {
     message = "the graph has " + std::to_string(result.nodeCount()) + " nodes; an SVG drawing is made for at most " +
@@ -141,7 +164,7 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
     return run;
   }
 
-  progress("writing " + std::to_string(result.edgeCount()) + " edges");
+  if (!progress("writing " + std::to_string(result.edgeCount()) + " edges")) return run;
   PipelineSinks watched = sinks;
   if (hooks.written) watched.written = hooks.written;
   if (plan.project) {

@@ -8,7 +8,10 @@
 #include "app/Plan.h"
 #include "host/Host.h"
 #include "input/ByteSource.h"
+#include "input/CsvTable.h"
+#include "model/TwoPartGraph.h"
 #include "output/ByteSink.h"
+#include "output/FormatSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +27,11 @@ struct PipelineSinks {
   ByteSink* graph = nullptr;
   // The CSV node list, when asked.
   ByteSink* nodes = nullptr;
+  // How the graph is written there (--directed, --dot-labels).
+  WriteStyle style;
+  // When set, the two-part graph (after merging) is moved here instead of being written
+  // or projected; the caller does the rest.
+  TwoPartGraph* result = nullptr;
   // Told, after each block written, how many nodes and edges have been written in all.
   std::function<void(std::uint64_t)> written;
 };
@@ -52,6 +60,8 @@ struct Summary {
 struct PipelineHooks {
   // Told what the run is doing now (reading, building, running, writing); called often.
   std::function<void(const std::string&)> progress;
+  // Asked between the steps; true stops the run with the message "interrupted".
+  std::function<bool()> interrupted;
   // Told just before the plugin runs, with the properties it reads and writes and the
   // number of its source nodes (the rows), and just after, whatever the outcome: a caller
   // may listen to the properties meanwhile.
@@ -76,6 +86,9 @@ struct PipelineResult {
 
 // Runs the plan on the table read from `source`. The plugin must be loaded (loadPlugins).
 PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
+                           const PipelineHooks& hooks = PipelineHooks());
+// The same on a table already in memory (its cells are released as the graph is built).
+PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSinks& sinks,
                            const PipelineHooks& hooks = PipelineHooks());
 
 // Distinct (source, target) pairs that more than one edge joins; node indices are below

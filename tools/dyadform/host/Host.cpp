@@ -126,6 +126,12 @@ std::vector<std::string> pluginDirectories(const std::vector<std::string>& extra
     std::string installed = program + "/../" DYADFORM_PLUGIN_SUBDIR;
     if (installed != candidates.back()) candidates.push_back(installed);
   }
+  return pluginDirectories(candidates, extra);
+}
+
+std::vector<std::string> pluginDirectories(const std::vector<std::string>& leading,
+                                           const std::vector<std::string>& extra) {
+  std::vector<std::string> candidates = leading;
   if (const char* path = std::getenv("MARVOLA_PLUGIN_PATH")) {
     std::string list(path);
     std::size_t start = 0;

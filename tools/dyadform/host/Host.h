@@ -28,6 +28,10 @@ namespace dyadform {
 // (colon-separated), then each `extra` directory. Directories that do not exist are left
 // out.
 std::vector<std::string> pluginDirectories(const std::vector<std::string>& extra);
+// The same search with `leading` in place of the two directories found from the
+// program's: for a library that finds the plugins relative to itself.
+std::vector<std::string> pluginDirectories(const std::vector<std::string>& leading,
+                                           const std::vector<std::string>& extra);
 // Loads every plugin library of those directories; a library that fails adds a line
 // "path: reason" to `errors`. A plugin name met twice keeps the first.
 void loadPlugins(const std::vector<std::string>& directories, std::string& errors);

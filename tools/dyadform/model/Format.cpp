@@ -22,6 +22,8 @@ const char* formatName(Format format) {
     case Format::DOT: return "dot";
     case Format::CSV: return "csv";
     case Format::SVG: return "svg";
+    case Format::PAJEK: return "pajek";
+    case Format::MTX: return "mtx";
     case Format::GRAPHML: break;
   }
   return "graphml";
@@ -41,6 +43,10 @@ bool parseFormat(std::string_view name, Format& format) {
     format = Format::CSV;
   } else if (n == "svg") {
     format = Format::SVG;
+  } else if (n == "pajek") {
+    format = Format::PAJEK;
+  } else if (n == "mtx") {
+    format = Format::MTX;
   } else {
     return false;
   }
@@ -52,7 +58,12 @@ bool formatFromPath(std::string_view path, Format& format) {
   std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
   std::size_t dot = base.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  return parseFormat(base.substr(dot + 1), format);
+  std::string_view extension = base.substr(dot + 1);
+  if (lower(extension) == "net") {
+    format = Format::PAJEK;
+    return true;
+  }
+  return parseFormat(extension, format);
 }
 
 }  // namespace dyadform

@@ -6,13 +6,13 @@
 
 namespace dyadform {
 
-enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG };
+enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG, PAJEK, MTX };
 
 const char* formatName(Format format);
-// "graphml", "gexf", "json", "dot" (or "gv"), "csv", "svg", in any letter case.
+// "graphml", "gexf", "json", "dot" (or "gv"), "csv", "svg", "pajek", "mtx", in any letter case.
 bool parseFormat(std::string_view name, Format& format);
 // From the file name's extension (".graphml", ".gexf", ".json", ".dot", ".gv", ".csv",
-// ".svg"), in any letter case.
+// ".svg", ".net" for Pajek, ".mtx"), in any letter case.
 bool formatFromPath(std::string_view path, Format& format);
 
 }  // namespace dyadform

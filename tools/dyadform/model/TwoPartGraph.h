@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,25 @@ struct TwoPartGraph {
   // One value per node, and one per edge (--node-attr, the count of merged edges).
   std::vector<ValueColumn> nodeAttributes;
   std::vector<ValueColumn> edgeAttributes;
+  // The edge attribute that holds how many records each edge stands for, once parallel
+  // edges are merged; before, each edge is one record.
+  std::optional<std::size_t> recordCounts;
 
   std::size_t nodeCount() const { return nodeTexts.size(); }
   std::size_t edgeCount() const { return sources.size(); }
   std::string_view label(std::size_t edge) const { return labels.cell(edge); }
 };
 
+// The names the formats give their own fields, which the fields the command adds never
+// take: of a node, id, text (the node list), bipartite, type, part, name, label (GEXF's
+// and DOT's); of an edge, id, source, target, source_id, target_id (the CSV edge list),
+// key (node-link JSON), label. A field named like one of them, or like an earlier field,
+// gets "_" and a suffix appended, then a number from 2 (see shape/FieldNames.h).
+const std::vector<std::string>& reservedNodeNames();
+const std::vector<std::string>& reservedEdgeNames();
+
 // The name the edge value is written under: the column's, with "_value" appended when
-// the formats use that name themselves (label, id, key, source, target).
+// it is a reserved edge name.
 std::string edgeValueAttributeName(const TwoPartGraph& graph);
 
 }  // namespace dyadform

@@ -2,6 +2,10 @@
 
 #include "model/Utf8.h"
 
+#include <libxml/chvalid.h>
+
+#include <cstdint>
+
 namespace dyadform {
 
 namespace {
@@ -130,6 +134,70 @@ void putDotString(OutBuffer& out, std::string_view text) {
     }
   }
   out.put('"');
+}
+
+void putQuotedLine(OutBuffer& out, std::string_view text) {
+  out.put('"');
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c >= 0x80) {
+      p += putUnicode(out, p, end, false);
+      continue;
+    }
+    if (c == '"') {
+      out.put('\'');
+    } else if (c < 0x20) {
+      putControlPicture(out, c);
+    } else {
+      out.put(char(c));
+    }
+    ++p;
+  }
+  out.put('"');
+}
+
+namespace {
+
+// NameChar of XML 1.0 as validators check it (the classes of its fourth edition, which
+// libxml2's xmllint and Xerces apply to NMTOKEN), less ':', which namespace-aware
+// readers take for a prefix.
+bool isNameChar(std::uint32_t c) {
+  if (c == ':') return false;
+  return xmlIsBaseChar(c) || xmlIsIdeographic(c) || xmlIsDigit(c) || xmlIsCombining(c) || xmlIsExtender(c) ||
+         c == '.' || c == '-' || c == '_';
+}
+
+std::uint32_t codePoint(const unsigned char* p, std::size_t n) {
+  if (n == 1) return p[0];
+  std::uint32_t c = p[0] & (0x7F >> n);
+  for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (p[i] & 0x3F);
+  return c;
+}
+
+}  // namespace
+
+std::string xmlNameToken(std::string_view text) {
+  std::string token;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    std::size_t n = utf8SequenceLength(p, end);
+    if (n == 0) {
+      token += '_';
+      ++p;
+      continue;
+    }
+    if (isNameChar(codePoint(p, n))) {
+      token.append(reinterpret_cast<const char*>(p), n);
+    } else {
+      token += '_';
+    }
+    p += n;
+  }
+  if (token.empty()) token = "_";
+  return token;
 }
 
 void putCsvField(OutBuffer& out, std::string_view text, char delimiter) {

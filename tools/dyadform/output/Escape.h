@@ -14,12 +14,18 @@
 // other control characters as Control Pictures.
 // CSV: RFC 4180; a field holding the delimiter, a quote, CR or LF is quoted, with quotes
 // doubled.
+// Pajek labels and Matrix Market comments, which have no escapes: the text on one line in
+// double quotes, a double quote inside it as an apostrophe, the control characters
+// (line breaks and tabs too) as Control Pictures, bytes that are not UTF-8 as U+FFFD.
+// XML names: xmlNameToken() makes an XML NMTOKEN of any text (GraphML's attr.name must
+// be one): every character that is not an XML 1.0 name character becomes "_".
 #ifndef DYADFORM_ESCAPE_H
 #define DYADFORM_ESCAPE_H
 
 #include "output/ByteSink.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace dyadform {
@@ -31,6 +37,11 @@ void putJsonString(OutBuffer& out, std::string_view text);
 // Writes the quotes too.
 void putDotString(OutBuffer& out, std::string_view text);
 void putCsvField(OutBuffer& out, std::string_view text, char delimiter);
+// Writes the quotes too.
+void putQuotedLine(OutBuffer& out, std::string_view text);
+
+// `text` itself when it is an NMTOKEN already; "_" for an empty text.
+std::string xmlNameToken(std::string_view text);
 
 }  // namespace dyadform
 

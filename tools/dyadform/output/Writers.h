@@ -1,23 +1,25 @@
-// The writers of each output format for the two-part graph (model/TwoPartGraph.h).
+// The graphs the command writes, handed to a format's sink (output/FormatSink.h).
 //
-// Node i is written with the id "n<i>", edge i with "e<i>" (edge ids are unique even
-// between parallel edges). The edge column's value is written under the column's name,
-// with "_value" appended when that name is taken by the format itself (label, id, key,
-// source, target).
+// The two-part graph (model/TwoPartGraph.h) goes out as it is, undirected unless the
+// style asks for part 1 to part 2, every edge with its value (named after the edge
+// column, see edgeValueAttributeName), its label and its computed fields (the count of a
+// merged edge, which SVG draws as the width of the line).
 //
-// Every writer streams: it keeps nothing per element and goes straight to the buffer.
+// The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
+// they never sit in memory: an undirected simple graph whose edges carry "weight" (an
+// integer for count, a double for the others) in the format's own place for a weight.
+// SVG is not offered for it: its two-column drawing is made for two parts.
 #ifndef DYADFORM_WRITERS_H
 #define DYADFORM_WRITERS_H
 
-#include "model/Format.h"
+#include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
-#include "output/Attributes.h"
-#include "output/ByteSink.h"
+#include "model/ValueColumn.h"
+#include "output/FormatSink.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
+#include <optional>
 #include <vector>
 
 namespace dyadform {
@@ -25,37 +27,29 @@ namespace dyadform {
 // The largest graph the SVG drawing takes; beyond it the drawing would be unreadable.
 constexpr std::size_t SVG_NODE_LIMIT = 500;
 
-void putNodeId(OutBuffer& out, std::size_t node);
-void putEdgeId(OutBuffer& out, std::size_t edge);
+// `pairsRepeat`: some pair of nodes has more than one edge (see repeatedPairs).
+GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
+// Writes the whole graph; with `withEdges` false, its nodes only (a node list).
+void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatSink& sink, bool withEdges = true);
 
-// Pieces that the two-part writers and the projection's writer share: the openings of
-// the XML documents, their attribute declarations, and one value-node (its id, part,
-// part name, text and the command's node attributes) in each format.
-void putGraphmlOpening(OutBuffer& out);
-void putGraphmlKey(OutBuffer& out, std::string_view id, const char* domain, std::string_view name, const char* type);
-void putGraphmlNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName,
-                    std::string_view text, const std::vector<ValueColumn>& attributes);
-// Up to the node attributes' declarations; `edgeType` is "directed" or "undirected".
-void putGexfOpening(OutBuffer& out, std::string_view graphName, const char* edgeType);
-void putGexfAttribute(OutBuffer& out, std::string_view id, std::string_view title, const char* type);
-void putGexfNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
-                 const std::vector<ValueColumn>& attributes);
-// `node` 0 opens the list.
-void putJsonNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
-                 const std::vector<ValueColumn>& attributes);
-void putDotNode(OutBuffer& out, std::size_t node, unsigned char part, std::string_view partName, std::string_view text,
-                const std::vector<ValueColumn>& attributes);
+// Hands the projection to a sink: begin() writes everything up to the first edge, each
+// edge the walk finds goes straight to the sink, end() closes it.
+class ProjectionWriter : public ProjectedEdgeSink {
+ public:
+  ProjectionWriter(const ProjectedGraph& graph, FormatSink& sink);
+  // `edgeCount`, the number of edges the walk will hand out, for a sink that
+  // needsEdgeCount().
+  void begin(std::optional<std::uint64_t> edgeCount = std::nullopt);
+  void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
+  void end();
+  std::uint64_t edgeCount() const { return sink.edgeCount(); }
 
-void writeGraphML(const TwoPartGraph& graph, OutBuffer& out);
-void writeGexf(const TwoPartGraph& graph, OutBuffer& out);
-void writeNodeLinkJson(const TwoPartGraph& graph, OutBuffer& out);
-void writeDot(const TwoPartGraph& graph, OutBuffer& out);
-void writeCsvEdges(const TwoPartGraph& graph, OutBuffer& out);
-void writeCsvNodes(const TwoPartGraph& graph, OutBuffer& out);
-// The caller checks SVG_NODE_LIMIT first.
-void writeSvg(const TwoPartGraph& graph, OutBuffer& out);
-
-void writeGraph(Format format, const TwoPartGraph& graph, OutBuffer& out);
+ private:
+  const ProjectedGraph& graph;
+  FormatSink& sink;
+  // One value: the weight of the edge being written.
+  std::vector<ValueColumn> weight;
+};
 
 }  // namespace dyadform
 

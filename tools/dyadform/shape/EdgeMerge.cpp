@@ -238,7 +238,10 @@ void mergeParallelEdges(TwoPartGraph& graph, Aggregate aggregate) {
   merged.values.wide = true;
   graph.edgeValue = std::move(merged.values);
   ValueColumn counts = std::move(merged.counts);
-  counts.name = freeName("count", "records", {edgeValueAttributeName(graph), "label", "id", "key", "source", "target"});
+  std::vector<std::string> taken = reservedEdgeNames();
+  taken.push_back(edgeValueAttributeName(graph));
+  counts.name = freeName("count", "records", taken);
+  graph.recordCounts = graph.edgeAttributes.size();
   graph.edgeAttributes.push_back(std::move(counts));
 }
 

@@ -1,9 +1,10 @@
 // Names and texts of the fields the command computes.
 //
 // Names of computed fields never take a name the writers already use: a node attribute
-// named like a fixed one (bipartite, part, name, id, label) or like an earlier one gets
-// "_" and its rule appended ("name_first"); the merged count is "count", or
-// "count_records" when the edge column is itself called count.
+// named like a fixed one (reservedNodeNames() of model/TwoPartGraph.h: id, text,
+// bipartite, type, part, name, label) or like an earlier one gets "_" and its rule
+// appended ("name_first"); the merged count is "count", or "count_records" when the edge
+// value is itself called count.
 #ifndef DYADFORM_FIELDNAMES_H
 #define DYADFORM_FIELDNAMES_H
 

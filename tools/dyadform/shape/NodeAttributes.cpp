@@ -197,7 +197,7 @@ void keepNodeAttributeSources(const std::vector<NodeAttributeRule>& rules, const
 
 void addNodeAttributes(const NodeAttributeSources& sources, const std::vector<ColumnType>& types,
                        TwoPartGraph& result) {
-  std::vector<std::string> taken = {"bipartite", "part", "name", "id", "label"};
+  std::vector<std::string> taken = reservedNodeNames();
   for (std::size_t k = 0; k < sources.rules.size(); ++k) {
     int index = sources.indexes[k];
     const TextColumn* column = nullptr;

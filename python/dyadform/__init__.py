@@ -1,0 +1,779 @@
+"""Tables to two-part (bipartite) graphs, in process, as the ``dyadform`` command makes them.
+
+The module runs the command's own pipeline: the table becomes the framework's graph, the
+Dyadform plugin runs on it through the framework's registry, and the command's steps
+(splitting cells, merging repeated pairs, node attributes, projection) shape the result.
+Nothing is written to a file on the way: the result comes back as numpy arrays.
+
+Three ways in, with the command's options as keyword arguments (``--node-attr`` is
+``node_attr``, and so on):
+
+    read_csv(source, part1=None, part2=None, edge=None, **options)    a CSV path or binary file
+    from_pandas(df, part1=None, part2=None, edge=None, **options)     a DataFrame
+    from_columns(columns, part1=None, part2=None, edge=None, **options)  a mapping of columns
+
+Each gives a TwoPartGraph: its nodes (texts, part 0 or 1), its edges (part-1 node to
+part-2 node, one per record, or one per pair with ``edges="merge"``) and their values,
+with ``to_networkx()``, ``to_igraph()``, ``biadjacency()``, ``project()`` and ``write()``.
+
+Errors: InputError (a ValueError) for a table that cannot be read or used, with the
+command's message and its place (``path``, ``line``, ``column``); ValueError for a wrong
+option; KeyboardInterrupt when Ctrl-C stops a long call, which leaves no file behind.
+
+Example:
+
+    >>> import dyadform
+    >>> g = dyadform.read_csv("examples/southern_women.csv")
+    >>> g
+    <dyadform.TwoPartGraph 'woman-> event': 18 woman + 14 event nodes, 89 edges, day (integer)>
+"""
+
+import builtins
+import os
+from collections.abc import Mapping
+
+import numpy as np
+
+from . import _dyadform as _core
+from ._dyadform import InputError, __version__
+
+__all__ = [
+    "read_csv",
+    "from_pandas",
+    "from_columns",
+    "TwoPartGraph",
+    "Projection",
+    "InputError",
+    "plugins",
+    "__version__",
+]
+
+
+def plugins():
+    """The loaded plugins with their parameters and defaults, as ``dyadform --list`` prints them.
+
+    The plugins are looked for as the command looks for them: in ``lib/marvola/plugins``
+    of the tree the module belongs to (the build tree or the installed prefix), then in
+    each directory of the environment variable MARVOLA_PLUGIN_PATH.
+    """
+    return _core.plugins()
+
+
+# ---- Options: the command's long options as keyword arguments, brought to plain types.
+
+
+def _delimiter(value, path):
+    if value is None:
+        return "\t" if isinstance(path, str) and path.endswith(".tsv") else ","
+    names = {"tab": "\t", "\\t": "\t", "comma": ",", "semicolon": ";"}
+    text = names.get(value, value)
+    if not isinstance(text, str) or len(text) != 1 or text in "\"\r\n" or ord(text) >= 0x80:
+        raise ValueError(
+            f'the delimiter "{value}" is not one ASCII character other than a quote or a line break; '
+            "use for example , ; tab"
+        )
+    return text
+
+
+def _rules(value, keyword, last_equals):
+    """COLUMN=VALUE rules given as a mapping, one "COLUMN=VALUE" text, or a list of either."""
+    if value is None:
+        return []
+    if isinstance(value, Mapping):
+        items = list(value.items())
+    elif isinstance(value, str):
+        items = [value]
+    else:
+        items = list(value)
+    rules = []
+    for item in items:
+        if isinstance(item, str):
+            at = item.rfind("=") if last_equals else item.find("=")
+            if at <= 0:
+                raise ValueError(f'{keyword} takes COLUMN=VALUE texts or a mapping of columns (got "{item}")')
+            item = (item[:at], item[at + 1 :])
+        column, rule = item
+        if not isinstance(column, str) or not isinstance(rule, str):
+            raise ValueError(f"{keyword} takes texts for the columns and their values (got {item!r})")
+        rules.append((column, rule))
+    return rules
+
+
+def _node_attr(value):
+    if value is None:
+        return []
+    if isinstance(value, str):
+        return [value]
+    if isinstance(value, Mapping):
+        return [f"{column}={rule}" for column, rule in value.items()]
+    texts = list(value)
+    for text in texts:
+        if not isinstance(text, str):
+            raise ValueError(f"node_attr takes [part1:|part2:]COLUMN[=RULE] texts (got {text!r})")
+    return texts
+
+
+def _column_name(value, keyword):
+    if value is None or isinstance(value, str):
+        return value
+    raise ValueError(f"{keyword} names a column by its name (got {value!r})")
+
+
+def _options(part1, part2, edge, delimiter, type, split, trim, edges, aggregate, node_attr, path=None):
+    return {
+        "part1": _column_name(part1, "part1"),
+        "part2": _column_name(part2, "part2"),
+        "edge": _column_name(edge, "edge"),
+        "delimiter": _delimiter(delimiter, path),
+        "type": _rules(type, "type", last_equals=True),
+        "split": _rules(split, "split", last_equals=False),
+        "trim": bool(trim),
+        "edges": edges,
+        "aggregate": aggregate,
+        "node_attr": _node_attr(node_attr),
+    }
+
+
+def _document(function, text):
+    # Docstrings are gone under python -OO.
+    if function.__doc__ is not None:
+        function.__doc__ += text
+
+
+_OPTIONS_DOC = """
+    part1, part2, edge: the columns of the two parts and of the edge value, by name (by
+        default the first, the second and the third column; with two columns the edge
+        value is the framework's viewMetric, 0 everywhere). part1 and part2 may name the
+        same column.
+    type: column types forced, as a mapping {"year": "integer"} or "COLUMN=TYPE" texts;
+        TYPE is string, integer, double or boolean.
+    split: multi-valued cells, as a mapping {"authors": ";"} or "COLUMN=SEP" texts: one
+        record per value (several split columns give the cross product of their values).
+    trim: strip the ASCII white space around split values.
+    edges: "keep" (one edge per record, the default) or "merge" (one edge per distinct
+        pair, with its count and its values aggregated).
+    aggregate: with edges="merge": sum, mean, min, max, first, last or list (default: sum
+        for a numeric edge column, first for another).
+    node_attr: node attributes from other columns: "COLUMN" or "COLUMN=RULE" texts (or a
+        mapping column -> rule), RULE first (the default), last, count-distinct or list.
+"""
+
+
+def read_csv(
+    source,
+    part1=None,
+    part2=None,
+    edge=None,
+    *,
+    delimiter=None,
+    type=None,
+    split=None,
+    trim=False,
+    edges="keep",
+    aggregate=None,
+    node_attr=None,
+):
+    """The two-part graph of a CSV table, made by the dyadform pipeline.
+
+    source: a path (str or os.PathLike; "-" is standard input) or a binary file object
+        (anything with readinto() or read() giving bytes: open(path, "rb"), io.BytesIO,
+        gzip.open(path)). The CSV is RFC 4180, UTF-8, with a header row; column types come
+        from the cells as the command infers them.
+    delimiter: one ASCII character, or "tab" (default: a tab for a path ending in .tsv,
+        else a comma).
+    """
+    if isinstance(source, os.PathLike):
+        source = os.fspath(source)
+    if isinstance(source, bytes):
+        source = os.fsdecode(source)
+    if isinstance(source, str) and source != "-" and not os.path.exists(source):
+        raise FileNotFoundError(2, f"{source}: cannot open: No such file or directory; check the path", source)
+    options = _options(part1, part2, edge, delimiter, type, split, trim, edges, aggregate, node_attr, source)
+    return TwoPartGraph(_core.read_csv(source, options))
+
+
+_document(read_csv, _OPTIONS_DOC + """
+    Raises InputError (with path, line and column) for a table that cannot be read or
+    does not fit the options, ValueError for a wrong option, OSError when the file
+    cannot be opened.
+    """)
+
+
+def _column(values):
+    """One column as an int64, float64, bool or object numpy array."""
+    if not isinstance(values, np.ndarray) and hasattr(values, "to_numpy"):
+        # pandas: a nullable integer, float or boolean column without missing values is
+        # that type; with missing values its cells are objects, the missing ones empty.
+        numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
+        if numpy_dtype is not None and not values.isna().any():
+            values = values.to_numpy(dtype=numpy_dtype)
+        else:
+            values = values.to_numpy()
+    array = np.asarray(values)
+    if not hasattr(values, "dtype") and (array.dtype.kind in "US" or array.size == 0):
+        # A list of texts: numpy would make None and NaN among them texts too; an empty
+        # list: numpy would make it a column of doubles.
+        array = np.asarray(values, dtype=object)
+    if array.ndim == 0:
+        raise ValueError("a column is one value; give a sequence of values, one per row")
+    kind = array.dtype.kind
+    if kind == "b":
+        return np.ascontiguousarray(array, dtype=bool)
+    if kind == "i":
+        return np.ascontiguousarray(array, dtype=np.int64)
+    if kind == "u":
+        if array.size == 0 or array.max() <= np.iinfo(np.int64).max:
+            return np.ascontiguousarray(array, dtype=np.int64)
+        return np.ascontiguousarray(array.astype(object))
+    if kind == "f":
+        return np.ascontiguousarray(array, dtype=np.float64)
+    if kind in "Mm":
+        array = array.astype(str)
+    return np.ascontiguousarray(array.astype(object))
+
+
+def from_columns(
+    columns,
+    part1=None,
+    part2=None,
+    edge=None,
+    *,
+    type=None,
+    split=None,
+    trim=False,
+    edges="keep",
+    aggregate=None,
+    node_attr=None,
+    _source="<columns>",
+):
+    """The two-part graph of columns in memory: a mapping of column names to sequences.
+
+    columns: a mapping {name: values} of equal-length sequences (lists, numpy arrays,
+        pandas Series), in the table's column order. Each column is typed by its dtype:
+        integers are integer columns (past 32 bits they are typed by their texts, as in
+        a CSV), floats double columns, booleans boolean columns, anything else string
+        columns (str() of each value; None, NaN and pandas' NA are empty texts).
+    """
+    if not isinstance(columns, Mapping):
+        raise ValueError(f"columns is a mapping of column names to values (got {builtins.type(columns).__name__})")
+    names = list(columns.keys())
+    for name in names:
+        if not isinstance(name, str):
+            raise ValueError(f"column names are texts (got {name!r})")
+    arrays = [_column(columns[name]) for name in names]
+    options = _options(part1, part2, edge, None, type, split, trim, edges, aggregate, node_attr)
+    return TwoPartGraph(_core.from_columns(names, arrays, _source, options))
+
+
+_document(from_columns, _OPTIONS_DOC + """
+    Raises InputError for a table that does not fit the options (its place is that of
+    the table written as a CSV, and ``row`` the index of the row), ValueError for a
+    wrong option or columns of unequal lengths.
+    """)
+
+
+def from_pandas(
+    df,
+    part1=None,
+    part2=None,
+    edge=None,
+    *,
+    type=None,
+    split=None,
+    trim=False,
+    edges="keep",
+    aggregate=None,
+    node_attr=None,
+):
+    """The two-part graph of a pandas DataFrame, its columns typed by their dtypes.
+
+    Column names are taken as str(name); the index is not a column (reset_index() makes
+    it one). dtypes as in from_columns: int64 and the other integers are integer
+    columns, floats double, bool boolean, object, str and category string columns
+    (missing values are empty texts); pandas' nullable Int64, Float64 and boolean
+    columns are of their type when they have no missing value.
+    """
+    names = [str(name) for name in df.columns]
+    columns = {}
+    for position, name in enumerate(names):
+        if name in columns:
+            raise ValueError(f'two columns are named "{name}"; rename one')
+        columns[name] = df.iloc[:, position]
+    return from_columns(
+        columns,
+        part1,
+        part2,
+        edge,
+        type=type,
+        split=split,
+        trim=trim,
+        edges=edges,
+        aggregate=aggregate,
+        node_attr=node_attr,
+        _source="<DataFrame>",
+    )
+
+
+_document(from_pandas, _OPTIONS_DOC + """
+    Raises as from_columns does; an InputError's path is "<DataFrame>".
+    """)
+
+
+
+def _part_index(part, part_names):
+    if part in (0, 1) and not isinstance(part, bool):
+        return part
+    if part == "part1":
+        return 0
+    if part == "part2":
+        return 1
+    if isinstance(part, str) and part in part_names:
+        if part_names[0] == part_names[1]:
+            raise ValueError(f'both parts are column "{part}"; give part="part1" or part="part2"')
+        return part_names.index(part)
+    raise ValueError(f'part is 0, 1, "part1", "part2" or a part\'s column name {part_names} (got {part!r})')
+
+
+class TwoPartGraph:
+    """A two-part graph made by the dyadform pipeline.
+
+    Node i has a text (``node_texts[i]``) and a part (``node_parts[i]``: 0 for the part-1
+    column, 1 for the part-2 column); a text met in both columns has a node in each part.
+    Nodes come in the order the plugin made them, which mixes the parts. Edge e runs from
+    the part-1 node ``sources[e]`` to the part-2 node ``targets[e]``: one edge per record,
+    in record order, or one per distinct pair, in the order the pairs were first met,
+    after ``edges="merge"``.
+
+    Arrays shared with the graph's C++ storage, read-only and never copied: node_parts
+    (uint8), sources, targets (uint32), values when the edge column is numeric (int64,
+    float64 or bool), counts (int64), and the numeric node attributes. Copied into Python
+    strings when first asked for and then kept: node_texts, labels, and the values of
+    text columns (numpy object arrays).
+    """
+
+    __slots__ = ("_core", "_texts", "_labels", "_values")
+
+    def __init__(self, core):
+        self._core = core
+        self._texts = None
+        self._labels = None
+        self._values = None
+
+    # ---- what the graph holds
+
+    @property
+    def name(self):
+        """The graph's name as the plugin gives it: "<part1 column>-> <part2 column>"."""
+        return self._core.name
+
+    @property
+    def part_names(self):
+        """The names of the part-1 and part-2 columns."""
+        return self._core.part_names
+
+    @property
+    def node_count(self):
+        """The number of nodes of both parts."""
+        return self._core.node_count
+
+    @property
+    def edge_count(self):
+        """The number of edges."""
+        return self._core.edge_count
+
+    @property
+    def part_sizes(self):
+        """The number of nodes of part 1 and of part 2."""
+        ones = int(np.count_nonzero(self.node_parts))
+        return (self.node_count - ones, ones)
+
+    @property
+    def node_texts(self):
+        """The text of each node (numpy object array of str, copied once)."""
+        if self._texts is None:
+            self._texts = self._core.node_texts()
+        return self._texts
+
+    @property
+    def node_parts(self):
+        """The part of each node, 0 or 1 (uint8, shared)."""
+        return self._core.node_parts()
+
+    @property
+    def sources(self):
+        """The part-1 node of each edge (uint32 node indexes, shared)."""
+        return self._core.sources()
+
+    @property
+    def targets(self):
+        """The part-2 node of each edge (uint32 node indexes, shared)."""
+        return self._core.targets()
+
+    @property
+    def values(self):
+        """The edge column's value of each edge, in the column's type (shared when numeric;
+        an object array of str for a text column). After edges="merge": the aggregate."""
+        if self._values is None:
+            self._values = self._core.edge_values()
+        return self._values
+
+    @property
+    def value_name(self):
+        """The name the edge value has in the graph's files and in to_networkx/to_igraph:
+        the edge column's, with "_value" appended when a format uses it already."""
+        return self._core.edge_value_name
+
+    @property
+    def value_type(self):
+        """The edge value's type: "string", "integer", "double" or "boolean"."""
+        return self._core.edge_value_type
+
+    @property
+    def edge_column(self):
+        """The edge column's name (viewMetric for a table of two columns)."""
+        return self._core.edge_column
+
+    @property
+    def labels(self):
+        """The label of each edge, "<part-1 text>-><part-2 text>" (object array, copied once)."""
+        if self._labels is None:
+            self._labels = self._core.labels()
+        return self._labels
+
+    @property
+    def merged(self):
+        """Whether the edges were merged (edges="merge")."""
+        return self._core.summary["merged_edges"] is not None
+
+    @property
+    def counts(self):
+        """After edges="merge", the number of records of each edge (int64, shared); else None."""
+        if not self.merged:
+            return None
+        return self._core.edge_attributes()[0][2]
+
+    @property
+    def node_attrs(self):
+        """The node attributes of node_attr, {name: values} in their order, one value per node."""
+        return {name: values for name, _, values in self._core.node_attributes()}
+
+    @property
+    def edge_attrs(self):
+        """The computed edge attributes ({count name: counts} after a merge)."""
+        return {name: values for name, _, values in self._core.edge_attributes()}
+
+    @property
+    def rows(self):
+        """The number of rows of the table."""
+        return self._core.summary["rows"]
+
+    @property
+    def records(self):
+        """The number of records after splitting, or None without split."""
+        return self._core.summary["records"]
+
+    @property
+    def repeated_pairs(self):
+        """The number of node pairs joined by more than one edge (0 after a merge)."""
+        return 0 if self.merged else self._core.summary["repeated_pairs"]
+
+    def part_nodes(self, part):
+        """The node indexes of a part (0, 1, "part1", "part2" or its column name), in node order."""
+        return np.flatnonzero(self.node_parts == _part_index(part, self.part_names))
+
+    def __repr__(self):
+        sizes = self.part_sizes
+        text = (
+            f"<dyadform.TwoPartGraph {self.name!r}: {sizes[0]} {self.part_names[0]} + {sizes[1]} "
+            f"{self.part_names[1]} nodes, {self.edge_count} edges"
+        )
+        if self.merged:
+            text += " (merged)"
+        return text + f", {self.value_name} ({self.value_type})>"
+
+    # ---- into other libraries
+
+    def _node_attribute_dicts(self, with_labels=True):
+        texts = self.node_texts.tolist()
+        parts = self.node_parts.tolist()
+        names = self.part_names
+        attrs = [(name, values.tolist()) for name, values in self.node_attrs.items()]
+        dicts = []
+        for i, (text, part) in enumerate(zip(texts, parts)):
+            d = {"bipartite": part, "part": names[part], "name": text}
+            for name, values in attrs:
+                d[name] = values[i]
+            dicts.append(d)
+        return dicts
+
+    def _edge_columns(self, labels):
+        columns = [(self.value_name, self.values.tolist())]
+        if labels:
+            columns.append(("label", self.labels.tolist()))
+        for name, values in self.edge_attrs.items():
+            columns.append((name, values.tolist()))
+        return columns
+
+    def to_networkx(self, directed=False, multigraph=None, labels=False):
+        """The graph as a networkx graph, in the conventions of networkx's bipartite functions.
+
+        Nodes are the integers 0..node_count-1 (the indexes of the arrays), with the
+        attributes ``bipartite`` (0 or 1, what networkx.algorithms.bipartite looks for),
+        ``part`` (the part's column name), ``name`` (the node's text; texts are not the
+        keys, since a text may have a node in each part) and the node attributes. Edges
+        carry the edge value under value_name, the count after a merge, and with
+        labels=True the label.
+
+        directed: a DiGraph (part-1 node to part-2 node) rather than an undirected graph.
+        multigraph: None gives a MultiGraph when some pair is joined by more than one
+            edge (so that no edge is lost), else a Graph; True or False forces the kind
+            (False with repeated pairs keeps the last edge of each pair).
+
+        Time: networkx's own building of the nodes and edges dominates.
+        """
+        import networkx as nx
+
+        if multigraph is None:
+            multigraph = self.repeated_pairs > 0
+        kind = {
+            (False, False): nx.Graph,
+            (True, False): nx.DiGraph,
+            (False, True): nx.MultiGraph,
+            (True, True): nx.MultiDiGraph,
+        }[(bool(directed), bool(multigraph))]
+        graph = kind(name=self.name)
+        graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
+        columns = self._edge_columns(labels)
+        if len(columns) == 1:
+            name, values = columns[0]
+            edge_data = ({name: v} for v in values)
+        else:
+            names = [name for name, _ in columns]
+            edge_data = (dict(zip(names, row)) for row in zip(*(values for _, values in columns)))
+        graph.add_edges_from(zip(self.sources.tolist(), self.targets.tolist(), edge_data))
+        return graph
+
+    def to_igraph(self, directed=False, labels=False):
+        """The graph as an igraph Graph, in the conventions of igraph's bipartite functions.
+
+        Vertex i is node i, with the attributes ``type`` (False for part 1, True for part
+        2, what bipartite_projection() and is_bipartite() look for), ``name`` (the text),
+        ``part`` and the node attributes; edges carry the edge value under value_name,
+        the count after a merge and, with labels=True, the label. Repeated pairs stay
+        parallel edges.
+        """
+        import igraph as ig
+
+        # Pairs of Python ints: the form igraph reads fastest (a numpy array is slower).
+        edges = list(zip(self.sources.tolist(), self.targets.tolist()))
+        graph = ig.Graph(n=self.node_count, edges=edges, directed=bool(directed))
+        graph["name"] = self.name
+        parts = self.node_parts
+        graph.vs["name"] = self.node_texts.tolist()
+        graph.vs["type"] = parts.astype(bool).tolist()
+        graph.vs["part"] = [self.part_names[p] for p in parts.tolist()]
+        for name, values in self.node_attrs.items():
+            graph.vs[name] = values.tolist()
+        for name, values in self._edge_columns(labels):
+            graph.es[name] = values
+        return graph
+
+    def biadjacency(self, weight=None):
+        """The biadjacency matrix: (matrix, row_texts, column_texts).
+
+        matrix: a scipy.sparse CSR matrix, one row per part-1 node and one column per
+            part-2 node, both in node order; row_texts and column_texts are their texts.
+        weight: None, 1 where a pair is joined; "count", the number of records joining
+            it (the merged count after a merge); "value", the sum of the edge values of
+            its edges (numeric or boolean edge columns only; after a merge, the aggregate).
+        """
+        from scipy import sparse
+
+        parts = self.node_parts
+        rows = np.flatnonzero(parts == 0)
+        columns = np.flatnonzero(parts == 1)
+        rank = np.empty(self.node_count, dtype=np.int64)
+        rank[rows] = np.arange(rows.size)
+        rank[columns] = np.arange(columns.size)
+        if weight is None or weight == "count":
+            counts = self.counts
+            data = np.ones(self.edge_count, dtype=np.int64) if counts is None else counts
+        elif weight == "value":
+            if self.value_type == "string":
+                raise ValueError(f'the edge column "{self.edge_column}" holds texts; weight="value" needs numbers')
+            data = self.values
+            if data.dtype == bool:
+                data = data.astype(np.int64)
+        else:
+            raise ValueError(f'weight is None, "count" or "value" (got {weight!r})')
+        matrix = sparse.csr_matrix(
+            (data, (rank[self.sources], rank[self.targets])), shape=(rows.size, columns.size)
+        )
+        matrix.sum_duplicates()
+        if weight is None:
+            matrix.data[:] = 1
+        texts = self.node_texts
+        return matrix, texts[rows], texts[columns]
+
+    # ---- projection and files
+
+    def project(self, part, weight="count", min_weight=None):
+        """The one-part projection on a part: its nodes joined when they share a neighbour.
+
+        part: 0, 1, "part1", "part2" or a part's column name.
+        weight: "count" (the shared neighbours), "newman" (Newman's collaboration
+            weight) or "jaccard" (shared / all neighbours), the weights of networkx's
+            weighted, collaboration and overlap projected graphs; parallel edges count once.
+        min_weight: keep only the edges of at least this weight.
+
+        Time grows as the sum over the other part's nodes of their degree squared; the
+        edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
+        """
+        index = _part_index(part, self.part_names)
+        return Projection(self, self._core.project(index, weight, None if min_weight is None else float(min_weight)))
+
+    def write(self, path, format=None, nodes=None):
+        """Writes the graph as the command does: graphml, gexf, json, dot, csv or svg.
+
+        path: the file (str or os.PathLike); it appears only once complete, and an
+            existing file stays as it was when writing fails or is interrupted.
+        format: the format's name; default: from the path's extension.
+        nodes: with the csv format, a second file for the node list.
+        """
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
+
+
+class Projection:
+    """The one-part projection of a TwoPartGraph on one part (TwoPartGraph.project).
+
+    Projected node i is the two-part node ``nodes[i]``. Edge e joins the projected nodes
+    ``sources[e] < targets[e]`` with ``weights[e]``; ``shared[e]`` is the number of shared
+    neighbours. Edges come grouped by their first node, in increasing order of both ends.
+
+    Shared with the C++ storage, read-only: nodes, sources, targets, shared (uint32) and
+    weights (uint32 for count, float64 for newman and jaccard). Copied: node_texts.
+    """
+
+    __slots__ = ("graph", "_core")
+
+    def __init__(self, graph, core):
+        self.graph = graph
+        self._core = core
+
+    @property
+    def part(self):
+        """The part projected on, 0 or 1."""
+        return self._core.part
+
+    @property
+    def part_name(self):
+        """The column name of the part projected on."""
+        return self.graph.part_names[self.part]
+
+    @property
+    def weight(self):
+        """The weight: "count", "newman" or "jaccard"."""
+        return self._core.weight
+
+    @property
+    def min_weight(self):
+        """The least weight kept, or None."""
+        return self._core.min_weight
+
+    @property
+    def nodes(self):
+        """The two-part node of each projected node (uint32 indexes, shared)."""
+        return self._core.nodes()
+
+    @property
+    def node_count(self):
+        """The number of projected nodes."""
+        return self.nodes.size
+
+    @property
+    def edge_count(self):
+        """The number of projected edges."""
+        return self._core.edge_count
+
+    @property
+    def node_texts(self):
+        """The text of each projected node (object array, copied)."""
+        return self.graph.node_texts[self.nodes]
+
+    @property
+    def node_attrs(self):
+        """The two-part graph's node attributes of the projected nodes (copied)."""
+        nodes = self.nodes
+        return {name: values[nodes] for name, values in self.graph.node_attrs.items()}
+
+    @property
+    def sources(self):
+        """The first projected node of each edge (uint32, shared)."""
+        return self._core.sources()
+
+    @property
+    def targets(self):
+        """The second projected node of each edge (uint32, shared)."""
+        return self._core.targets()
+
+    @property
+    def weights(self):
+        """The weight of each edge (uint32 for count, float64 otherwise; shared)."""
+        return self._core.weights()
+
+    @property
+    def shared(self):
+        """The number of shared neighbours of each edge's nodes (uint32, shared)."""
+        return self._core.shared()
+
+    def __repr__(self):
+        text = (
+            f"<dyadform.Projection on {self.part_name}: {self.node_count} nodes, {self.edge_count} edges, "
+            f"weight {self.weight}"
+        )
+        if self.min_weight is not None:
+            text += f" >= {self.min_weight:g}"
+        return text + ">"
+
+    def _node_attribute_dicts(self):
+        texts = self.node_texts.tolist()
+        attrs = [(name, values.tolist()) for name, values in self.node_attrs.items()]
+        dicts = []
+        for i, text in enumerate(texts):
+            d = {"bipartite": self.part, "part": self.part_name, "name": text}
+            for name, values in attrs:
+                d[name] = values[i]
+            dicts.append(d)
+        return dicts
+
+    def to_networkx(self):
+        """The projection as an undirected networkx Graph: nodes 0..node_count-1 with
+        ``bipartite``, ``part``, ``name`` and the node attributes, edges with ``weight``."""
+        import networkx as nx
+
+        graph = nx.Graph(name=f"{self.graph.name} projected on {self.part_name}")
+        graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
+        graph.add_edges_from(
+            zip(self.sources.tolist(), self.targets.tolist(), ({"weight": w} for w in self.weights.tolist()))
+        )
+        return graph
+
+    def to_igraph(self):
+        """The projection as an undirected igraph Graph: vertices with ``name``, ``part``
+        and the node attributes, edges with ``weight``."""
+        import igraph as ig
+
+        edges = list(zip(self.sources.tolist(), self.targets.tolist()))
+        graph = ig.Graph(n=self.node_count, edges=edges)
+        graph.vs["name"] = self.node_texts.tolist()
+        graph.vs["part"] = [self.part_name] * self.node_count
+        for name, values in self.node_attrs.items():
+            graph.vs[name] = values.tolist()
+        graph.es["weight"] = self.weights.tolist()
+        return graph
+
+    def write(self, path, format=None, nodes=None):
+        """Writes the projection as ``dyadform --project`` does (graphml, gexf, json, dot or
+        csv, from the extension or format; nodes: the csv node list); the file appears
+        only once complete."""
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))

@@ -1,0 +1,564 @@
+// The compiled half of the dyadform Python package, dyadform._dyadform: the command's
+// pipeline run in process on a CSV source or on columns in memory, the two-part graph
+// handed back instead of written, its projection, and the command's writers.
+//
+// Sharing: the numeric arrays handed to Python (edge ends, node parts, numeric values,
+// projected edges) are views of the C++ vectors, read-only, each holding through a
+// capsule a reference to the object that owns the vector; that object never changes
+// once made, so a view stays valid however long Python keeps it. Texts become Python
+// strings, which is a copy by nature, made when asked for.
+//
+// The GIL is let go while a table is read and the pipeline runs, while a projection is
+// walked and while a file is written; Ctrl-C is looked for between the steps, before
+// every block read and every million projected edges, and stops the call with
+// KeyboardInterrupt, leaving no output file behind.
+#include "ColumnTable.h"
+#include "PythonSource.h"
+
+#include "app/Outputs.h"
+#include "app/Pipeline.h"
+#include "host/Host.h"
+#include "input/ByteSource.h"
+#include "input/Split.h"
+#include "model/Format.h"
+#include "model/TwoPartGraph.h"
+#include "output/OutputFile.h"
+#include "output/Writers.h"
+#include "shape/Projection.h"
+
+#include <marvola/PluginLister.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <dlfcn.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifndef DYADFORM_VERSION
+#define DYADFORM_VERSION "unknown"
+#endif
+
+namespace py = pybind11;
+
+namespace dyadform::python {
+
+namespace {
+
+// dyadform.InputError, made at import; never freed (it lives as long as the process).
+PyObject* inputError = nullptr;
+
+// ---- Plugins, found relative to this library as the command finds them relative to
+// its program.
+
+const char anchor = 0;
+
+std::string moduleDirectory() {
+  Dl_info info;
+  if (::dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) return std::string();
+  std::string path = info.dli_fname;
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+struct PluginSearch {
+  bool done = false;
+  std::vector<std::string> directories;
+  std::string errors;
+};
+
+PluginSearch& loadedPlugins() {
+  static PluginSearch search;
+  if (!search.done) {
+    search.done = true;
+    std::string here = moduleDirectory();
+    std::vector<std::string> leading;
+    if (!here.empty()) {
+      leading.push_back(here + "/" DYADFORM_PLUGINS_FROM_BUILD);
+      leading.push_back(here + "/" DYADFORM_PLUGINS_FROM_INSTALL);
+    }
+    search.directories = pluginDirectories(leading, {});
+    loadPlugins(search.directories, search.errors);
+  }
+  return search;
+}
+
+void requirePlugin() {
+  const PluginSearch& search = loadedPlugins();
+  if (mvl::PluginLister::pluginExists("Dyadform")) return;
+  std::string looked;
+  for (const std::string& directory : search.directories) looked += (looked.empty() ? "" : ", ") + directory;
+  throw std::runtime_error("the Dyadform plugin is not loaded (looked in: " +
+                           (looked.empty() ? std::string("no existing directory") : looked) +
+                           "); put libdyadform-4.8.0.so in one of them or set MARVOLA_PLUGIN_PATH" +
+                           (search.errors.empty() ? std::string() : "\n" + search.errors));
+}
+
+// ---- Errors.
+
+// Raises InputError with the place the message starts with ("SOURCE:LINE:COLUMN: ",
+// "SOURCE:LINE: " or none). `memory` tells a table of columns, whose rows are also given
+// by index.
+[[noreturn]] void raiseInputError(const std::string& message, const std::string& source, bool memory) {
+  py::object error = py::reinterpret_borrow<py::object>(inputError)(message);
+  py::object line = py::none(), column = py::none(), row = py::none();
+  if (message.compare(0, source.size() + 1, source + ":") == 0) {
+    std::size_t at = source.size() + 1;
+    auto number = [&](py::object& into) {
+      std::size_t start = at;
+      std::uint64_t value = 0;
+      while (at < message.size() && message[at] >= '0' && message[at] <= '9')
+        value = value * 10 + (message[at++] - '0');
+      if (at == start || at >= message.size() || message[at] != ':') {
+        at = start;
+        return false;
+      }
+      ++at;
+      into = py::int_(value);
+      return true;
+    };
+    if (number(line)) number(column);
+  }
+  if (memory && !line.is_none() && line.cast<std::uint64_t>() >= 2) row = py::int_(line.cast<std::uint64_t>() - 2);
+  error.attr("path") = source;
+  error.attr("line") = line;
+  error.attr("column") = column;
+  error.attr("row") = row;
+  PyErr_SetObject(inputError, error.ptr());
+  throw py::error_already_set();
+}
+
+[[noreturn]] void raiseOSError(const std::string& message) {
+  PyErr_SetString(PyExc_OSError, message.c_str());
+  throw py::error_already_set();
+}
+
+// ---- Arrays.
+
+using Owner = std::shared_ptr<const void>;
+
+void makeReadOnly(py::array& array) {
+  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+}
+
+template <typename T>
+py::array sharedArray(const Owner& owner, const std::vector<T>& values, const py::dtype& dtype) {
+  auto* keep = new Owner(owner);
+  py::capsule base(keep, [](void* pointer) { delete static_cast<Owner*>(pointer); });
+  py::array array(dtype, {py::ssize_t(values.size())}, {py::ssize_t(sizeof(T))}, values.data(), base);
+  makeReadOnly(array);
+  return array;
+}
+
+// A numpy array of Python strings, one per text.
+template <typename Text>
+py::array textArray(std::size_t count, Text text) {
+  py::array array(py::dtype("O"), std::vector<py::ssize_t>{py::ssize_t(count)});
+  auto** data = static_cast<PyObject**>(array.mutable_data());
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view t = text(i);
+    PyObject* s = PyUnicode_DecodeUTF8(t.data(), py::ssize_t(t.size()), "replace");
+    if (s == nullptr) throw py::error_already_set();
+    Py_XDECREF(data[i]);
+    data[i] = s;
+  }
+  return array;
+}
+
+py::array textArray(const Texts& texts) {
+  return textArray(texts.size(), [&](std::size_t i) { return texts.cell(i); });
+}
+
+py::array columnValues(const Owner& owner, const ValueColumn& column) {
+  switch (column.type()) {
+    case ColumnType::INTEGER:
+      return sharedArray(owner, std::get<Integers>(column.values), py::dtype::of<std::int64_t>());
+    case ColumnType::DOUBLE: return sharedArray(owner, std::get<Doubles>(column.values), py::dtype::of<double>());
+    case ColumnType::BOOLEAN: return sharedArray(owner, std::get<Booleans>(column.values), py::dtype("bool"));
+    case ColumnType::STRING: break;
+  }
+  return textArray(std::get<Texts>(column.values));
+}
+
+// (name, type, values) of each column.
+py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns) {
+  py::list list;
+  for (const ValueColumn& column : columns)
+    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column)));
+  return list;
+}
+
+// ---- Plans from the keyword arguments, which the Python half has brought to plain
+// types: strings, lists of strings and of pairs of strings.
+
+template <typename T>
+std::optional<T> optionalItem(const py::dict& options, const char* key) {
+  if (!options.contains(key) || options[key].is_none()) return std::nullopt;
+  return options[key].cast<T>();
+}
+
+Plan makePlan(const py::dict& options) {
+  Plan plan;
+  plan.part1 = optionalItem<std::string>(options, "part1");
+  plan.part2 = optionalItem<std::string>(options, "part2");
+  plan.edge = optionalItem<std::string>(options, "edge");
+  if (auto delimiter = optionalItem<std::string>(options, "delimiter")) plan.delimiter = (*delimiter)[0];
+  for (const auto& [column, name] : optionalItem<std::vector<std::pair<std::string, std::string>>>(options, "type")
+                                        .value_or(std::vector<std::pair<std::string, std::string>>())) {
+    ColumnType type;
+    if (!parseColumnType(name, type)) {
+      std::string message = "type takes string, integer, double or boolean for a column (got \"";
+      message.append(name).append("\" for \"").append(column).append("\")");
+      throw py::value_error(message);
+    }
+    plan.types.emplace_back(column, type);
+  }
+  for (const auto& [column, separator] :
+       optionalItem<std::vector<std::pair<std::string, std::string>>>(options, "split")
+           .value_or(std::vector<std::pair<std::string, std::string>>())) {
+    if (column.empty() || separator.empty()) {
+      std::string message = "split takes a column and a non-empty separator (got \"";
+      message.append(column).append("\": \"").append(separator).append("\")");
+      throw py::value_error(message);
+    }
+    plan.splits.push_back(SplitRule{column, separator});
+  }
+  plan.trim = optionalItem<bool>(options, "trim").value_or(false);
+  if (plan.trim && plan.splits.empty())
+    throw py::value_error("trim acts on the values of split cells; give split={COLUMN: SEPARATOR} too");
+  std::string edges = optionalItem<std::string>(options, "edges").value_or("keep");
+  if (!parseEdgePolicy(edges, plan.edges)) throw py::value_error("edges takes keep or merge (got \"" + edges + "\")");
+  if (auto aggregate = optionalItem<std::string>(options, "aggregate")) {
+    Aggregate parsed;
+    if (!parseAggregate(*aggregate, parsed))
+      throw py::value_error("aggregate takes sum, mean, min, max, first, last or list (got \"" + *aggregate + "\")");
+    if (plan.edges != EdgePolicy::MERGE) throw py::value_error("aggregate goes with edges=\"merge\"");
+    plan.aggregate = parsed;
+  }
+  for (const std::string& text :
+       optionalItem<std::vector<std::string>>(options, "node_attr").value_or(std::vector<std::string>())) {
+    NodeAttributeRule rule;
+    std::string message;
+    if (!parseNodeAttributeRule(text, rule, message)) throw py::value_error(message);
+    plan.nodeAttributes.push_back(rule);
+  }
+  return plan;
+}
+
+// ---- The two-part graph and its projection.
+
+struct GraphResult {
+  std::shared_ptr<const TwoPartGraph> graph;
+  Summary summary;
+};
+
+struct ProjectionResult {
+  std::shared_ptr<const TwoPartGraph> source;
+  ProjectionRequest request;
+  std::vector<std::uint32_t> nodes, sources, targets, shared;
+  // For newman and jaccard; a count is `shared`.
+  std::vector<double> weights;
+};
+
+struct Interrupted {};
+
+// Keeps the walk's edges, and looks for Ctrl-C every million of them.
+class EdgeCollector : public ProjectedEdgeSink {
+ public:
+  EdgeCollector(ProjectionResult& into, PythonErrors& pythonErrors) : result(into), errors(pythonErrors) {}
+  void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
+    result.sources.push_back(u);
+    result.targets.push_back(v);
+    result.shared.push_back(sharedCount);
+    if (result.request.weight != ProjectionWeight::COUNT) result.weights.push_back(weight);
+    if ((result.sources.size() & ((1u << 20) - 1)) == 0 && errors.interrupted()) throw Interrupted();
+  }
+
+ private:
+  ProjectionResult& result;
+  PythonErrors& errors;
+};
+
+GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, PythonErrors& errors,
+                    const std::string& sourceName, bool memory) {
+  requirePlugin();
+  auto graph = std::make_shared<TwoPartGraph>();
+  PipelineSinks sinks;
+  sinks.result = graph.get();
+  PipelineHooks hooks;
+  hooks.interrupted = [&errors] { return errors.interrupted(); };
+  bool ok = false;
+  std::string message;
+  Summary summary;
+  {
+    py::gil_scoped_release release;
+    PipelineResult run =
+        source != nullptr ? runPipeline(plan, *source, sinks, hooks) : runPipeline(plan, *table, sinks, hooks);
+    ok = run.ok;
+    message = std::move(run.message);
+    summary = std::move(run.summary);
+    // The framework's graph of the table goes here, still without the GIL.
+  }
+  errors.raiseIfPending();
+  if (!ok) {
+    if (message.compare(0, 20, "the Dyadform plugin ") == 0) throw std::runtime_error(message);
+    raiseInputError(message, sourceName, memory);
+  }
+  return GraphResult{std::move(graph), std::move(summary)};
+}
+
+std::string sourceNameOf(const py::object& file) {
+  if (py::hasattr(file, "name")) {
+    py::object name = file.attr("name");
+    if (py::isinstance<py::str>(name)) return name.cast<std::string>();
+  }
+  return "<file>";
+}
+
+GraphResult readCsvSource(const py::object& source, const py::dict& options) {
+  Plan plan = makePlan(options);
+  PythonErrors errors;
+  if (py::isinstance<py::str>(source)) {
+    std::string message;
+    std::unique_ptr<ByteSource> file = openSource(source.cast<std::string>(), message);
+    if (!file) raiseOSError(message);
+    InterruptibleSource interruptible(std::move(file), errors);
+    return runPlan(plan, &interruptible, nullptr, errors, interruptible.name(), false);
+  }
+  PythonFileSource file(source, sourceNameOf(source), errors);
+  return runPlan(plan, &file, nullptr, errors, file.name(), false);
+}
+
+GraphResult readColumns(const std::vector<std::string>& names, const std::vector<py::array>& columns,
+                        const std::string& sourceName, const py::dict& options) {
+  Plan plan = makePlan(options);
+  CsvTable table;
+  std::vector<std::pair<std::string, ColumnType>> types;
+  makeColumnTable(names, columns, sourceName, table, types);
+  // The types asked for win over those of the dtypes: the last one given counts.
+  types.insert(types.end(), plan.types.begin(), plan.types.end());
+  plan.types = std::move(types);
+  PythonErrors errors;
+  return runPlan(plan, nullptr, &table, errors, sourceName, true);
+}
+
+// Writes through `write` to `path` (and the node list to `nodes`), files made only
+// when complete.
+template <typename Write>
+void writeFiles(const std::string& path, Format format, const std::optional<std::string>& nodes, Write write) {
+  if (nodes && format != Format::CSV)
+    throw py::value_error("nodes goes with the CSV edge list (a .csv path or format=\"csv\")");
+  if (nodes && *nodes == path) throw py::value_error("nodes and path name the same file");
+  OutputFile output, nodesOutput;
+  std::string message;
+  {
+    // Opening an output file sets handlers that remove it on a fatal signal; Python's
+    // own SIGINT handler is put back, so Ctrl-C raises KeyboardInterrupt as before and
+    // the unfinished file goes when its OutputFile does.
+    struct sigaction pythonHandler;
+    ::sigaction(SIGINT, nullptr, &pythonHandler);
+    bool opened = output.open(path, message) && (!nodes || nodesOutput.open(*nodes, message));
+    ::sigaction(SIGINT, &pythonHandler, nullptr);
+    if (!opened) raiseOSError(message);
+  }
+  PipelineSinks sinks;
+  sinks.graph = &output.sink();
+  if (nodes) sinks.nodes = &nodesOutput.sink();
+  PythonErrors errors;
+  bool ok = false;
+  {
+    py::gil_scoped_release release;
+    ok = write(sinks, message);
+    if (ok) errors.interrupted();
+  }
+  errors.raiseIfPending();
+  if (!ok) raiseOSError(message);
+  if (nodes && !nodesOutput.commit(message)) raiseOSError(message);
+  if (!output.commit(message)) raiseOSError(message);
+}
+
+Format formatOf(const std::string& path, const std::optional<std::string>& name) {
+  Format format;
+  if (name) {
+    if (!parseFormat(*name, format))
+      throw py::value_error("format takes graphml, gexf, json, dot, csv or svg (got \"" + *name + "\")");
+  } else if (!formatFromPath(path, format)) {
+    throw py::value_error("cannot tell the format from the name \"" + path +
+                          "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or give format=");
+  }
+  return format;
+}
+
+void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
+                    const std::optional<std::string>& nodes) {
+  Format format = formatOf(path, formatName);
+  const TwoPartGraph& graph = *result.graph;
+  if (format == Format::SVG && graph.nodeCount() > SVG_NODE_LIMIT)
+    throw py::value_error("the graph has " + std::to_string(graph.nodeCount()) +
+                          " nodes; an SVG drawing is made for at most " + std::to_string(SVG_NODE_LIMIT) +
+                          " to stay readable, so nothing was written; choose another format (graphml, gexf, json, "
+                          "dot, csv)");
+  writeFiles(path, format, nodes, [&](const PipelineSinks& sinks, std::string& message) {
+    return writeTwoPartGraph(format, graph, sinks, message);
+  });
+}
+
+void writeProjectionFile(const ProjectionResult& result, const std::string& path,
+                         const std::optional<std::string>& formatName, const std::optional<std::string>& nodes) {
+  Format format = formatOf(path, formatName);
+  if (format == Format::SVG)
+    throw py::value_error(
+        "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv");
+  writeFiles(path, format, nodes, [&](const PipelineSinks& sinks, std::string& message) {
+    Summary::Projected summary;
+    return writeProjection(format, *result.source, result.request, sinks, summary, message);
+  });
+}
+
+std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
+                                          std::optional<double> minWeight) {
+  if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
+  auto result = std::make_shared<ProjectionResult>();
+  result->source = graph.graph;
+  result->request.part = part;
+  if (!parseProjectionWeight(weight, result->request.weight))
+    throw py::value_error("weight takes count, newman or jaccard (got \"" + weight + "\")");
+  if (minWeight && std::isnan(*minWeight)) throw py::value_error("min_weight is a number, not nan");
+  result->request.minWeight = minWeight;
+  PythonErrors errors;
+  bool stopped = false;
+  {
+    py::gil_scoped_release release;
+    const TwoPartGraph& source = *graph.graph;
+    Projection projection(source.nodeParts, source.sources, source.targets, part);
+    result->nodes = projection.nodes();
+    EdgeCollector collector(*result, errors);
+    try {
+      projection.run(result->request.weight, minWeight.value_or(0), collector);
+    } catch (const Interrupted&) {
+      stopped = true;
+    }
+  }
+  errors.raiseIfPending();
+  if (stopped) throw std::logic_error("the projection stopped without a reason");
+  return result;
+}
+
+py::dict summaryDict(const Summary& summary) {
+  py::dict dict;
+  dict["rows"] = summary.rows;
+  dict["records"] = summary.records ? py::object(py::int_(*summary.records)) : py::object(py::none());
+  dict["repeated_pairs"] = summary.repeatedPairs;
+  dict["merged_edges"] = summary.mergedEdges ? py::object(py::int_(*summary.mergedEdges)) : py::object(py::none());
+  return dict;
+}
+
+}  // namespace
+
+}  // namespace dyadform::python
+
+PYBIND11_MODULE(_dyadform, m) {
+  using namespace dyadform;
+  using namespace dyadform::python;
+  m.doc() = "The compiled half of dyadform: the command's pipeline in process. Use the dyadform package.";
+  m.attr("__version__") = DYADFORM_VERSION;
+  m.attr("SVG_NODE_LIMIT") = SVG_NODE_LIMIT;
+
+  py::dict defaults;
+  defaults["path"] = py::none();
+  defaults["line"] = py::none();
+  defaults["column"] = py::none();
+  defaults["row"] = py::none();
+  inputError = PyErr_NewExceptionWithDoc(
+      "dyadform.InputError",
+      "A table the pipeline cannot turn into a graph, with the command's message.\n\n"
+      "Attributes: path (the file's path, '<stdin>', the file object's name or '<file>', or\n"
+      "'<DataFrame>' / '<columns>' for columns in memory); line and column (from 1) of the\n"
+      "place when the message names one, else None; row, the index of the row for columns\n"
+      "in memory (line is then row + 2, as if the table were a CSV with its header on line 1).",
+      PyExc_ValueError, defaults.ptr());
+  if (inputError == nullptr) throw py::error_already_set();
+  m.attr("InputError") = py::handle(inputError);
+
+  py::class_<GraphResult>(m, "Graph", "A two-part graph made by the pipeline (see dyadform.TwoPartGraph).")
+      .def_property_readonly("name", [](const GraphResult& g) { return g.graph->name; })
+      .def_property_readonly(
+          "part_names",
+          [](const GraphResult& g) { return py::make_tuple(g.graph->partNames[0], g.graph->partNames[1]); })
+      .def_property_readonly("node_count", [](const GraphResult& g) { return g.graph->nodeCount(); })
+      .def_property_readonly("edge_count", [](const GraphResult& g) { return g.graph->edgeCount(); })
+      .def_property_readonly("summary", [](const GraphResult& g) { return summaryDict(g.summary); })
+      .def_property_readonly("edge_column", [](const GraphResult& g) { return g.graph->edgeValue.name; })
+      .def_property_readonly("edge_value_name", [](const GraphResult& g) { return edgeValueAttributeName(*g.graph); })
+      .def_property_readonly("edge_value_type",
+                             [](const GraphResult& g) { return columnTypeName(g.graph->edgeValue.type()); })
+      .def("node_parts",
+           [](const GraphResult& g) { return sharedArray(g.graph, g.graph->nodeParts, py::dtype::of<std::uint8_t>()); })
+      .def("sources",
+           [](const GraphResult& g) { return sharedArray(g.graph, g.graph->sources, py::dtype::of<std::uint32_t>()); })
+      .def("targets",
+           [](const GraphResult& g) { return sharedArray(g.graph, g.graph->targets, py::dtype::of<std::uint32_t>()); })
+      .def("node_texts",
+           [](const GraphResult& g) {
+             const auto& texts = g.graph->nodeTexts;
+             return textArray(texts.size(), [&](std::size_t i) { return std::string_view(texts[i]); });
+           })
+      .def("labels", [](const GraphResult& g) { return textArray(g.graph->labels); })
+      .def("edge_values", [](const GraphResult& g) { return columnValues(g.graph, g.graph->edgeValue); })
+      .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
+      .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
+      .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none())
+      .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none());
+
+  py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
+                                                                  "A one-part projection (see dyadform.Projection).")
+      .def_property_readonly("part", [](const ProjectionResult& p) { return p.request.part; })
+      .def_property_readonly("weight", [](const ProjectionResult& p) { return projectionWeightName(p.request.weight); })
+      .def_property_readonly("min_weight", [](const ProjectionResult& p) { return p.request.minWeight; })
+      .def_property_readonly("edge_count", [](const ProjectionResult& p) { return p.sources.size(); })
+      .def("nodes",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             return sharedArray(p, p->nodes, py::dtype::of<std::uint32_t>());
+           })
+      .def("sources",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             return sharedArray(p, p->sources, py::dtype::of<std::uint32_t>());
+           })
+      .def("targets",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             return sharedArray(p, p->targets, py::dtype::of<std::uint32_t>());
+           })
+      .def("shared",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             return sharedArray(p, p->shared, py::dtype::of<std::uint32_t>());
+           })
+      .def("weights",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             return p->request.weight == ProjectionWeight::COUNT
+                        ? sharedArray(p, p->shared, py::dtype::of<std::uint32_t>())
+                        : sharedArray(p, p->weights, py::dtype::of<double>());
+           })
+      .def("write", &writeProjectionFile, py::arg("path"), py::arg("format") = py::none(),
+           py::arg("nodes") = py::none());
+
+  m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
+        "Runs the pipeline on a CSV path or binary file object.");
+  m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
+        "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
+  m.def(
+      "plugins",
+      [] {
+        loadedPlugins();
+        return describePlugins();
+      },
+      "The loaded plugins, their parameters and defaults, as `dyadform --list` prints them.");
+  m.def(
+      "plugin_directories", [] { return loadedPlugins().directories; },
+      "The directories the plugins were looked for in, in order.");
+}

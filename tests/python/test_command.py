@@ -1,0 +1,110 @@
+"""The module's graph is the command's: for the same table and options, the graph read
+back from the command's GraphML file has the same nodes, edges and values as the one the
+module hands back, and so has the projection."""
+import os
+
+import pytest
+
+import dyadform
+from graphs import file_form, module_form, projection_file_form, projection_module_form
+
+SOUTHERN = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "southern_women.csv")
+
+PAPERS = """author,paper,year
+"Smith; Jones",p1,2001
+Smith,p2;p3,2002
+"Jones ;Lee",p3;p4,2003
+"""
+
+RATINGS = """user,item,stars,note,seen
+ann,x,5,good,true
+ann,y,3,meh,false
+bob,x,4,fine,true
+ann,x,2,"bad, really",false
+"""
+
+PEOPLE = """person,event,city,age
+ann,party,Oslo,30
+bob,party,Rome,41
+ann,dinner,Oslo,30
+ann,party,Bergen,31
+"""
+
+# (id, table, command arguments, module keyword arguments)
+CASES = [
+    ("plain", None, [], {}),
+    ("columns by name", RATINGS, ["--part1", "item", "--part2", "user", "--edge", "note"],
+     dict(part1="item", part2="user", edge="note")),
+    ("split and trim", PAPERS, ["--split", "author=;", "--split", "paper=;", "--trim"],
+     dict(split={"author": ";", "paper": ";"}, trim=True)),
+    ("merge, default sum", RATINGS, ["--edges", "merge"], dict(edges="merge")),
+    ("merge, mean", RATINGS, ["--edges", "merge", "--aggregate", "mean"], dict(edges="merge", aggregate="mean")),
+    ("merge, list of texts", RATINGS, ["--edge", "note", "--edges", "merge", "--aggregate", "list"],
+     dict(edge="note", edges="merge", aggregate="list")),
+    ("boolean edge", RATINGS, ["--edge", "seen"], dict(edge="seen")),
+    ("node attributes", PEOPLE, ["--node-attr", "city", "--node-attr", "age=count-distinct",
+                                 "--node-attr", "city=list"],
+     dict(node_attr=["city", "age=count-distinct", "city=list"])),
+    ("forced type", PEOPLE, ["--edge", "age", "--type", "age=string"], dict(edge="age", type={"age": "string"})),
+    ("two columns", "a,b\nx,y\nx,z\n", [], {}),
+    ("empty texts", "a,b,w\n,x,1\ny,,2\n,,3\n", [], {}),
+    ("a text in both parts", "a,b,w\nx,y,1\ny,x,2\nx,x,3\n", [], {}),
+    ("one column for both parts", "a,w\nx,1\ny,2\n", ["--part1", "a", "--part2", "a"], dict(part1="a", part2="a")),
+    ("repeated pairs kept", "a,b,w\nx,y,1\nx,y,2\nx,z,3\n", [], {}),
+]
+
+
+def table(text, write_csv):
+    return SOUTHERN if text is None else write_csv(text)
+
+
+@pytest.mark.parametrize("text, arguments, options", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
+def test_graph_equals_the_commands_file(text, arguments, options, command, write_csv, tmp_path):
+    path = table(text, write_csv)
+    output = str(tmp_path / "out.graphml")
+    command("-q", path, "-o", output, *arguments)
+    graph = dyadform.read_csv(path, **options)
+    assert module_form(graph) == file_form(output)
+
+
+# (id, table, part, weight, min weight)
+PROJECTIONS = [
+    ("women, count", None, "part1", "count", None),
+    ("events, newman", None, "part2", "newman", None),
+    ("women, jaccard at least 0.5", None, "part1", "jaccard", 0.5),
+    ("split papers on authors", PAPERS, "part1", "count", None),
+    ("repeated pairs count once", "a,b,w\nx,y,1\nx,y,2\nz,y,3\nz,q,1\n", "part1", "count", 1),
+]
+
+
+@pytest.mark.parametrize("text, part, weight, min_weight", [c[1:] for c in PROJECTIONS],
+                         ids=[c[0] for c in PROJECTIONS])
+def test_projection_equals_the_commands_file(text, part, weight, min_weight, command, write_csv, tmp_path):
+    path = table(text, write_csv)
+    split = ["--split", "author=;", "--trim"] if text is PAPERS else []
+    options = dict(split={"author": ";"}, trim=True) if text is PAPERS else {}
+    output = str(tmp_path / "out.graphml")
+    arguments = ["--project", part, "--weight", weight] + ([] if min_weight is None else ["--min-weight", str(min_weight)])
+    command("-q", path, "-o", output, *split, *arguments)
+    projection = dyadform.read_csv(path, **options).project(part, weight=weight, min_weight=min_weight)
+    assert projection_module_form(projection) == projection_file_form(output)
+
+
+@pytest.mark.parametrize("name", ["out.graphml", "out.gexf", "out.json", "out.dot", "out.csv"])
+def test_write_gives_the_commands_bytes(name, command, tmp_path):
+    """write() is the command's writer: the same file, byte for byte, in every format."""
+    expected = str(tmp_path / ("command-" + name))
+    command("-q", SOUTHERN, "--node-attr", "day", "-o", expected)
+    written = tmp_path / name
+    dyadform.read_csv(SOUTHERN, node_attr="day").write(written)
+    with open(expected, "rb") as f:
+        assert written.read_bytes() == f.read()
+
+
+def test_write_of_a_projection_and_a_node_list(command, tmp_path):
+    command("-q", SOUTHERN, "--project", "part2", "--weight", "jaccard", "-o", str(tmp_path / "c.csv"),
+            "--nodes", str(tmp_path / "c-nodes.csv"))
+    projection = dyadform.read_csv(SOUTHERN).project("event", weight="jaccard")
+    projection.write(tmp_path / "m.csv", nodes=tmp_path / "m-nodes.csv")
+    assert (tmp_path / "m.csv").read_bytes() == (tmp_path / "c.csv").read_bytes()
+    assert (tmp_path / "m-nodes.csv").read_bytes() == (tmp_path / "c-nodes.csv").read_bytes()

@@ -1,0 +1,116 @@
+"""Errors come back as exceptions with the command's message and its place: InputError
+(a ValueError) for the table, ValueError for a wrong option, the Python exception of a
+file object's read() as it was raised."""
+import io
+
+import pytest
+
+import dyadform
+
+# (id, table, options, message start, line, column)
+INPUT_ERRORS = [
+    ("short row", "a,b,w\nx,y,1\nx,z\n", {}, "this row has 2 cells but the header has 3 columns", 3, 4),
+    ("quote in an unquoted cell", 'a,b\nx,y"z\n', {}, "a quote inside a cell that does not start with one", 2, 3),
+    ("forced type", "a,b,w\nx,y,1\nx,z,one\n", {"type": {"w": "integer"}}, '"one" does not read as integer', 3, 5),
+    ("no such column", "a,b,w\nx,y,1\n", {"part1": "nope"}, 'no column is named "nope"', 1, None),
+    ("mean of texts", "a,b,w\nx,y,one\n", {"edges": "merge", "aggregate": "mean"}, "--aggregate mean needs numbers",
+     None, None),
+]
+
+
+@pytest.mark.parametrize("text, options, message, line, column", [c[1:] for c in INPUT_ERRORS],
+                         ids=[c[0] for c in INPUT_ERRORS])
+def test_input_errors_carry_their_place(text, options, message, line, column, write_csv):
+    path = write_csv(text)
+    sources = {path: path, "file object": open(path, "rb"), "<file>": io.BytesIO(text.encode())}
+    for name, source in sources.items():
+        with pytest.raises(dyadform.InputError) as raised:
+            dyadform.read_csv(source, **options)
+        error = raised.value
+        expected = path if name == "file object" else name
+        assert (error.path, error.line, error.column) == (expected, line, column)
+        if line is not None:
+            place = expected + ":" + "".join(f"{n}:" for n in (line, column) if n is not None) + " "
+            assert str(error).startswith(place), str(error)
+        assert message in str(error)
+        assert isinstance(error, ValueError) and error.row is None
+
+
+def test_errors_of_columns_in_memory_name_the_row():
+    columns = {"a": ["x", "y", "z"], "b": ["u", "v", "w"], "n": ["1", "2", "three"]}
+    with pytest.raises(dyadform.InputError) as raised:
+        dyadform.from_columns(columns, type={"n": "integer"})
+    assert (raised.value.path, raised.value.row, raised.value.line) == ("<columns>", 2, 4)
+    with pytest.raises(dyadform.InputError) as raised:
+        dyadform.from_pandas(__import__("pandas").DataFrame(columns), edge="m")
+    assert (raised.value.path, raised.value.line, raised.value.row) == ("<DataFrame>", 1, None)
+
+
+@pytest.mark.parametrize("options, message", [
+    (dict(edges="sometimes"), 'edges takes keep or merge (got "sometimes")'),
+    (dict(aggregate="sum"), 'aggregate goes with edges="merge"'),
+    (dict(edges="merge", aggregate="median"), "aggregate takes sum, mean"),
+    (dict(type={"w": "date"}), 'type takes string, integer, double or boolean for a column (got "date" for "w")'),
+    (dict(type="w"), "type takes COLUMN=VALUE texts"),
+    (dict(split={"a": ""}), "split takes a column and a non-empty separator"),
+    (dict(trim=True), "trim acts on the values of split cells"),
+    (dict(node_attr="w=median"), "--node-attr takes [part1:|part2:]COLUMN[=RULE]"),
+    (dict(delimiter='"'), "is not one ASCII character other than a quote"),
+    (dict(part1=0), "part1 names a column by its name"),
+], ids=lambda value: value if isinstance(value, str) else None)
+def test_wrong_options_are_value_errors(options, message):
+    with pytest.raises(ValueError) as raised:
+        dyadform.read_csv(io.BytesIO(b"a,b,w\nx,y,1\n"), **options)
+    assert not isinstance(raised.value, dyadform.InputError)
+    assert message in str(raised.value)
+
+
+def test_wrong_arguments_of_the_graphs_methods(tmp_path):
+    graph = dyadform.read_csv(io.BytesIO(b"a,b,w\nx,y,1\nz,y,2\n"))
+    for call, message in [
+        (lambda: graph.project(2), "part is 0, 1"),
+        (lambda: graph.project("c"), "part is 0, 1"),
+        (lambda: graph.project("a", weight="cosine"), 'weight takes count, newman or jaccard (got "cosine")'),
+        (lambda: graph.biadjacency(weight="w"), 'weight is None, "count" or "value"'),
+        (lambda: graph.write(tmp_path / "g.txt"), 'cannot tell the format from the name'),
+        (lambda: graph.write(tmp_path / "g", format="pdf"), "format takes graphml"),
+        (lambda: graph.write(tmp_path / "g.graphml", nodes=tmp_path / "n.csv"), "nodes goes with the CSV edge list"),
+        (lambda: graph.project(0).write(tmp_path / "p.svg"), "a projection is not drawn as SVG"),
+    ]:
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert message in str(raised.value)
+    assert sorted(p.name for p in tmp_path.iterdir()) == []
+
+
+def test_files_that_cannot_be_opened_or_made(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        dyadform.read_csv(tmp_path / "missing.csv")
+    graph = dyadform.read_csv(io.BytesIO(b"a,b\nx,y\n"))
+    with pytest.raises(OSError) as raised:
+        graph.write(tmp_path / "no" / "such" / "dir.graphml")
+    assert "cannot create a file in" in str(raised.value)
+
+
+class Failing:
+    def __init__(self, error):
+        self.error = error
+        self.calls = 0
+
+    def read(self, size):
+        self.calls += 1
+        if self.calls == 1:
+            return b"a,b\nx,y\n"
+        raise self.error
+
+
+def test_a_file_objects_own_errors_come_through():
+    with pytest.raises(ConnectionResetError, match="gone"):
+        dyadform.read_csv(Failing(ConnectionResetError("gone")))
+    with pytest.raises(TypeError, match=r"gives str, not bytes; open the file in binary mode \('rb'\)"):
+        dyadform.read_csv(io.StringIO("a,b\nx,y\n"))
+    # A KeyboardInterrupt met while reading (Ctrl-C during read()) stops the call.
+    with pytest.raises(KeyboardInterrupt):
+        dyadform.read_csv(Failing(KeyboardInterrupt()))
+    # And the module works on.
+    assert dyadform.read_csv(io.BytesIO(b"a,b\nx,y\n")).edge_count == 1

@@ -1,0 +1,95 @@
+"""Every way in gives the same graph: a CSV path, a binary file object, a DataFrame and a
+mapping of columns, the columns typed by their dtypes as the CSV's by their cells."""
+import gzip
+import io
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import dyadform
+from graphs import assert_same_graph
+
+# (id, CSV text, the same table as columns)
+TABLES = [
+    ("integers", "p,q,w\nx,u,1\nx,v,-7\ny,u,2147483647\n",
+     {"p": ["x", "x", "y"], "q": ["u", "v", "u"], "w": np.array([1, -7, 2147483647])}),
+    ("doubles, integral ones too", "p,q,w\nx,u,0.5\nx,v,-0.002\ny,u,3\n",
+     {"p": ["x", "x", "y"], "q": ["u", "v", "u"], "w": [0.5, -2e-3, 3.0]}),
+    ("booleans", "p,q,w\nx,u,true\nx,v,false\n",
+     {"p": ["x", "x"], "q": ["u", "v"], "w": [True, False]}),
+    ("texts with empty and missing cells", "p,q,w\nx,,a\n,v,\ny,u,c\n",
+     {"p": ["x", None, "y"], "q": [np.nan, "v", "u"], "w": ["a", pd.NA, "c"]}),
+    ("integers past 32 bits are typed as their texts", "p,q,w\nx,u,1099511627776\nx,v,1\n",
+     {"p": ["x", "x"], "q": ["u", "v"], "w": np.array([2 ** 40, 1], dtype=np.int64)}),
+    ("integers as the parts", "p,q,w\n1,10,x\n2,10,y\n1,20,z\n",
+     {"p": [1, 2, 1], "q": np.array([10, 10, 20], dtype=np.uint16), "w": ["x", "y", "z"]}),
+    ("a header alone", "p,q,w\n", {"p": [], "q": [], "w": np.array([], dtype=object)}),
+]
+
+
+class Trickle:
+    """A file object with read() alone, which gives fewer bytes than asked for."""
+
+    def __init__(self, data):
+        self.data = data
+
+    def read(self, size):
+        block, self.data = self.data[:3], self.data[3:]
+        return block
+
+
+@pytest.mark.parametrize("text, columns", [t[1:] for t in TABLES], ids=[t[0] for t in TABLES])
+def test_every_input_gives_the_same_graph(text, columns, write_csv):
+    expected = dyadform.read_csv(write_csv(text))
+    data = text.encode()
+    inputs = {
+        "binary file": lambda: dyadform.read_csv(io.BytesIO(data)),
+        "compressed file": lambda: dyadform.read_csv(gzip.GzipFile(fileobj=io.BytesIO(gzip.compress(data)))),
+        "read() in small blocks": lambda: dyadform.read_csv(Trickle(data)),
+        "columns": lambda: dyadform.from_columns(columns),
+        "DataFrame": lambda: dyadform.from_pandas(pd.DataFrame(columns)),
+    }
+    for name, make in inputs.items():
+        graph = make()
+        try:
+            assert_same_graph(graph, expected)
+        except AssertionError as error:
+            raise AssertionError(f"{name}: {error}") from None
+
+
+def test_a_dataframe_read_by_pandas_gives_the_csvs_graph(write_csv):
+    text = "user,item,stars,seen,note\nann,x,5,true,good\nann,y,3,false,\nbob,x,4,true,fine\nann,x,2,false,bad\n"
+    path = write_csv(text)
+    frame = pd.read_csv(path)
+    assert [str(t) for t in frame.dtypes] == ["object", "object", "int64", "bool", "object"]
+    for options in [dict(edge="stars", node_attr=["seen", "note=list"]), dict(edge="note", edges="merge"),
+                    dict(part1="item", part2="user", edge="seen")]:
+        assert_same_graph(dyadform.from_pandas(frame, **options), dyadform.read_csv(path, **options))
+
+
+def test_dtypes_decide_types_the_texts_would_not():
+    # Texts that read as numbers stay texts; numbers that print as integers stay doubles.
+    graph = dyadform.from_columns({"p": ["x", "y"], "q": ["u", "v"], "w": ["007", "1"]})
+    assert graph.value_type == "string" and graph.values.tolist() == ["007", "1"]
+    graph = dyadform.from_columns({"p": ["x", "y"], "q": ["u", "v"], "w": np.array([1.0, 2.0])})
+    assert graph.value_type == "double"
+    frame = pd.DataFrame({"p": ["x", "y"], "q": ["u", "v"], "w": pd.array([1, 2], dtype="Int64")})
+    assert dyadform.from_pandas(frame).value_type == "integer"
+    # A type asked for wins over the dtype's.
+    graph = dyadform.from_columns({"p": ["x"], "q": ["u"], "w": [3]}, type={"w": "double"})
+    assert graph.value_type == "double" and graph.values.tolist() == [3.0]
+
+
+def test_arrays_are_shared_read_only_and_outlive_the_graph():
+    graph = dyadform.from_columns({"p": ["x", "y", "x"], "q": ["u", "u", "v"], "w": [1, 2, 3]}, edges="merge")
+    arrays = [graph.sources, graph.targets, graph.node_parts, graph.values, graph.counts]
+    for array in arrays:
+        assert not array.flags.writeable and not array.flags.owndata
+        with pytest.raises(ValueError):
+            array[0] = 0
+    # The same storage each time it is asked for.
+    assert graph.sources.__array_interface__["data"] == arrays[0].__array_interface__["data"]
+    expected = [a.tolist() for a in arrays]
+    del graph
+    assert [a.tolist() for a in arrays] == expected

@@ -1,0 +1,100 @@
+"""The graph in the users' libraries, in their conventions: networkx's bipartite
+functions, igraph's bipartite projection, and scipy's sparse matrices, each checked
+against what the library computes by itself from the same table."""
+import os
+
+import networkx as nx
+import numpy as np
+import pandas as pd
+import pytest
+from networkx.algorithms import bipartite
+from scipy import sparse
+
+import dyadform
+
+SOUTHERN = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "southern_women.csv")
+# Repeated pairs (x-u twice), a text in both parts (u), an empty text.
+REPEATS = "p,q,w\nx,u,1.5\nx,u,2\ny,u,-1\ny,v,4\nu,,0.25\nx,v,1\n"
+
+
+@pytest.fixture(params=["southern", "repeats"])
+def table(request, write_csv):
+    return SOUTHERN if request.param == "southern" else write_csv(REPEATS)
+
+
+def test_networkx_bipartite_functions(table):
+    graph = dyadform.read_csv(table)
+    g = graph.to_networkx()
+    assert g.is_multigraph() == (graph.repeated_pairs > 0)
+    tops = {n for n, d in g.nodes(data=True) if d["bipartite"] == 0}
+    assert tops == set(graph.part_nodes(0).tolist())
+    assert bipartite.is_bipartite_node_set(g, tops)
+    assert g.number_of_edges() == graph.edge_count
+    # networkx's own projections of the module's graph are the module's projection.
+    projection = graph.project(0)
+    nodes = projection.nodes.tolist()
+    mine = {tuple(sorted((nodes[u], nodes[v]))): w
+            for u, v, w in zip(projection.sources.tolist(), projection.targets.tolist(), projection.weights.tolist())}
+    simple = nx.Graph(g)
+    assert {tuple(sorted(e)) for e in bipartite.projected_graph(simple, tops).edges()} == set(mine)
+    weighted = bipartite.weighted_projected_graph(simple, tops)
+    assert {tuple(sorted((u, v))): d["weight"] for u, v, d in weighted.edges(data=True)} == mine
+    assert sorted(weighted.nodes()) == sorted(nodes)
+
+
+def test_networkx_graph_carries_the_values(table):
+    graph = dyadform.read_csv(table)
+    g = graph.to_networkx(directed=True, labels=True)
+    assert g.is_directed()
+    edges = sorted((g.nodes[u]["name"], g.nodes[v]["name"], d[graph.value_name], d["label"])
+                   for u, v, d in g.edges(data=True))
+    texts = graph.node_texts
+    assert edges == sorted(zip(texts[graph.sources].tolist(), texts[graph.targets].tolist(),
+                               graph.values.tolist(), graph.labels.tolist()))
+
+
+def test_igraph_bipartite_projection(table):
+    graph = dyadform.read_csv(table)
+    g = graph.to_igraph()
+    assert g.is_bipartite() and g.vs["type"] == graph.node_parts.astype(bool).tolist()
+    assert g.vs["name"] == graph.node_texts.tolist() and g.ecount() == graph.edge_count
+    # igraph counts a shared neighbour once per pair of edges; on the simple graph of
+    # the pairs it gives the module's count weights.
+    simple = g.copy()
+    simple.simplify(combine_edges="first")
+    for part in (0, 1):
+        theirs = simple.bipartite_projection(multiplicity=True, which=part)
+        projection = graph.project(part)
+        assert theirs.vs["name"] == projection.node_texts.tolist()
+        assert sorted((*sorted((theirs.vs[e.source]["name"], theirs.vs[e.target]["name"])), e["weight"])
+                      for e in theirs.es) == sorted(
+            (*sorted((projection.node_texts[u], projection.node_texts[v])), w)
+            for u, v, w in zip(projection.sources.tolist(), projection.targets.tolist(), projection.weights.tolist()))
+        mine = projection.to_igraph()
+        assert mine.ecount() == theirs.ecount() and mine.vs["name"] == theirs.vs["name"]
+
+
+def by_hand(path):
+    """The biadjacency as a pandas + scipy user builds it: factorize each column in order
+    of first appearance, then a COO matrix summed into CSR."""
+    frame = pd.read_csv(path, keep_default_na=False)
+    p, q, w = frame.columns[:3]
+    rows, row_texts = pd.factorize(frame[p])
+    columns, column_texts = pd.factorize(frame[q])
+    shape = (len(row_texts), len(column_texts))
+    count = sparse.coo_matrix((np.ones(len(frame)), (rows, columns)), shape=shape).tocsr()
+    value = sparse.coo_matrix((frame[w].to_numpy(dtype=float), (rows, columns)), shape=shape).tocsr()
+    return count, value, list(row_texts), list(column_texts)
+
+
+def test_biadjacency_equals_pandas_and_scipy(table):
+    graph = dyadform.read_csv(table)
+    count, value, row_texts, column_texts = by_hand(table)
+    for weight, expected in [(None, (count > 0).astype(float)), ("count", count), ("value", value)]:
+        matrix, rows, columns = graph.biadjacency(weight)
+        assert isinstance(matrix, sparse.csr_matrix)
+        assert rows.tolist() == row_texts and columns.tolist() == column_texts
+        assert matrix.shape == expected.shape and abs(matrix - expected).max() == 0
+    merged = dyadform.read_csv(table, edges="merge")
+    for weight, expected in [(None, (count > 0).astype(float)), ("count", count), ("value", value)]:
+        assert abs(merged.biadjacency(weight)[0] - expected).max() == 0

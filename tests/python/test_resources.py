@@ -1,0 +1,115 @@
+"""What a long session needs of the module: repeated calls that give their memory back,
+and Ctrl-C that stops a call and leaves no file behind."""
+import gc
+import os
+import signal
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import dyadform
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def columns(rows):
+    index = np.arange(rows, dtype=np.int64)
+    return {"p": index % 5000, "q": (index * 7919) % 997, "w": index / 3.0}
+
+
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer holds freed memory back (its quarantine): the size says nothing")
+def test_repeated_calls_do_not_grow_the_process(tmp_path):
+    path = str(tmp_path / "table.csv")
+    dyadform.from_columns(columns(40_000)).write(path)
+    table = columns(40_000)
+
+    def one_round():
+        graph = dyadform.read_csv(path, part1="source", part2="target", edge="w", node_attr="label=count-distinct")
+        arrays = (graph.sources, graph.values, graph.node_texts, graph.labels, graph.node_attrs)
+        merged = dyadform.from_columns(table, edges="merge")
+        projection = merged.project(1, weight="newman")
+        kept = (projection.weights, projection.node_texts, merged.biadjacency("value"))
+        merged.write(tmp_path / "out.graphml")
+        projection.write(tmp_path / "projection.json")
+        del graph, arrays, merged, projection, kept
+        gc.collect()
+
+    for _ in range(3):
+        one_round()
+    before = resident_bytes()
+    for _ in range(12):
+        one_round()
+    grown = resident_bytes() - before
+    # One round holds some 15 MB; a graph or a table kept per round would add it 12 times.
+    assert grown < 8 * 2 ** 20, f"the process grew by {grown / 2 ** 20:.1f} MiB over 12 rounds"
+
+
+def interrupt_soon(started):
+    """Sends SIGINT to this process once `started` is set."""
+    def send():
+        started.wait()
+        os.kill(os.getpid(), signal.SIGINT)
+
+    thread = threading.Thread(target=send)
+    thread.start()
+    return thread
+
+
+@pytest.fixture(scope="module")
+def large():
+    return dyadform.from_columns(columns(400_000))
+
+
+def test_ctrl_c_during_a_write_leaves_no_file(large, tmp_path):
+    target = tmp_path / "large.graphml"
+    started = threading.Event()
+    thread = interrupt_soon(started)
+    with pytest.raises(KeyboardInterrupt):
+        started.set()
+        large.write(target)
+        # Had the signal come after the write, it would be raised here: the file exists.
+        assert not target.exists()
+    thread.join()
+    assert list(tmp_path.iterdir()) == []
+    # The handler of Python is in place again: a second Ctrl-C is a KeyboardInterrupt too.
+    # (Had the file's own handler stayed, this would end the process.)
+    with pytest.raises(KeyboardInterrupt):
+        os.kill(os.getpid(), signal.SIGINT)
+        time.sleep(5)
+
+
+def test_ctrl_c_during_a_run_stops_it(tmp_path):
+    path = str(tmp_path / "table.csv")
+    dyadform.from_columns(columns(400_000)).write(path)
+    started = threading.Event()
+    thread = interrupt_soon(started)
+    with pytest.raises(KeyboardInterrupt):
+        started.set()
+        dyadform.read_csv(path).project(0)
+    thread.join()
+    assert dyadform.read_csv(path).edge_count == 400_000
+
+
+def test_calls_from_several_threads_at_once(tmp_path):
+    """The GIL is let go during the runs, so they overlap; each gives its own graph."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    from graphs import assert_same_graph
+
+    paths = []
+    for k in range(4):
+        path = str(tmp_path / f"t{k}.csv")
+        dyadform.from_columns({"p": np.arange(30_000) % (100 + k), "q": np.arange(30_000) % 7,
+                               "w": np.arange(30_000) * 0.5}).write(path)
+        paths.append(path)
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        graphs = list(pool.map(lambda path: dyadform.read_csv(path, part1="source", part2="target"), paths * 3))
+    for k, graph in enumerate(graphs):
+        assert_same_graph(graph, dyadform.read_csv(paths[k % 4], part1="source", part2="target"))
+        assert graph.part_sizes == (100 + k % 4, 7) and graph.edge_count == 30_000
