@@ -5,6 +5,7 @@ PREFIX ?= /usr/local
 
 # Debian packages the build, the tests and the demo need.
 DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev libexpat1-dev libxml2-dev \
+       zlib1g-dev libzstd-dev liblzma-dev libbz2-dev gzip zstd xz-utils bzip2 man-db bash zsh fish \
        python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-networkx \
        python3-igraph python3-scipy python3-pandas librsvg2-bin libxml2-utils graphviz
 # Only for the benchmarks and the fuzzers.
@@ -37,8 +38,12 @@ test-asan: deps
 demo: build
 	sh examples/demo.sh build
 
-install: build
-	cmake --install build --prefix "$(PREFIX)"
+# The Release build (preset install, in build-install), not the default one with
+# debugging information that the tests use.
+install: deps
+	cmake --preset install
+	cmake --build --preset install -j $(JOBS)
+	cmake --install build-install --prefix "$(PREFIX)"
 
 bench: deps bench-deps
 	cmake --preset release
@@ -53,4 +58,4 @@ fuzz-smoke: fuzz
 	sh fuzz/smoke.sh build-fuzz
 
 clean:
-	rm -rf build build-asan build-release build-fuzz
+	rm -rf build build-asan build-release build-install build-fuzz

@@ -109,7 +109,7 @@ def _node_attr(value):
     texts = list(value)
     for text in texts:
         if not isinstance(text, str):
-            raise ValueError(f"node_attr takes COLUMN or COLUMN=RULE texts (got {text!r})")
+            raise ValueError(f"node_attr takes [part1:|part2:]COLUMN[=RULE] texts (got {text!r})")
     return texts
 
 

@@ -108,12 +108,19 @@ TEST(NodeAttribute, RulesReadBack) {
     const char* text;
     const char* column;
     NodeRule rule;
+    int part;  // -1: both
   };
   const Case good[] = {
-      {"age", "age", NodeRule::FIRST},
-      {"age=last", "age", NodeRule::LAST},
-      {"tag=count-distinct", "tag", NodeRule::COUNT_DISTINCT},
-      {"a=b=list", "a=b", NodeRule::LIST},
+      {"age", "age", NodeRule::FIRST, -1},
+      {"age=last", "age", NodeRule::LAST, -1},
+      {"tag=count-distinct", "tag", NodeRule::COUNT_DISTINCT, -1},
+      {"a=b=list", "a=b", NodeRule::LIST, -1},
+      {"part1:age", "age", NodeRule::FIRST, 0},
+      {"part2:genres=list", "genres", NodeRule::LIST, 1},
+      {"part2:time:start=last", "time:start", NodeRule::LAST, 1},
+      {"time:start", "time:start", NodeRule::FIRST, -1},
+      {"both:part1:x", "part1:x", NodeRule::FIRST, -1},
+      {"part3:x", "part3:x", NodeRule::FIRST, -1},
   };
   for (const Case& c : good) {
     NodeAttributeRule rule;
@@ -121,12 +128,13 @@ TEST(NodeAttribute, RulesReadBack) {
     ASSERT_TRUE(parseNodeAttributeRule(c.text, rule, message)) << c.text << ": " << message;
     EXPECT_EQ(rule.column, c.column);
     EXPECT_EQ(rule.rule, c.rule);
+    EXPECT_EQ(rule.part ? int(*rule.part) : -1, c.part) << c.text;
   }
   NodeAttributeRule rule;
   std::string message;
   EXPECT_FALSE(parseNodeAttributeRule("age=median", rule, message));
   EXPECT_EQ(message,
-            "--node-attr takes COLUMN or COLUMN=RULE with RULE one of first, last, count-distinct, list (got "
+            "--node-attr takes [part1:|part2:]COLUMN[=RULE] with RULE one of first, last, count-distinct, list (got "
             "\"age=median\")");
   EXPECT_FALSE(parseNodeAttributeRule("=first", rule, message));
   EXPECT_EQ(message, "--node-attr needs a column name (got \"=first\")");

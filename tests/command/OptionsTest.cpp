@@ -198,7 +198,7 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--project", "part1", "--min-weight", "nan"},
             "--min-weight takes a number, for example 2 or 0.25 (got \"nan\")"},
            {{"a.csv", "--node-attr", "city=median"},
-            "--node-attr takes COLUMN or COLUMN=RULE with RULE one of first, last, count-distinct, list (got "
+            "--node-attr takes [part1:|part2:]COLUMN[=RULE] with RULE one of first, last, count-distinct, list (got "
             "\"city=median\")"},
            {{"a.csv", "--node-attr", "=list"}, "--node-attr needs a column name (got \"=list\")"},
            // Options that go with others.

@@ -58,7 +58,7 @@ TEST_F(PipelineTest, EachStepOfThePlan) {
        "n3,bob,0,user,false\r\n"},
       {"node attributes", RATINGS,
        [](Plan& p) {
-         p.nodeAttributes = {{"city", NodeRule::LIST}, {"stars", NodeRule::LAST}};
+         p.nodeAttributes = {{"city", NodeRule::LIST, std::nullopt}, {"stars", NodeRule::LAST, std::nullopt}};
        },
        "source,target,stars,label,source_id,target_id\r\nann,x,5,ann->x,n0,n1\r\nann,y,3,ann->y,n0,n2\r\n"
        "bob,x,4,bob->x,n3,n1\r\nann,x,1,ann->x,n0,n1\r\n",
@@ -74,7 +74,7 @@ TEST_F(PipelineTest, EachStepOfThePlan) {
       {"projected on the items", RATINGS,
        [](Plan& p) {
          p.project = ProjectionRequest{1, ProjectionWeight::COUNT, std::nullopt};
-         p.nodeAttributes = {{"city", NodeRule::FIRST}};
+         p.nodeAttributes = {{"city", NodeRule::FIRST, std::nullopt}};
        },
        "source,target,weight\r\nx,y,1\r\n", "id,text,bipartite,part,city\r\nn0,x,1,item,Oslo\r\nn1,y,1,item,Oslo\r\n"},
   };
@@ -120,7 +120,7 @@ TEST_F(PipelineTest, ATableOfTypedColumnsRunsAsItsText) {
   Plan plan;
   plan.format = Format::JSON;
   plan.edges = EdgePolicy::MERGE;
-  plan.nodeAttributes = {{"city", NodeRule::LIST}};
+  plan.nodeAttributes = {{"city", NodeRule::LIST, std::nullopt}};
   MemorySource source(RATINGS, "t.csv");
   StringSink fromText, fromColumns;
   PipelineResult read = runPipeline(plan, source, {&fromText, nullptr});

@@ -80,7 +80,7 @@ TEST(PlanColumns, FindsTheNamedColumnsAndKeepsTheAttributeOnes) {
   Plan plan;
   plan.part1 = "b";
   plan.types = {{"c", ColumnType::DOUBLE}};
-  plan.nodeAttributes = {{"d", NodeRule::LIST}, {"d", NodeRule::FIRST}};
+  plan.nodeAttributes = {{"d", NodeRule::LIST, std::nullopt}, {"d", NodeRule::FIRST, std::nullopt}};
   ColumnPlan columns;
   std::string message;
   ASSERT_TRUE(planColumns(plan, "t.csv", {"a", "b", "c", "d"}, columns, message)) << message;
@@ -106,7 +106,7 @@ TEST(PlanColumns, UnknownColumnsAreNamedAtTheHeader) {
   Plan unknownEdge;
   unknownEdge.edge = "z";
   Plan unknownAttribute;
-  unknownAttribute.nodeAttributes = {{"town", NodeRule::FIRST}};
+  unknownAttribute.nodeAttributes = {{"town", NodeRule::FIRST, std::nullopt}};
   const std::vector<Case> cases = {
       {unknownEdge, {"a", "b"}, "t.csv:1: no column is named \"z\" (--edge); the columns are a, b"},
       {unknownAttribute, {"a", "b"}, "t.csv:1: no column is named \"town\" (--node-attr); the columns are a, b"},

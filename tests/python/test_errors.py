@@ -54,7 +54,7 @@ def test_errors_of_columns_in_memory_name_the_row():
     (dict(type="w"), "type takes COLUMN=VALUE texts"),
     (dict(split={"a": ""}), "split takes a column and a non-empty separator"),
     (dict(trim=True), "trim acts on the values of split cells"),
-    (dict(node_attr="w=median"), "--node-attr takes COLUMN or COLUMN=RULE"),
+    (dict(node_attr="w=median"), "--node-attr takes [part1:|part2:]COLUMN[=RULE]"),
     (dict(delimiter='"'), "is not one ASCII character other than a quote"),
     (dict(part1=0), "part1 names a column by its name"),
 ], ids=lambda value: value if isinstance(value, str) else None)

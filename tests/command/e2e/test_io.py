@@ -105,7 +105,7 @@ def test_list(command):
 def test_help_and_version(command):
     helped = command.run(["--help"])
     assert helped.returncode == 0
-    assert "Usage: dyadform [options] INPUT" in helped.stdout.decode()
+    assert "Usage: dyadform [options] [INPUT]" in helped.stdout.decode()
     assert "Examples:" in helped.stdout.decode()
     version = command.run(["--version"])
     assert version.returncode == 0

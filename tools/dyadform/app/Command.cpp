@@ -3,9 +3,12 @@
 #include "app/Options.h"
 #include "app/Pipeline.h"
 #include "app/Plan.h"
+#include "app/Progress.h"
 #include "host/Plugins.h"
 #include "input/ByteSource.h"
+#include "input/Decompress.h"
 #include "model/MessageText.h"
+#include "output/CompressingSink.h"
 #include "output/OutputFile.h"
 
 #include <marvola/Diagnostics.h>
@@ -73,38 +76,13 @@ std::uint64_t peakMemory() {
 
 std::string mebibytes(std::uint64_t bytes) { return groupedCount(std::size_t((bytes + (1 << 19)) >> 20)) + " MiB"; }
 
-// Progress on standard error, only when it is a terminal, only once a run has lasted
-// a second, and at most five times a second.
-class Progress {
- public:
-  explicit Progress(bool wanted) : enabled(wanted && ::isatty(STDERR_FILENO) == 1) {}
-  ~Progress() { clear(); }
-  void show(const std::string& what) {
-    if (!enabled) return;
-    auto now = std::chrono::steady_clock::now();
-    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(200)) return;
-    last = now;
-    std::cerr << "\rdyadform: " << what << "\033[K" << std::flush;
-    shown = true;
-  }
-  void clear() {
-    if (shown) std::cerr << "\r\033[K" << std::flush;
-    shown = false;
-  }
-
- private:
-  bool enabled;
-  bool shown = false;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point last;
-};
-
 // "1 edge", "2 edges".
 std::string counted(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-std::string summaryLine(const Summary& summary, const std::string& destination, Format format) {
+std::string summaryLine(const Summary& summary, const std::string& destination, Format format,
+                        Compression compression) {
   std::string line = std::to_string(summary.rows) + (summary.rows == 1 ? " row" : " rows") + " read";
   if (summary.records)
     line += " as " + std::to_string(*summary.records) + (*summary.records == 1 ? " record" : " records");
@@ -116,9 +94,30 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
     line += "; projected on " + summary.projected->partName + ": " + counted(summary.projected->nodes, "node") + ", " +
             counted(summary.projected->edges, "edge");
   }
-  line += "; written to " + destination + " (" + formatName(format) + ")";
+  line += "; written to " + destination + " (" + formatName(format) +
+          (compression == Compression::NONE ? "" : std::string(", ") + compressionName(compression)) + ")";
   return line;
 }
+
+// An output file, compressed on its way when asked.
+struct Destination {
+  OutputFile file;
+  std::unique_ptr<CompressingSink> compressor;
+
+  bool open(const std::string& path, Compression compression, std::string& message) {
+    if (!file.open(path, message)) return false;
+    if (compression != Compression::NONE) compressor = std::make_unique<CompressingSink>(file.sink(), compression);
+    return true;
+  }
+  ByteSink& sink() { return compressor ? static_cast<ByteSink&>(*compressor) : file.sink(); }
+  // Ends the compressed stream, before the file is committed.
+  bool finish(std::string& message) {
+    int error = 0;
+    if (!compressor || compressor->finish(error)) return true;
+    message = visible(file.path()) + ": cannot write: " + std::strerror(error);
+    return false;
+  }
+};
 
 // What the run was doing last, for the message when memory runs out.
 struct RunState {
@@ -128,6 +127,8 @@ struct RunState {
 };
 
 int runGuarded(const std::vector<std::string>& arguments, RunState& state);
+bool loadThePlugins(const Options& options, int& status);
+int runPlan(const Options& options, const Plan& plan, RunState& state);
 
 }  // namespace
 
@@ -152,6 +153,26 @@ int runCommand(const std::vector<std::string>& arguments) {
 
 namespace {
 
+int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
+  Options options;
+  options.standardInputIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  std::string message;
+  if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
+  if (options.help) {
+    std::cout << helpText();
+    return EXIT_OK;
+  }
+  if (options.version) {
+    std::cout << "dyadform " DYADFORM_VERSION "\n";
+    return EXIT_OK;
+  }
+  Plan plan;
+  if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
+  int status = EXIT_OK;
+  if (!loadThePlugins(options, status)) return status;
+  return runPlan(options, plan, state);
+}
+
 // Loads the plugins the options point at. For --list, prints them and answers false
 // with status 0; without the Dyadform plugin, answers false with status 1.
 bool loadThePlugins(const Options& options, int& status) {
@@ -162,6 +183,7 @@ bool loadThePlugins(const Options& options, int& status) {
       return false;
     }
   }
+
   std::vector<std::string> directories = pluginDirectories(options.pluginDirectories);
   std::string loadErrors;
   {
@@ -181,46 +203,82 @@ bool loadThePlugins(const Options& options, int& status) {
     status = EXIT_OK;
     return false;
   }
-  if (mvl::PluginLister::pluginExists("Dyadform")) {
-    if (!loadErrors.empty()) {
-      if (loadErrors.back() == '\n') loadErrors.pop_back();
-      warn(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
-    }
-    return true;
+  if (!mvl::PluginLister::pluginExists("Dyadform")) {
+    std::string looked;
+    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
+    status = fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
+                                      (looked.empty() ? std::string("no existing directory") : looked) +
+                                      "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
+                                      "--plugins DIR" +
+                                      (loadErrors.empty() ? std::string() : "\n" + loadErrors));
+    return false;
   }
-  std::string looked;
-  for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
-  status = fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
-                                    (looked.empty() ? std::string("no existing directory") : looked) +
-                                    "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
-                                    "--plugins DIR" +
-                                    (loadErrors.empty() ? std::string() : "\n" + loadErrors));
-  return false;
+  if (!loadErrors.empty()) {
+    if (loadErrors.back() == '\n') loadErrors.pop_back();
+    warn(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
+  }
+  return true;
 }
 
 // Opens the input and the outputs, runs the plan, and makes the outputs appear and
 // reports only once the whole run succeeded.
 int runPlan(const Options& options, const Plan& plan, RunState& state) {
   std::string message;
+
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
-  OutputFile output;
-  if (!options.estimate && !output.open(options.output.value_or("-"), message)) return fail(EXIT_BAD_INPUT, message);
-  OutputFile nodesOutput;
-  if (!options.estimate && options.nodesFile && !nodesOutput.open(*options.nodesFile, message))
+  Destination output;
+  if (!options.estimate && !output.open(options.output.value_or("-"), outputCompression(options), message))
+    return fail(EXIT_BAD_INPUT, message);
+  Destination nodesOutput;
+  if (!options.estimate && options.nodesFile &&
+      !nodesOutput.open(*options.nodesFile, nodesCompression(options), message))
     return fail(EXIT_BAD_INPUT, message);
   const InputState input = inputState(*options.input);
-  std::unique_ptr<ByteSource> source = openSource(*options.input, message);
-  if (!source) return fail(EXIT_BAD_INPUT, message);
+  // Before the input is opened: looking at its first bytes may already wait on a pipe.
+  TerminalProgress progress(!options.quiet);
+  // A message starts on a line of its own, never after the progress.
+  auto failClear = [&progress](int status, const std::string& text) {
+    progress.clear();
+    return fail(status, text);
+  };
+  std::unique_ptr<ByteSource> file = openFileSource(*options.input, message);
+  if (!file) return failClear(EXIT_BAD_INPUT, message);
+  std::optional<std::uint64_t> size;
+  if (input.regular) size = std::uint64_t(input.status.st_size);
+  if (progress.enabled()) {
+    // Standard input redirected from a file has a size too.
+    struct stat status;
+    if (*options.input == "-" && ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))
+      size = std::uint64_t(status.st_size);
+    file = std::make_unique<CountingSource>(std::move(file), progress);
+    progress.input(size, "");
+  }
+  Compression compression = Compression::NONE;
+  std::unique_ptr<ByteSource> source = decompressing(std::move(file), message, &compression);
+  if (!source) return failClear(EXIT_BAD_INPUT, message);
+  if (compression != Compression::NONE) progress.input(size, compressionName(compression));
   if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
   state.projecting = options.projectPart.has_value();
 
-  Progress progress(!options.quiet);
   PipelineHooks hooks;
   hooks.progress = [&progress, &state](const std::string& what) {
     state.stage = what;
-    progress.show(what);
+    // Reading is shown by the bytes the source counts.
+    if (what != "reading") progress.step(what);
   };
+  RunWatch watch(progress);
+  hooks.runStarts = [&watch](mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
+                             std::uint64_t rows) { watch.start(part1, part2, edge, rows); };
+  hooks.runEnds = [&watch]() { watch.stop(); };
+  // Output on the terminal itself would be torn by the line: it is left alone then.
+  const bool outputOnTerminal = options.output.value_or("-") == "-" && ::isatty(STDOUT_FILENO) == 1;
+  std::uint64_t toWrite = 0;
+  hooks.writingStarts = [&](std::uint64_t total) {
+    toWrite = total;
+    if (outputOnTerminal) progress.silence();
+  };
+  hooks.written = [&](std::uint64_t count) { progress.share("writing", count, toWrite, "nodes and edges"); };
   PipelineSinks sinks;
   sinks.style.directed = options.directed;
   sinks.style.dotLabels = options.dotLabels;
@@ -229,26 +287,44 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
     if (options.nodesFile) sinks.nodes = &nodesOutput.sink();
   }
   PipelineResult run = runPipeline(plan, *source, sinks, hooks);
-  if (!run.ok) return fail(EXIT_BAD_INPUT, run.message);
+  if (!run.ok) {
+    // Damage in a compressed stream often shows first as a malformed row, its check
+    // failing only at the member's end: the rest is decoded, and a failure there is
+    // the one to report.
+    if (compression != Compression::NONE) {
+      constexpr std::size_t BLOCK = std::size_t(1) << 16;
+      std::unique_ptr<char[]> scratch(new char[BLOCK]);
+      int error = 0;
+      long n;
+      while ((n = source->read(scratch.get(), BLOCK, error)) > 0) {
+      }
+      if (n < 0) return failClear(EXIT_BAD_INPUT, source->name() + ": " + source->readFailure(error));
+    }
+    return failClear(EXIT_BAD_INPUT, run.message);
+  }
   // A table that grew, shrank or was replaced while it was read may have been read cut
   // or mixed: what was made of it is not written.
   if (input.regular && !sameInput(input, inputState(*options.input))) {
-    return fail(EXIT_BAD_INPUT, *options.input +
-                                    ": the file changed while it was read; nothing was written. Run "
-                                    "again once whatever writes it has finished");
+    return failClear(EXIT_BAD_INPUT, *options.input +
+                                         ": the file changed while it was read; nothing was written. Run "
+                                         "again once whatever writes it has finished");
   }
   if (options.estimate) {
+    progress.clear();
     std::cout << run.summary.estimate << std::flush;
   } else {
-    std::vector<OutputFile*> outputs{&output};
-    if (options.nodesFile) outputs.push_back(&nodesOutput);
-    if (!commitOutputs(outputs, message)) return fail(EXIT_BAD_INPUT, message);
+    std::vector<OutputFile*> outputs{&output.file};
+    if (options.nodesFile) outputs.push_back(&nodesOutput.file);
+    if (!output.finish(message) || (options.nodesFile && !nodesOutput.finish(message)))
+      return failClear(EXIT_BAD_INPUT, message);
+    if (!commitOutputs(outputs, message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
     if (!options.quiet) {
       std::cerr << "dyadform: "
-                << summaryLine(run.summary,
-                               output.isStandardOutput() ? std::string("standard output") : visible(output.path()),
-                               plan.format)
+                << summaryLine(
+                       run.summary,
+                       output.file.isStandardOutput() ? std::string("standard output") : visible(output.file.path()),
+                       plan.format, outputCompression(options))
                 << std::endl;
     }
   }
@@ -259,25 +335,6 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
   static_cast<void>(run.tableGraph.release());
 #endif
   return EXIT_OK;
-}
-
-int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
-  Options options;
-  std::string message;
-  if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
-  if (options.help) {
-    std::cout << helpText();
-    return EXIT_OK;
-  }
-  if (options.version) {
-    std::cout << "dyadform " DYADFORM_VERSION "\n";
-    return EXIT_OK;
-  }
-  Plan plan;
-  if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
-  int status = EXIT_OK;
-  if (!loadThePlugins(options, status)) return status;
-  return runPlan(options, plan, state);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 enum OptionIndex : int {
   OUTPUT,
   FORMAT,
+  COMPRESS,
   PART1,
   PART2,
   EDGE,
@@ -56,6 +57,10 @@ constexpr std::array<OptionInfo, OPTION_COUNT> TABLE = {{
      "list), svg, pajek (.net) or mtx (Matrix Market), in any\n"
      "letter case; by default taken from the output's extension,\n"
      "else graphml"},
+    {'\0', "compress", "CODEC", "gzip zstd xz bzip2 none", false, MAIN,
+     "compress the output (and --nodes) with gzip, zstd, xz or\n"
+     "bzip2, or not at all with none (default: by the file's name,\n"
+     ".gz, .zst, .xz or .bz2, as in -o edges.csv.gz)"},
     {'\0', "part1", "COLUMN", nullptr, false, MAIN, "the column of the first part (default: the first column)"},
     {'\0', "part2", "COLUMN", nullptr, false, MAIN, "the column of the second part (default: the second column)"},
     {'\0', "edge", "COLUMN", nullptr, false, MAIN,
@@ -104,10 +109,10 @@ constexpr std::array<OptionInfo, OPTION_COUNT> TABLE = {{
     {'\0', "estimate", nullptr, nullptr, false, SHAPING,
      "print the projection's number of edges and the memory it\n"
      "needs, and write nothing"},
-    {'\0', "node-attr", "COL[=RULE]", nullptr, true, SHAPING,
+    {'\0', "node-attr", "[part1:|part2:]COL[=RULE]", nullptr, true, SHAPING,
      "give each node COL's value over the rows it stands for:\n"
-     "first (the default), last, count-distinct or list\n"
-     "(repeatable)"},
+     "first (the default), last, count-distinct or list; with\n"
+     "part1: or part2:, only the nodes of that part (repeatable)"},
 }};
 
 constexpr bool same(const char* a, const char* b) {
@@ -117,17 +122,18 @@ constexpr bool same(const char* a, const char* b) {
 
 // The parser finds an option's meaning by its index: each entry must sit at its own.
 static_assert(same(TABLE[OUTPUT].longName, "output") && same(TABLE[FORMAT].longName, "format") &&
-              same(TABLE[PART1].longName, "part1") && same(TABLE[PART2].longName, "part2") &&
-              same(TABLE[EDGE].longName, "edge") && same(TABLE[DELIMITER].longName, "delimiter") &&
-              same(TABLE[TYPE].longName, "type") && same(TABLE[DIRECTED].longName, "directed") &&
-              same(TABLE[DOT_LABELS].longName, "dot-labels") && same(TABLE[NODES].longName, "nodes") &&
-              same(TABLE[PLUGINS].longName, "plugins") && same(TABLE[LIST].longName, "list") &&
-              same(TABLE[QUIET].longName, "quiet") && same(TABLE[HELP].longName, "help") &&
-              same(TABLE[VERSION].longName, "version") && same(TABLE[SPLIT].longName, "split") &&
-              same(TABLE[TRIM].longName, "trim") && same(TABLE[EDGES].longName, "edges") &&
-              same(TABLE[AGGREGATE].longName, "aggregate") && same(TABLE[PROJECT].longName, "project") &&
-              same(TABLE[WEIGHT].longName, "weight") && same(TABLE[MIN_WEIGHT].longName, "min-weight") &&
-              same(TABLE[ESTIMATE].longName, "estimate") && same(TABLE[NODE_ATTR].longName, "node-attr"));
+              same(TABLE[COMPRESS].longName, "compress") && same(TABLE[PART1].longName, "part1") &&
+              same(TABLE[PART2].longName, "part2") && same(TABLE[EDGE].longName, "edge") &&
+              same(TABLE[DELIMITER].longName, "delimiter") && same(TABLE[TYPE].longName, "type") &&
+              same(TABLE[DIRECTED].longName, "directed") && same(TABLE[DOT_LABELS].longName, "dot-labels") &&
+              same(TABLE[NODES].longName, "nodes") && same(TABLE[PLUGINS].longName, "plugins") &&
+              same(TABLE[LIST].longName, "list") && same(TABLE[QUIET].longName, "quiet") &&
+              same(TABLE[HELP].longName, "help") && same(TABLE[VERSION].longName, "version") &&
+              same(TABLE[SPLIT].longName, "split") && same(TABLE[TRIM].longName, "trim") &&
+              same(TABLE[EDGES].longName, "edges") && same(TABLE[AGGREGATE].longName, "aggregate") &&
+              same(TABLE[PROJECT].longName, "project") && same(TABLE[WEIGHT].longName, "weight") &&
+              same(TABLE[MIN_WEIGHT].longName, "min-weight") && same(TABLE[ESTIMATE].longName, "estimate") &&
+              same(TABLE[NODE_ATTR].longName, "node-attr"));
 
 bool parseDelimiter(const std::string& text, char& delimiter) {
   if (text == "tab" || text == "\\t" || text == "\t") {
@@ -169,6 +175,15 @@ bool takeValue(int index, const std::string& name, const std::string& value, Opt
         return false;
       }
       options.format = format;
+      break;
+    }
+    case COMPRESS: {
+      Compression compression;
+      if (!parseCompression(value, compression)) {
+        message = "--compress takes gzip, zstd, xz, bzip2 or none (got \"" + value + "\")";
+        return false;
+      }
+      options.compress = compression;
       break;
     }
     case PART1: options.part1 = value; break;
@@ -282,16 +297,20 @@ bool checkTogether(const std::vector<std::string>& positional, Options& options,
   }
   if (positional.empty()) {
     if (options.list) return true;
-    message = "no input file; name a CSV file (or - for standard input); see dyadform --help";
-    return false;
+    if (options.standardInputIsTerminal) {
+      message = "no input file; name a CSV file (or - for standard input); see dyadform --help";
+      return false;
+    }
   }
-  if (positional[0].empty()) {
+  const std::string input = positional.empty() ? std::string("-") : positional[0];
+  if (input.empty()) {
     message = "the input file name is empty; name a CSV file (or - for standard input)";
     return false;
   }
-  options.input = positional[0];
+  options.input = input;
   Format format = Format::GRAPHML;
-  if (!options.format && options.output && *options.output != "-" && !formatFromPath(*options.output, format)) {
+  if (!options.format && options.output && *options.output != "-" &&
+      !formatFromPath(withoutCompressionExtension(*options.output), format)) {
     message = "cannot tell the format from the name \"" + *options.output +
               "\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx, or use --format";
     return false;
@@ -479,18 +498,33 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
 Format outputFormat(const Options& options) {
   if (options.format) return *options.format;
   Format format = Format::GRAPHML;
-  if (options.output && *options.output != "-" && formatFromPath(*options.output, format)) return format;
+  if (options.output && *options.output != "-" && formatFromPath(withoutCompressionExtension(*options.output), format))
+    return format;
   return Format::GRAPHML;
 }
 
-std::string helpText() {
-  return R"(Usage: dyadform [options] INPUT
+namespace {
 
-Reads a table (CSV with a header row; - for standard input) and writes the two-part
-graph of two of its columns: one node for each distinct text of the first column,
-one for each distinct text of the second, and one edge for each row, from its first
-text to its second, carrying the row's value of a third column and a label
-"first->second".
+Compression compressionOfFile(const Options& options, const std::optional<std::string>& path) {
+  if (options.compress) return *options.compress;
+  return !path || *path == "-" ? Compression::NONE : compressionFromPath(*path);
+}
+
+}  // namespace
+
+Compression outputCompression(const Options& options) { return compressionOfFile(options, options.output); }
+
+Compression nodesCompression(const Options& options) { return compressionOfFile(options, options.nodesFile); }
+
+std::string helpText() {
+  return R"(Usage: dyadform [options] [INPUT]
+
+Reads a table (CSV with a header row; - for standard input, which is also read when
+no INPUT is named and it is not a terminal; gzip, zstd, xz or bzip2 compressed or not)
+and writes the two-part graph of two of its columns: one node for each distinct text
+of the first column, one for each distinct text of the second, and one edge for each
+row, from its first text to its second, carrying the row's value of a third column
+and a label "first->second".
 
 )" + helpSection(MAIN) +
          "\n" + helpSection(SHAPING) + R"(

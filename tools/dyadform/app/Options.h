@@ -19,6 +19,7 @@
 
 #include "input/Split.h"
 #include "model/ColumnType.h"
+#include "model/Compression.h"
 #include "model/Format.h"
 #include "model/ProjectedGraph.h"
 #include "shape/EdgeMerge.h"
@@ -32,11 +33,16 @@
 namespace dyadform {
 
 struct Options {
+  // Set by the caller before parsing, from the process's standard input: with no file
+  // named, standard input is read unless it is a terminal (where the file was forgotten).
+  bool standardInputIsTerminal = true;
+
   // The table; "-" is standard input. Absent only with --help, --version or --list.
   std::optional<std::string> input;
   // "-", or absent, is standard output.
   std::optional<std::string> output;
   std::optional<Format> format;
+  std::optional<Compression> compress;
   std::optional<std::string> part1, part2, edge;
   std::optional<char> delimiter;
   std::vector<std::pair<std::string, ColumnType>> types;
@@ -90,6 +96,11 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
 // The format written: --format, else the output's extension, else GraphML. parseOptions
 // has refused an output whose extension tells none.
 Format outputFormat(const Options& options);
+
+// How the output and the node list are compressed: --compress, else by the file's
+// name (".gz", ".zst", ".xz", ".bz2"); standard output only with --compress.
+Compression outputCompression(const Options& options);
+Compression nodesCompression(const Options& options);
 
 // The text of --help.
 std::string helpText();

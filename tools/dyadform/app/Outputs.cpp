@@ -24,6 +24,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
   const double minWeight = request.minWeight.value_or(0);
   OutBuffer out(*sinks.graph);
+  if (sinks.written) out.watch(sinks.written);
   std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
   ProjectionWriter writer(graph, *sink);
   // A format that counts the edges in its header gets them from a first walk.
@@ -33,6 +34,10 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   if (!flushed(out, *sinks.graph, message)) return false;
   if (sinks.nodes != nullptr) {
     OutBuffer nodesOut(*sinks.nodes);
+    if (sinks.written) {
+      const std::uint64_t before = out.elementCount();
+      nodesOut.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
+    }
     std::unique_ptr<FormatSink> nodeList = makeNodeListSink(nodesOut);
     ProjectionWriter nodes(graph, *nodeList);
     nodes.begin();
@@ -46,16 +51,20 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
 }
 
 bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message) {
+  std::uint64_t before = 0;
   {
     OutBuffer out(*sinks.graph);
+    if (sinks.written) out.watch(sinks.written);
     std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
     const bool pairsRepeat = sink->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
     writeGraph(graph, graphInfo(graph, sinks.style, pairsRepeat), *sink);
     if (!flushed(out, *sinks.graph, message)) return false;
+    before = out.elementCount();
   }
   if (sinks.nodes != nullptr) {
     OutBuffer out(*sinks.nodes);
+    if (sinks.written) out.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
     writeGraph(graph, graphInfo(graph, sinks.style, false), *makeNodeListSink(out), false);
     if (!flushed(out, *sinks.nodes, message)) return false;
   }

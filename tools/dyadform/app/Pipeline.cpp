@@ -68,9 +68,8 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
   std::string& message = run.message;
   CsvOptions csvOptions;
   csvOptions.delimiter = plan.delimiter;
-  csvOptions.progress = [&](std::uint64_t bytes) {
-    tell(hooks, "reading, " + std::to_string(bytes >> 20) + " MiB so far");
-  };
+  // The bytes read are the source's to count: only it knows how many lie on disk.
+  tell(hooks, "reading");
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
   return runPipeline(plan, table, sinks, hooks);
@@ -150,9 +149,12 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
   TwoPartGraph result;
   mvl::PropertyInterface* edgeProperty =
       columns.edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(columns.edge)];
-  if (!runDyadform(graph, graph.properties[std::size_t(columns.part1)], graph.properties[std::size_t(columns.part2)],
-                   edgeProperty, result, message))
-    return;
+  mvl::PropertyInterface* part1 = graph.properties[std::size_t(columns.part1)];
+  mvl::PropertyInterface* part2 = graph.properties[std::size_t(columns.part2)];
+  if (hooks.runStarts) hooks.runStarts(part1, part2, edgeProperty, summary.records.value_or(summary.rows));
+  const bool ran = runDyadform(graph, part1, part2, edgeProperty, result, message);
+  if (hooks.runEnds) hooks.runEnds();
+  if (!ran) return;
   if (stopped(hooks, run)) return;
   addNodeAttributes(plan.nodeAttributes, typed, columns.attributeColumns, result);
   typed = Table();
@@ -189,14 +191,19 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     return;
   }
 
-  if (!progress("writing " + std::to_string(summary.edges) + " edges")) return;
+  if (!progress("writing " + std::to_string(result.edgeCount()) + " edges")) return;
+  PipelineSinks watched = sinks;
+  if (hooks.written) watched.written = hooks.written;
   if (plan.project) {
+    if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, result, request, sinks, projected, message)) return;
+    if (!writeProjection(plan.format, result, request, watched, projected, message)) return;
     summary.projected = projected;
-  } else if (!writeTwoPartGraph(plan.format, result, sinks, message)) {
-    return;
+  } else {
+    if (hooks.writingStarts)
+      hooks.writingStarts(result.nodeCount() * (sinks.nodes != nullptr ? 2 : 1) + result.edgeCount());
+    if (!writeTwoPartGraph(plan.format, result, watched, message)) return;
   }
   run.ok = true;
 }

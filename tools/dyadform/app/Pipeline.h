@@ -36,6 +36,8 @@ struct PipelineSinks {
   // When set, the two-part graph (after merging) is moved here instead of being written
   // or projected; the caller does the rest.
   TwoPartGraph* result = nullptr;
+  // Told, after each block written, how many nodes and edges have been written in all.
+  std::function<void(std::uint64_t)> written;
 };
 
 struct Summary {
@@ -64,6 +66,17 @@ struct PipelineHooks {
   std::function<void(const std::string&)> progress;
   // Asked between the steps; true stops the run with the message "interrupted".
   std::function<bool()> interrupted;
+  // Told just before the plugin runs, with the properties it reads and writes and the
+  // number of its source nodes (the rows), and just after, whatever the outcome: a caller
+  // may listen to the properties meanwhile.
+  std::function<void(mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
+                     std::uint64_t rows)>
+      runStarts;
+  std::function<void()> runEnds;
+  // Told before writing how many nodes and edges will be written (0 when that is not
+  // known beforehand, as for a projection's edges), then as PipelineSinks::written.
+  std::function<void(std::uint64_t)> writingStarts;
+  std::function<void(std::uint64_t)> written;
 };
 
 struct PipelineResult {

@@ -1,6 +1,7 @@
 #include "app/Plan.h"
 
 #include "app/Options.h"
+#include "model/Compression.h"
 #include "model/MessageText.h"
 
 #include <sys/stat.h>
@@ -54,7 +55,9 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
     return false;
   }
   plan = Plan();
-  plan.delimiter = options.delimiter ? *options.delimiter : endsWith(options.input.value_or(""), ".tsv") ? '\t' : ',';
+  // "t.tsv.gz" is a compressed t.tsv.
+  const std::string input(withoutCompressionExtension(options.input.value_or("")));
+  plan.delimiter = options.delimiter ? *options.delimiter : endsWith(input, ".tsv") ? '\t' : ',';
   plan.splits = options.splits;
   plan.trim = options.trim;
   plan.part1 = options.part1;

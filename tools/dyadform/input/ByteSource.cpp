@@ -1,5 +1,7 @@
 #include "input/ByteSource.h"
 
+#include "input/Decompress.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ class FileSource : public DescriptorSource {
 
 ByteSource::~ByteSource() = default;
 
+std::string ByteSource::readFailure(int error) const { return std::string("cannot read: ") + std::strerror(error); }
+
 long DescriptorSource::read(char* buffer, std::size_t size, int& error) {
   for (;;) {
     ssize_t n = ::read(fd, buffer, size);
@@ -42,7 +46,7 @@ long MemorySource::read(char* buffer, std::size_t size, int&) {
   return long(n);
 }
 
-std::unique_ptr<ByteSource> openSource(const std::string& path, std::string& message) {
+std::unique_ptr<ByteSource> openFileSource(const std::string& path, std::string& message) {
   if (path == "-") return std::make_unique<DescriptorSource>(STDIN_FILENO, "<stdin>");
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -52,6 +56,11 @@ std::unique_ptr<ByteSource> openSource(const std::string& path, std::string& mes
     return nullptr;
   }
   return std::make_unique<FileSource>(fd, path);
+}
+
+std::unique_ptr<ByteSource> openSource(const std::string& path, std::string& message) {
+  std::unique_ptr<ByteSource> file = openFileSource(path, message);
+  return file ? decompressing(std::move(file), message) : nullptr;
 }
 
 }  // namespace dyadform

@@ -22,6 +22,9 @@ class ByteSource {
   // Reads up to `size` bytes into `buffer`: the number read, 0 at the end of the input,
   // or -1 with errno's code of the failure in `error`.
   virtual long read(char* buffer, std::size_t size, int& error) = 0;
+  // What went wrong for a failed read that answered `error`, as the message says it after
+  // "NAME: " ("cannot read: " and the system's reason, unless the source knows better).
+  virtual std::string readFailure(int error) const;
 
  private:
   std::string label;
@@ -50,8 +53,12 @@ class MemorySource : public ByteSource {
   std::size_t blockSize;
 };
 
-// Opens `path` for reading ("-" for standard input, named "<stdin>"). On failure answers
-// null with a message that names the path and the reason.
+// Opens `path` for reading ("-" for standard input, named "<stdin>"), as it is on disk.
+// On failure answers null with a message that names the path and the reason.
+std::unique_ptr<ByteSource> openFileSource(const std::string& path, std::string& message);
+
+// Opens `path` and answers the source of its text: compressed input (input/Decompress.h)
+// is decompressed, whatever its name.
 std::unique_ptr<ByteSource> openSource(const std::string& path, std::string& message);
 
 }  // namespace dyadform

@@ -295,7 +295,7 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
     int error = 0;
     long n = input.read(buffer.get(), BLOCK, error);
     if (n < 0) {
-      message = source + ": cannot read: " + std::strerror(error);
+      message = source + ": " + input.readFailure(error);
       return false;
     }
     if (n == 0) break;

@@ -50,6 +50,10 @@ std::string ValueColumn::text(std::size_t i) const {
 ValueColumn ValueColumn::select(const std::vector<std::uint32_t>& elements) const {
   ValueColumn chosen(name, type());
   chosen.wide = wide;
+  if (!present.empty()) {
+    chosen.present.reserve(elements.size());
+    for (std::uint32_t e : elements) chosen.present.push_back(present[e]);
+  }
   std::visit(Overloaded{[&](const Texts& v) {
                           Texts& mine = std::get<Texts>(chosen.values);
                           for (std::uint32_t e : elements) mine.append(v.cell(e));

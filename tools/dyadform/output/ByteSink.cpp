@@ -63,6 +63,7 @@ void OutBuffer::putDouble(double value) {
 bool OutBuffer::flush() {
   if (writeError == 0 && used > 0) sink.write(buffer.get(), used, writeError);
   used = 0;
+  if (onFlush) onFlush(elements);
   return writeError == 0;
 }
 

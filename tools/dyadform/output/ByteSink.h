@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,12 @@ class OutBuffer {
   // errno of the first failed write, or 0.
   int error() const { return writeError; }
 
+  // The writers count each node and edge they write; a watcher (the command's progress
+  // line) is told the count after each block handed to the sink.
+  void element() { ++elements; }
+  std::uint64_t elementCount() const { return elements; }
+  void watch(std::function<void(std::uint64_t)> watcher) { onFlush = std::move(watcher); }
+
  private:
   void putLong(std::string_view text);
 
@@ -89,6 +96,8 @@ class OutBuffer {
   std::unique_ptr<char[]> buffer;
   std::size_t used = 0;
   int writeError = 0;
+  std::uint64_t elements = 0;
+  std::function<void(std::uint64_t)> onFlush;
 };
 
 }  // namespace dyadform

@@ -16,7 +16,8 @@ void putNames(OutBuffer& out, const Schema& fields) {
 void putValues(OutBuffer& out, const Cells& cells) {
   for (std::size_t k = 0; k < cells.size(); ++k) {
     out.put(',');
-    putCsvValue(out, cells.column(k), cells.row);
+    // No value (a node attribute of the other part): an empty cell.
+    if (cells.column(k).has(cells.row)) putCsvValue(out, cells.column(k), cells.row);
   }
 }
 

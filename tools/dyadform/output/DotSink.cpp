@@ -34,6 +34,7 @@ class DotSink : public FormatSink {
 
   void putAttributes(const Schema& fields, const Cells& cells) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
+      if (!cells.column(k).has(cells.row)) continue;
       out.put(", ");
       putName(fields[k].name);
       out.put('=');

@@ -13,13 +13,17 @@ void FormatSink::begin(const GraphInfo& graph) {
   putBegin();
 }
 
-void FormatSink::node(const NodeRecord& node) { putNode(nodes++, node); }
+void FormatSink::node(const NodeRecord& node) {
+  out.element();
+  putNode(nodes++, node);
+}
 
 void FormatSink::edge(const EdgeRecord& edge) {
   if (!nodesDone) {
     nodesDone = true;
     putNodesDone();
   }
+  out.element();
   putEdge(edges++, edge);
 }
 

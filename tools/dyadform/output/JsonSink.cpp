@@ -26,6 +26,7 @@ class JsonSink : public FormatSink {
  private:
   void putMembers(const Schema& fields, const Cells& cells) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
+      if (!cells.column(k).has(cells.row)) continue;
       out.put(", ");
       putJsonString(out, fields[k].name);
       out.put(": ");

@@ -81,6 +81,7 @@ class SvgSink : public FormatSink {
     if (node.fields.size() > 0) {
       kept.tooltip = kept.text;
       for (std::size_t k = 0; k < node.fields.size(); ++k) {
+        if (!node.fields.column(k).has(node.fields.row)) continue;
         kept.tooltip += '\n';
         kept.tooltip += info().nodeFields[k].name;
         kept.tooltip += ": ";

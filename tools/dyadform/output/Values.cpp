@@ -66,6 +66,7 @@ void putXmlAttributeValue(OutBuffer& out, const ValueColumn& column, std::size_t
 void putXmlCells(OutBuffer& out, const Cells& cells, char prefix, std::string_view open, std::string_view middle,
                  std::string_view close, bool inAttribute) {
   for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (!cells.column(k).has(cells.row)) continue;
     out.put(open);
     out.put(prefix);
     out.putUnsigned(k);

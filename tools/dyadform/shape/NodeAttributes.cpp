@@ -34,12 +34,22 @@ const char* nodeRuleName(NodeRule rule) {
 }
 
 bool parseNodeAttributeRule(std::string_view text, NodeAttributeRule& rule, std::string& message) {
-  std::size_t at = text.rfind('=');
-  std::string_view column = at == std::string_view::npos ? text : text.substr(0, at);
+  std::string_view named = text;
+  rule.part.reset();
+  for (const char* prefix : {"part1:", "part2:", "both:"}) {
+    std::string_view p(prefix);
+    if (named.substr(0, p.size()) != p) continue;
+    if (p != "both:") rule.part = p == "part1:" ? 0 : 1;
+    named.remove_prefix(p.size());
+    break;
+  }
+  std::size_t at = named.rfind('=');
+  std::string_view column = at == std::string_view::npos ? named : named.substr(0, at);
   rule.rule = NodeRule::FIRST;
-  if (at != std::string_view::npos && !parseNodeRule(text.substr(at + 1), rule.rule)) {
-    message = "--node-attr takes COLUMN or COLUMN=RULE with RULE one of first, last, count-distinct, list (got \"" +
-              std::string(text) + "\")";
+  if (at != std::string_view::npos && !parseNodeRule(named.substr(at + 1), rule.rule)) {
+    message =
+        "--node-attr takes [part1:|part2:]COLUMN[=RULE] with RULE one of first, last, count-distinct, list (got \"" +
+        std::string(text) + "\")";
     return false;
   }
   if (column.empty()) {
@@ -107,6 +117,11 @@ void addNodeAttributes(const std::vector<NodeAttributeRule>& rules, const Table&
   for (std::size_t k = 0; k < rules.size(); ++k) {
     ValueColumn attribute = computeNodeAttribute(table.columns[std::size_t(columns[k])], rules[k].rule, result.sources,
                                                  result.targets, result.nodeCount());
+    if (rules[k].part) {
+      attribute.present.resize(result.nodeCount());
+      for (std::size_t n = 0; n < result.nodeCount(); ++n)
+        attribute.present[n] = result.nodeParts[n] == *rules[k].part ? 1 : 0;
+    }
     attribute.name = freeName(attribute.name, nodeRuleName(rules[k].rule), taken);
     taken.push_back(attribute.name);
     result.nodeAttributes.push_back(std::move(attribute));

@@ -26,6 +26,7 @@
 #include "model/ValueColumn.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,16 @@ enum class NodeRule { FIRST, LAST, COUNT_DISTINCT, LIST };
 struct NodeAttributeRule {
   std::string column;
   NodeRule rule = NodeRule::FIRST;
+  // The part whose nodes get the attribute (0 or 1); unset: both.
+  std::optional<unsigned char> part;
 };
 
 // "first", "last", "count-distinct", "list".
 bool parseNodeRule(std::string_view name, NodeRule& rule);
 const char* nodeRuleName(NodeRule rule);
-// Reads "COLUMN" or "COLUMN=RULE" (the rule after the last '='). Answers false with a
-// message for an empty column or an unknown rule.
+// Reads "[part1:|part2:]COLUMN[=RULE]" (the rule after the last '='; a column whose
+// name starts with "part1:" or "part2:" is named after a "both:" prefix). Answers false
+// with a message for an empty column or an unknown rule.
 bool parseNodeAttributeRule(std::string_view text, NodeAttributeRule& rule, std::string& message);
 
 // The attribute of every node of a graph of `nodeCount` nodes whose edge r joins

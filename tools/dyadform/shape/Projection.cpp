@@ -176,7 +176,13 @@ ProjectedGraph projectedGraph(const TwoPartGraph& source, const Projection& proj
   graph.source = &source;
   graph.nodes = &projection.nodes();
   graph.weight = weight;
-  for (const ValueColumn& all : source.nodeAttributes) graph.nodeAttributes.push_back(all.select(projection.nodes()));
+  for (const ValueColumn& all : source.nodeAttributes) {
+    ValueColumn chosen = all.select(projection.nodes());
+    // An attribute of the other part's nodes only has no value here at all.
+    bool any = chosen.present.empty();
+    for (unsigned char p : chosen.present) any = any || p != 0;
+    if (any) graph.nodeAttributes.push_back(std::move(chosen));
+  }
   return graph;
 }
 

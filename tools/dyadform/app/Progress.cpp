@@ -1,0 +1,147 @@
+#include "app/Progress.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace dyadform {
+
+namespace {
+
+// "12.3 MiB", "227 MiB", "1.46 GiB".
+std::string bytesText(double bytes) {
+  const char* unit = "MiB";
+  double value = bytes / double(1 << 20);
+  if (value >= 1024) {
+    value /= 1024;
+    unit = "GiB";
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, unit);
+  return text;
+}
+
+// "45 s", "3 min 20 s".
+std::string durationText(double seconds) {
+  long long whole = std::llround(seconds);
+  if (whole < 60) return std::to_string(whole) + " s";
+  return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+}
+
+std::string percent(std::uint64_t done, std::uint64_t total) {
+  std::uint64_t share = total == 0 ? 100 : done >= total ? 100 : done * 100 / total;
+  return std::to_string(share) + "%";
+}
+
+// How often the watch looks at the clock: a run makes millions of elements.
+constexpr std::uint64_t WATCH_EVERY = 4096;
+
+}  // namespace
+
+TerminalProgress::TerminalProgress(bool wanted) : on(wanted && ::isatty(STDERR_FILENO) == 1) {}
+
+TerminalProgress::~TerminalProgress() { clear(); }
+
+void TerminalProgress::input(std::optional<std::uint64_t> size, std::string codec) {
+  inputSize = size;
+  inputCodec = std::move(codec);
+}
+
+void TerminalProgress::reading(std::uint64_t bytes) {
+  if (!on) return;
+  auto now = std::chrono::steady_clock::now();
+  if (!readingStarted) {
+    readingStarted = true;
+    readingStart = now;
+  }
+  if (now - last < std::chrono::milliseconds(100)) return;
+  double seconds = std::chrono::duration<double>(now - readingStart).count();
+  std::string text = "reading";
+  std::string of = inputCodec.empty() ? "" : " " + inputCodec;
+  if (inputSize) {
+    text += " " + percent(bytes, *inputSize) + " of " + bytesText(double(*inputSize)) + of;
+  } else {
+    text += ", " + bytesText(double(bytes)) + of + " so far";
+  }
+  if (seconds > 0.05 && bytes > 0) {
+    double rate = double(bytes) / seconds;
+    text += ", " + bytesText(rate) + "/s";
+    if (inputSize && *inputSize > bytes) text += ", " + durationText(double(*inputSize - bytes) / rate) + " left";
+  }
+  draw(text);
+}
+
+void TerminalProgress::step(const std::string& what) { draw(what, true); }
+
+void TerminalProgress::share(const char* what, std::uint64_t done, std::uint64_t total, const char* things) {
+  if (!on) return;
+  draw(std::string(what) + (total == 0 ? ": " + std::to_string(done) + " " + things
+                                       : " " + percent(done, total) + " of " + std::to_string(total) + " " + things));
+}
+
+void TerminalProgress::silence() {
+  clear();
+  on = false;
+}
+
+void TerminalProgress::draw(const std::string& text, bool force) {
+  if (!on) return;
+  auto now = std::chrono::steady_clock::now();
+  // A step that begins is shown at once, unless the line changed just now: ten
+  // redraws a second at most, whatever asks.
+  if (now - last < std::chrono::milliseconds(force ? 50 : 100)) return;
+  last = now;
+  std::cerr << "\rdyadform: " << text << "\033[K" << std::flush;
+  shown = true;
+}
+
+void TerminalProgress::clear() {
+  if (shown) std::cerr << "\r\033[K" << std::flush;
+  shown = false;
+}
+
+long CountingSource::read(char* buffer, std::size_t size, int& error) {
+  long n = inner->read(buffer, size, error);
+  if (n > 0) {
+    total += std::uint64_t(n);
+    line.reading(total);
+  }
+  return n;
+}
+
+void RunWatch::start(mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
+                     std::uint64_t rows) {
+  stop();
+  if (!line.enabled()) return;
+  sources = rows;
+  nodes = edges = 0;
+  edgeProperty = edge;
+  mvl::PropertyInterface* properties[3] = {part1, part2, edge};
+  for (int k = 0; k < 3; ++k) {
+    bool seen = false;
+    for (int j = 0; j < k; ++j) seen = seen || properties[j] == properties[k];
+    if (properties[k] == nullptr || seen) continue;
+    properties[k]->addListener(this);
+    watched[k] = properties[k];
+  }
+}
+
+void RunWatch::stop() {
+  for (mvl::PropertyInterface*& property : watched) {
+    if (property != nullptr) property->removeListener(this);
+    property = nullptr;
+  }
+}
+
+void RunWatch::treatEvent(const mvl::Event& event) {
+  if (event.type == mvl::EventType::AFTER_SET_EDGE_VALUE && event.sender == edgeProperty) {
+    if (++edges % WATCH_EVERY == 0) line.share("running Dyadform:", edges, sources, "rows made into edges");
+  } else if (event.type == mvl::EventType::AFTER_SET_NODE_VALUE) {
+    if (++nodes % WATCH_EVERY == 0)
+      line.share("running Dyadform, first pass over the rows", nodes, 0, "distinct texts so far");
+  }
+}
+
+}  // namespace dyadform

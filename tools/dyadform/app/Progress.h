@@ -1,0 +1,100 @@
+// What a long run shows on a terminal while it works, on one line of standard error
+// redrawn in place: the share of the input read (of its bytes as they are on disk, so
+// of the compressed bytes for a compressed table) with the rate and the time left, the
+// share of the table's rows the plugin's run has turned into edges, and the share of
+// nodes and edges written. Nothing is shown unless standard error is a terminal; the
+// line is redrawn at most ten times a second and wiped before anything else is printed.
+//
+// The run is watched through the framework's listeners on the properties the plugin
+// reads and writes: they count what it does and change nothing of it.
+#ifndef DYADFORM_PROGRESS_H
+#define DYADFORM_PROGRESS_H
+
+#include "input/ByteSource.h"
+
+#include <marvola/Observable.h>
+#include <marvola/PropertyInterface.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace dyadform {
+
+class TerminalProgress {
+ public:
+  // `wanted` false (--quiet), or standard error not a terminal: shows nothing, ever.
+  explicit TerminalProgress(bool wanted);
+  ~TerminalProgress();
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+  bool enabled() const { return on; }
+  // The input's size on disk, when it is known beforehand (a file), and its codec's name
+  // (empty for plain text), for the reading line.
+  void input(std::optional<std::uint64_t> size, std::string codec);
+  // `bytes` of the input read so far.
+  void reading(std::uint64_t bytes);
+  // A step without a measure ("building the graph of 10 rows").
+  void step(const std::string& what);
+  // `done` of `total` (0: not known) `things` of a step.
+  void share(const char* what, std::uint64_t done, std::uint64_t total, const char* things);
+  // Writing goes to the terminal itself: the line is wiped and stays so until the end.
+  void silence();
+  // Wipes the line.
+  void clear();
+
+ private:
+  // Draws `text` unless the last draw was less than a tenth of a second ago (or `force`).
+  void draw(const std::string& text, bool force = false);
+
+  bool on;
+  bool shown = false;
+  std::chrono::steady_clock::time_point last;
+  std::chrono::steady_clock::time_point readingStart;
+  bool readingStarted = false;
+  std::optional<std::uint64_t> inputSize;
+  std::string inputCodec;
+};
+
+// Counts the bytes read from the source below for the progress line.
+class CountingSource : public ByteSource {
+ public:
+  CountingSource(std::unique_ptr<ByteSource> source, TerminalProgress& progress)
+      : ByteSource(source->name()), inner(std::move(source)), line(progress) {}
+  long read(char* buffer, std::size_t size, int& error) override;
+  std::string readFailure(int error) const override { return inner->readFailure(error); }
+
+ private:
+  std::unique_ptr<ByteSource> inner;
+  TerminalProgress& line;
+  std::uint64_t total = 0;
+};
+
+// Watches the plugin's run: a value-node gets its text in the property of its part, and
+// an edge its value in the edge property, as the plugin makes them (first the nodes of
+// every distinct text, in a pass over the rows, then one edge a row in a second pass).
+class RunWatch : public mvl::Observable {
+ public:
+  explicit RunWatch(TerminalProgress& progress) : line(progress) {}
+  ~RunWatch() override { stop(); }
+  RunWatch(const RunWatch&) = delete;
+  RunWatch& operator=(const RunWatch&) = delete;
+
+  void start(mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
+             std::uint64_t rows);
+  void stop();
+  void treatEvent(const mvl::Event& event) override;
+
+ private:
+  TerminalProgress& line;
+  mvl::PropertyInterface* watched[3] = {nullptr, nullptr, nullptr};
+  const mvl::Observable* edgeProperty = nullptr;
+  std::uint64_t sources = 0, nodes = 0, edges = 0;
+};
+
+}  // namespace dyadform
+
+#endif

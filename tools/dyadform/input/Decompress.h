@@ -1,0 +1,39 @@
+// Compressed tables, read as the text they hold.
+//
+// decompressing() looks at the first bytes of a source, not at its name: gzip (several
+// members one after the other, as `cat a.gz b.gz` makes, read as one text), zstd (any
+// number of frames), xz (concatenated streams and their padding) and bzip2 (several
+// streams, as parallel compressors write) are decoded by their reference libraries
+// (zlib, libzstd, liblzma, libbz2); anything else is passed through unchanged. The
+// decoded text is what the CSV reader sees, so the lines and columns of its messages are
+// those of the decompressed text.
+//
+// A stream that stops before its end (a truncated file), that fails its checks (a
+// corrupt file), or that is followed by bytes of another kind, is a read failure whose
+// message names the codec, the byte of the compressed file where decoding stopped (for
+// a corrupt stream, a bound: zstd checks a block of up to 128 KiB at once, and a gzip
+// member's checksum is read at its end) and how much text came before. The text before
+// it is delivered first, but the read never ends as if the table were complete.
+//
+// Cost: one pass; the decoder's own state (zlib 44 KiB, zstd up to its window of at most
+// 128 MiB, xz up to its dictionary, bzip2 under 4 MiB) and one input buffer of 256 KiB.
+#ifndef DYADFORM_DECOMPRESS_H
+#define DYADFORM_DECOMPRESS_H
+
+#include "input/ByteSource.h"
+#include "model/Compression.h"
+
+#include <memory>
+#include <string>
+
+namespace dyadform {
+
+// Answers the source of `raw`'s text: a decoder when its first bytes are those of a
+// compressed stream (`found` tells which), else `raw` itself behind the bytes looked at.
+// Answers null with a message when those first bytes cannot be read.
+std::unique_ptr<ByteSource> decompressing(std::unique_ptr<ByteSource> raw, std::string& message,
+                                          Compression* found = nullptr);
+
+}  // namespace dyadform
+
+#endif
