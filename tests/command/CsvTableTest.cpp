@@ -132,6 +132,9 @@ TEST(CsvTableTest, CellPositionsAreThoseOfTheWrittenCells) {
       {"quoted empty cell", "a,b,c\n\"\",\"\",bad\n", ',', 0, 2, "2:7"},
       {"characters, not bytes", "a,b\n\"\xC3\xA9t\xC3\xA9\",bad\n", ',', 0, 1, "2:7"},
       {"after a quoted line break", "a,b,c\n\"m\nn\",\"o\",bad\n", ',', 0, 2, "3:8"},
+      {"after a quoted CR in a CR-only table", "a,b,c\r\"m\rn\",\"o\",bad\r", ',', 0, 2, "3:8"},
+      {"after a quoted CRLF", "a,b,c\r\n\"m\r\nn\",\"o\",bad\r\n", ',', 0, 2, "3:8"},
+      {"the row after a quoted CR", "a,b\r\"m\rn\",o\rx,bad\r", ',', 1, 1, "4:3"},
   };
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,15 +84,18 @@ bool advanceOverCell(std::string_view text, bool quoted, SourcePosition& positio
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = p + text.size();
   if (quoted) ++position.column;
+  // A line break inside a quoted cell is LF, CRLF or a CR alone, as between rows.
+  bool afterCarriageReturn = false;
   while (p < end) {
     unsigned char c = *p;
     if (c < 0x80) {
-      if (c == '\n') {
+      if (c == '\r' || (c == '\n' && !afterCarriageReturn)) {
         ++position.line;
         position.column = 1;
-      } else {
+      } else if (c != '\n') {
         position.column += c == '"' ? 2 : 1;
       }
+      afterCarriageReturn = c == '\r';
       ++p;
       continue;
     }
@@ -100,6 +103,7 @@ bool advanceOverCell(std::string_view text, bool quoted, SourcePosition& positio
     if (n == 0) return false;
     p += n;
     ++position.column;
+    afterCarriageReturn = false;
   }
   if (quoted) ++position.column;
   return true;
