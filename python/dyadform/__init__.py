@@ -5,8 +5,8 @@ Dyadform plugin runs on it through the framework's registry, and the command's s
 (splitting cells, merging repeated pairs, node attributes, projection) shape the result.
 Nothing is written to a file on the way: the result comes back as numpy arrays.
 
-Three ways in, with the command's options as keyword arguments (``--node-attr`` is
-``node_attr``, and so on):
+Three ways in, with the command's options as keyword arguments (``--type`` is
+``types``, ``--node-attr`` is ``node_attrs``, the others keep their names):
 
     read_csv(source, part1=None, part2=None, edge=None, **options)    a CSV path or binary file
     from_pandas(df, part1=None, part2=None, edge=None, **options)     a DataFrame
@@ -109,7 +109,7 @@ def _node_attr(value):
     texts = list(value)
     for text in texts:
         if not isinstance(text, str):
-            raise ValueError(f"node_attr takes [part1:|part2:]COLUMN[=RULE] texts (got {text!r})")
+            raise ValueError(f"node_attrs takes [part1:|part2:]COLUMN[=RULE] texts (got {text!r})")
     return texts
 
 
@@ -119,18 +119,18 @@ def _column_name(value, keyword):
     raise ValueError(f"{keyword} names a column by its name (got {value!r})")
 
 
-def _options(part1, part2, edge, delimiter, type, split, trim, edges, aggregate, node_attr, path=None):
+def _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, path=None):
     return {
         "part1": _column_name(part1, "part1"),
         "part2": _column_name(part2, "part2"),
         "edge": _column_name(edge, "edge"),
         "delimiter": _delimiter(delimiter, path),
-        "type": _rules(type, "type", last_equals=True),
+        "type": _rules(types, "types", last_equals=True),
         "split": _rules(split, "split", last_equals=False),
         "trim": bool(trim),
         "edges": edges,
         "aggregate": aggregate,
-        "node_attr": _node_attr(node_attr),
+        "node_attr": _node_attr(node_attrs),
     }
 
 
@@ -145,7 +145,7 @@ _OPTIONS_DOC = """
         default the first, the second and the third column; with two columns the edge
         value is the framework's viewMetric, 0 everywhere). part1 and part2 may name the
         same column.
-    type: column types forced, as a mapping {"year": "integer"} or "COLUMN=TYPE" texts;
+    types: column types forced, as a mapping {"year": "integer"} or "COLUMN=TYPE" texts;
         TYPE is string, integer, double or boolean.
     split: multi-valued cells, as a mapping {"authors": ";"} or "COLUMN=SEP" texts: one
         record per value (several split columns give the cross product of their values).
@@ -154,7 +154,7 @@ _OPTIONS_DOC = """
         pair, with its count and its values aggregated).
     aggregate: with edges="merge": sum, mean, min, max, first, last or list (default: sum
         for a numeric edge column, first for another).
-    node_attr: node attributes from other columns: "COLUMN" or "COLUMN=RULE" texts (or a
+    node_attrs: node attributes from other columns: "COLUMN" or "COLUMN=RULE" texts (or a
         mapping column -> rule), RULE first (the default), last, count-distinct or list.
 """
 
@@ -166,12 +166,12 @@ def read_csv(
     edge=None,
     *,
     delimiter=None,
-    type=None,
+    types=None,
     split=None,
     trim=False,
     edges="keep",
     aggregate=None,
-    node_attr=None,
+    node_attrs=None,
 ):
     """The two-part graph of a CSV table, made by the dyadform pipeline.
 
@@ -188,7 +188,7 @@ def read_csv(
         source = os.fsdecode(source)
     if isinstance(source, str) and source != "-" and not os.path.exists(source):
         raise FileNotFoundError(2, f"{source}: cannot open: No such file or directory; check the path", source)
-    options = _options(part1, part2, edge, delimiter, type, split, trim, edges, aggregate, node_attr, source)
+    options = _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, source)
     return TwoPartGraph(_core.read_csv(source, options))
 
 
@@ -238,12 +238,12 @@ def from_columns(
     part2=None,
     edge=None,
     *,
-    type=None,
+    types=None,
     split=None,
     trim=False,
     edges="keep",
     aggregate=None,
-    node_attr=None,
+    node_attrs=None,
     _source="<columns>",
 ):
     """The two-part graph of columns in memory: a mapping of column names to sequences.
@@ -261,7 +261,7 @@ def from_columns(
         if not isinstance(name, str):
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
-    options = _options(part1, part2, edge, None, type, split, trim, edges, aggregate, node_attr)
+    options = _options(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
     return TwoPartGraph(_core.from_columns(names, arrays, _source, options))
 
 
@@ -278,12 +278,12 @@ def from_pandas(
     part2=None,
     edge=None,
     *,
-    type=None,
+    types=None,
     split=None,
     trim=False,
     edges="keep",
     aggregate=None,
-    node_attr=None,
+    node_attrs=None,
 ):
     """The two-part graph of a pandas DataFrame, its columns typed by their dtypes.
 
@@ -304,12 +304,12 @@ def from_pandas(
         part1,
         part2,
         edge,
-        type=type,
+        types=types,
         split=split,
         trim=trim,
         edges=edges,
         aggregate=aggregate,
-        node_attr=node_attr,
+        node_attrs=node_attrs,
         _source="<DataFrame>",
     )
 
@@ -454,7 +454,7 @@ class TwoPartGraph:
 
     @property
     def node_attrs(self):
-        """The node attributes of node_attr, {name: values} in their order, one value per node."""
+        """The node attributes of node_attrs, {name: values} in their order, one value per node."""
         return {name: values for name, _, values in self._core.node_attributes()}
 
     @property

@@ -214,7 +214,7 @@ Plan makePlan(const py::dict& options) {
                                         .value_or(std::vector<std::pair<std::string, std::string>>())) {
     ColumnType type;
     if (!parseColumnType(name, type)) {
-      std::string message = "type takes string, integer, double or boolean for a column (got \"";
+      std::string message = "types takes string, integer, double or boolean for a column (got \"";
       message.append(name).append("\" for \"").append(column).append("\")");
       throw py::value_error(message);
     }
@@ -388,7 +388,7 @@ Format formatOf(const std::string& path, const std::optional<std::string>& name)
   Format format;
   if (name) {
     if (!parseFormat(*name, format))
-      throw py::value_error("format takes graphml, gexf, json, dot, csv or svg (got \"" + *name + "\")");
+      throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek or mtx (got \"" + *name + "\")");
   } else if (!formatFromPath(path, format)) {
     throw py::value_error("cannot tell the format from the name \"" + path +
                           "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or give format=");

@@ -44,8 +44,8 @@ CASES = [
     ("boolean edge", RATINGS, ["--edge", "seen"], dict(edge="seen")),
     ("node attributes", PEOPLE, ["--node-attr", "city", "--node-attr", "age=count-distinct",
                                  "--node-attr", "city=list"],
-     dict(node_attr=["city", "age=count-distinct", "city=list"])),
-    ("forced type", PEOPLE, ["--edge", "age", "--type", "age=string"], dict(edge="age", type={"age": "string"})),
+     dict(node_attrs=["city", "age=count-distinct", "city=list"])),
+    ("forced type", PEOPLE, ["--edge", "age", "--type", "age=string"], dict(edge="age", types={"age": "string"})),
     ("two columns", "a,b\nx,y\nx,z\n", [], {}),
     ("empty texts", "a,b,w\n,x,1\ny,,2\n,,3\n", [], {}),
     ("a text in both parts", "a,b,w\nx,y,1\ny,x,2\nx,x,3\n", [], {}),
@@ -96,7 +96,7 @@ def test_write_gives_the_commands_bytes(name, command, tmp_path):
     expected = str(tmp_path / ("command-" + name))
     command("-q", SOUTHERN, "--node-attr", "day", "-o", expected)
     written = tmp_path / name
-    dyadform.read_csv(SOUTHERN, node_attr="day").write(written)
+    dyadform.read_csv(SOUTHERN, node_attrs="day").write(written)
     with open(expected, "rb") as f:
         assert written.read_bytes() == f.read()
 

@@ -11,7 +11,7 @@ import dyadform
 INPUT_ERRORS = [
     ("short row", "a,b,w\nx,y,1\nx,z\n", {}, "this row has 2 cells but the header has 3 columns", 3, 4),
     ("quote in an unquoted cell", 'a,b\nx,y"z\n', {}, "a quote inside a cell that does not start with one", 2, 3),
-    ("forced type", "a,b,w\nx,y,1\nx,z,one\n", {"type": {"w": "integer"}}, '"one" does not read as integer', 3, 5),
+    ("forced type", "a,b,w\nx,y,1\nx,z,one\n", {"types": {"w": "integer"}}, '"one" does not read as integer', 3, 5),
     ("no such column", "a,b,w\nx,y,1\n", {"part1": "nope"}, 'no column is named "nope"', 1, None),
     ("mean of texts", "a,b,w\nx,y,one\n", {"edges": "merge", "aggregate": "mean"}, "--aggregate mean needs numbers",
      None, None),
@@ -39,7 +39,7 @@ def test_input_errors_carry_their_place(text, options, message, line, column, wr
 def test_errors_of_columns_in_memory_name_the_row():
     columns = {"a": ["x", "y", "z"], "b": ["u", "v", "w"], "n": ["1", "2", "three"]}
     with pytest.raises(dyadform.InputError) as raised:
-        dyadform.from_columns(columns, type={"n": "integer"})
+        dyadform.from_columns(columns, types={"n": "integer"})
     assert (raised.value.path, raised.value.row, raised.value.line) == ("<columns>", 2, 4)
     with pytest.raises(dyadform.InputError) as raised:
         dyadform.from_pandas(__import__("pandas").DataFrame(columns), edge="m")
@@ -50,11 +50,11 @@ def test_errors_of_columns_in_memory_name_the_row():
     (dict(edges="sometimes"), 'edges takes keep or merge (got "sometimes")'),
     (dict(aggregate="sum"), 'aggregate goes with edges="merge"'),
     (dict(edges="merge", aggregate="median"), "aggregate takes sum, mean"),
-    (dict(type={"w": "date"}), 'type takes string, integer, double or boolean for a column (got "date" for "w")'),
-    (dict(type="w"), "type takes COLUMN=VALUE texts"),
+    (dict(types={"w": "date"}), 'types takes string, integer, double or boolean for a column (got "date" for "w")'),
+    (dict(types="w"), "types takes COLUMN=VALUE texts"),
     (dict(split={"a": ""}), "split takes a column and a non-empty separator"),
     (dict(trim=True), "trim acts on the values of split cells"),
-    (dict(node_attr="w=median"), "--node-attr takes [part1:|part2:]COLUMN[=RULE]"),
+    (dict(node_attrs="w=median"), "--node-attr takes [part1:|part2:]COLUMN[=RULE]"),
     (dict(delimiter='"'), "is not one ASCII character other than a quote"),
     (dict(part1=0), "part1 names a column by its name"),
 ], ids=lambda value: value if isinstance(value, str) else None)

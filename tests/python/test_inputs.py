@@ -63,7 +63,7 @@ def test_a_dataframe_read_by_pandas_gives_the_csvs_graph(write_csv):
     path = write_csv(text)
     frame = pd.read_csv(path)
     assert [str(t) for t in frame.dtypes] == ["object", "object", "int64", "bool", "object"]
-    for options in [dict(edge="stars", node_attr=["seen", "note=list"]), dict(edge="note", edges="merge"),
+    for options in [dict(edge="stars", node_attrs=["seen", "note=list"]), dict(edge="note", edges="merge"),
                     dict(part1="item", part2="user", edge="seen")]:
         assert_same_graph(dyadform.from_pandas(frame, **options), dyadform.read_csv(path, **options))
 
@@ -77,7 +77,7 @@ def test_dtypes_decide_types_the_texts_would_not():
     frame = pd.DataFrame({"p": ["x", "y"], "q": ["u", "v"], "w": pd.array([1, 2], dtype="Int64")})
     assert dyadform.from_pandas(frame).value_type == "integer"
     # A type asked for wins over the dtype's.
-    graph = dyadform.from_columns({"p": ["x"], "q": ["u"], "w": [3]}, type={"w": "double"})
+    graph = dyadform.from_columns({"p": ["x"], "q": ["u"], "w": [3]}, types={"w": "double"})
     assert graph.value_type == "double" and graph.values.tolist() == [3.0]
 
 

@@ -30,7 +30,7 @@ def test_repeated_calls_do_not_grow_the_process(tmp_path):
     table = columns(40_000)
 
     def one_round():
-        graph = dyadform.read_csv(path, part1="source", part2="target", edge="w", node_attr="label=count-distinct")
+        graph = dyadform.read_csv(path, part1="source", part2="target", edge="w", node_attrs="label=count-distinct")
         arrays = (graph.sources, graph.values, graph.node_texts, graph.labels, graph.node_attrs)
         merged = dyadform.from_columns(table, edges="merge")
         projection = merged.project(1, weight="newman")
