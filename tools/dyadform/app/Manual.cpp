@@ -217,7 +217,7 @@ std::string bashCompletion() {
 }
 
 std::string zshCompletion() {
-  // In _arguments' specifications, brackets and colons of a description are escaped.
+  // In the forms zsh's _arguments reads, brackets and colons of a description are escaped.
   auto description = [](std::string_view text) {
     std::string out;
     for (char c : text) {
