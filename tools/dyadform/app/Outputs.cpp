@@ -2,6 +2,7 @@
 
 #include "output/FormatSink.h"
 #include "output/Writers.h"
+#include "shape/EdgeMerge.h"
 #include "shape/Projection.h"
 
 #include <cstring>

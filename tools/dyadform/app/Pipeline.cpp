@@ -13,35 +13,6 @@
 
 namespace dyadform {
 
-std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
-                          const std::vector<std::uint32_t>& targets) {
-  // The targets grouped by source (a counting sort), then, source by source, a mark per
-  // target node tells a pair met before. Linear, and far smaller than a hash set of pairs.
-  std::vector<std::uint32_t> start(nodeCount + 1, 0);
-  for (std::uint32_t s : sources) ++start[s + 1];
-  for (std::size_t i = 0; i < nodeCount; ++i) start[i + 1] += start[i];
-  std::vector<std::uint32_t> grouped(sources.size());
-  {
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (std::size_t e = 0; e < sources.size(); ++e) grouped[next[sources[e]]++] = targets[e];
-  }
-  constexpr std::uint32_t NONE = ~std::uint32_t(0);
-  std::vector<std::uint32_t> seen(nodeCount, NONE), counted(nodeCount, NONE);
-  std::size_t repeated = 0;
-  for (std::uint32_t s = 0; s < nodeCount; ++s) {
-    for (std::uint32_t k = start[s]; k < start[s + 1]; ++k) {
-      std::uint32_t t = grouped[k];
-      if (seen[t] != s) {
-        seen[t] = s;
-      } else if (counted[t] != s) {
-        counted[t] = s;
-        ++repeated;
-      }
-    }
-  }
-  return repeated;
-}
-
 namespace {
 
 void tell(const PipelineHooks& hooks, const std::string& what) {

@@ -102,12 +102,6 @@ PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSink
 PipelineResult runPipeline(const Plan& plan, Table table, const PipelineSinks& sinks,
                            const PipelineHooks& hooks = PipelineHooks());
 
-// Distinct (source, target) pairs that more than one edge joins; node indices are below
-// `nodeCount`.
-// Cost: O(nodes + edges) time; 4 bytes an edge and 16 a node of scratch memory.
-std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
-                          const std::vector<std::uint32_t>& targets);
-
 }  // namespace dyadform
 
 #endif

@@ -179,6 +179,23 @@ void pairLeaders(std::size_t nodeCount, const std::vector<std::uint32_t>& source
   }
 }
 
+std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
+                          const std::vector<std::uint32_t>& targets) {
+  std::vector<std::uint32_t> leaders;
+  pairLeaders(nodeCount, sources, targets, leaders);
+  // A leader comes before the rest of its pair, and its own slot is read only when it is
+  // met: once its pair is counted, the slot marks it so.
+  constexpr std::uint32_t COUNTED = ~std::uint32_t(0);
+  std::size_t repeated = 0;
+  for (std::size_t e = 0; e < leaders.size(); ++e) {
+    const std::uint32_t leader = leaders[e];
+    if (leader == e || leaders[leader] == COUNTED) continue;
+    leaders[leader] = COUNTED;
+    ++repeated;
+  }
+  return repeated;
+}
+
 void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& merged) {
   merged = MergedEdges();
   const ValueColumn& column = graph.edgeValue;

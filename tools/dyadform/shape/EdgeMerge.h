@@ -63,10 +63,11 @@ struct MergedEdges {
 void pairLeaders(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
                  const std::vector<std::uint32_t>& targets, std::vector<std::uint32_t>& leaders);
 
-// leaders[e] = the first edge joining the same two nodes as edge e (e itself for a
-// pair's first edge); node indices are below `nodeCount`.
-void pairLeaders(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
-                 const std::vector<std::uint32_t>& targets, std::vector<std::uint32_t>& leaders);
+// Distinct (source, target) pairs that more than one edge joins; node indices are below
+// `nodeCount`.
+// Cost: O(nodes + edges) time; the scratch memory of pairLeaders.
+std::size_t repeatedPairs(std::size_t nodeCount, const std::vector<std::uint32_t>& sources,
+                          const std::vector<std::uint32_t>& targets);
 
 // Requires checkAggregate(aggregate, graph.edgeValue.type(), ...) to hold.
 void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& merged);
