@@ -49,10 +49,10 @@ TwoPartGraph makeTable(std::size_t edges, bool flooding) {
     }
     graph.sources.push_back(std::uint32_t(s));
     graph.targets.push_back(std::uint32_t(t));
-    graph.labels.append("");
     values.push_back(std::int64_t(i));
   }
   graph.edgeValue = dyadform::ValueColumn("w", std::move(values));
+  graph.holdLabels(std::vector<std::string>(edges));
   return graph;
 }
 
