@@ -21,7 +21,7 @@ TEST(ColumnTyping, InfersUnderTheStrictRulesAndHandsTextsOver) {
   std::string message;
   ASSERT_TRUE(readText("i,d,b,s,z\n1,0.5,true,x,02134\n-3,2e3,false,y,7\n", table, message)) << message;
   dyadform::Table typed;
-  ASSERT_TRUE(dyadform::typeColumns(table, std::vector<std::optional<ColumnType>>(5), typed, message)) << message;
+  ASSERT_TRUE(dyadform::typeColumns(table, std::vector<std::optional<ColumnType>>(5), {}, typed, message)) << message;
   ASSERT_EQ(typed.columns.size(), 5u);
   const ColumnType types[] = {ColumnType::INTEGER, ColumnType::DOUBLE, ColumnType::BOOLEAN, ColumnType::STRING,
                               ColumnType::STRING};
@@ -48,7 +48,7 @@ TEST(CsvTableTest, TypingNamesTheCellThatDoesNotRead) {
   ASSERT_TRUE(readText("p;q;n\n\"x\";\"y\";1\n\"x\";\"y\";\"bad\"\n", table, message, ';')) << message;
   dyadform::Table typed;
   std::vector<std::optional<dyadform::ColumnType>> forced = {std::nullopt, std::nullopt, dyadform::ColumnType::INTEGER};
-  EXPECT_FALSE(dyadform::typeColumns(table, forced, typed, message));
+  EXPECT_FALSE(dyadform::typeColumns(table, forced, {}, typed, message));
   EXPECT_EQ(message,
             "t.csv:3:9: \"bad\" does not read as integer, the type of column \"n\"; correct the cell or give the "
             "column another type with --type");
