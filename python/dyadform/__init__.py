@@ -203,7 +203,8 @@ def _column(values):
     """One column as an int64, float64, bool or object numpy array."""
     if not isinstance(values, np.ndarray) and hasattr(values, "to_numpy"):
         # pandas: a nullable integer, float or boolean column without missing values is
-        # that type; with missing values its cells are objects, the missing ones empty.
+        # that type; with missing values its cells are objects, the missing ones empty,
+        # and _nullable_type gives the type they are read as.
         numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
         if numpy_dtype is not None and not values.isna().any():
             values = values.to_numpy(dtype=numpy_dtype)
@@ -232,6 +233,24 @@ def _column(values):
     return np.ascontiguousarray(array.astype(object))
 
 
+def _nullable_type(values):
+    """The type of a pandas nullable integer, float or boolean column that has missing
+    values, whose cells then come as objects: "integer" (within the framework's 32 bits,
+    past them it is typed by its texts), "double" or "boolean"; None for any other column."""
+    numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
+    if numpy_dtype is None or not hasattr(values, "isna") or not values.isna().any():
+        return None
+    kind = np.dtype(numpy_dtype).kind
+    if kind == "b":
+        return "boolean"
+    if kind == "f":
+        return "double"
+    present = values.dropna()
+    if kind in "iu" and (present.empty or (present.min() >= -(2**31) and present.max() < 2**31)):
+        return "integer"
+    return None
+
+
 def from_columns(
     columns,
     part1=None,
@@ -252,7 +271,9 @@ def from_columns(
         pandas Series), in the table's column order. Each column is typed by its dtype:
         integers are integer columns (past 32 bits they are typed by their texts, as in
         a CSV), floats double columns, booleans boolean columns, anything else string
-        columns (str() of each value; None, NaN and pandas' NA are empty texts).
+        columns (str() of each value; None, NaN and pandas' NA are empty texts). A
+        pandas nullable integer, float or boolean column keeps its type, its missing
+        values missing values (in a part column, an empty text: a node's).
     """
     if not isinstance(columns, Mapping):
         raise ValueError(f"columns is a mapping of column names to values (got {builtins.type(columns).__name__})")
@@ -261,8 +282,9 @@ def from_columns(
         if not isinstance(name, str):
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
+    nullable = [(name, _nullable_type(columns[name])) for name in names]
     options = _options(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
-    return TwoPartGraph(_core.from_columns(names, arrays, _source, options))
+    return TwoPartGraph(_core.from_columns(names, arrays, _source, options, [(n, t) for n, t in nullable if t]))
 
 
 _document(from_columns, _OPTIONS_DOC + """
@@ -291,7 +313,7 @@ def from_pandas(
     it one). dtypes as in from_columns: int64 and the other integers are integer
     columns, floats double, bool boolean, object, str and category string columns
     (missing values are empty texts); pandas' nullable Int64, Float64 and boolean
-    columns are of their type when they have no missing value.
+    columns are of their type, their missing values missing values.
     """
     names = [str(name) for name in df.columns]
     columns = {}

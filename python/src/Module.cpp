@@ -385,12 +385,28 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
   return runPlan(plan, &file, nullptr, errors, file.name(), false);
 }
 
+// `nullable`: the columns whose values are objects only because some are missing (a
+// pandas nullable column), with the type of their other values. That type makes their
+// empty texts missing values, as a CSV's empty cells are, except in a part column, where
+// an empty text is a node's and the column stays text.
 GraphResult readColumns(const std::vector<std::string>& names, const std::vector<py::array>& columns,
-                        const std::string& sourceName, const py::dict& options) {
+                        const std::string& sourceName, const py::dict& options,
+                        const std::vector<std::pair<std::string, std::string>>& nullable) {
   Plan plan = makePlan(options);
   CsvTable table;
   std::vector<std::pair<std::string, ColumnType>> types;
   makeColumnTable(names, columns, sourceName, table, types);
+  ColumnPlan planned;
+  std::string unplanned;
+  // A plan that does not fit the table is refused by the pipeline, with its message.
+  if (planColumns(plan, sourceName, names, planned, unplanned)) {
+    for (const auto& [name, typeName] : nullable) {
+      ColumnType type;
+      const int c = table.findColumn(name);
+      if (!parseColumnType(typeName, type) || c < 0 || c == planned.part1 || c == planned.part2) continue;
+      types.emplace_back(name, type);
+    }
+  }
   // The types asked for win over those of the dtypes: the last one given counts.
   types.insert(types.end(), plan.types.begin(), plan.types.end());
   plan.types = std::move(types);
@@ -605,6 +621,7 @@ PYBIND11_MODULE(_dyadform, m) {
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
+        py::arg("nullable") = std::vector<std::pair<std::string, std::string>>(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
   m.def(
       "plugins",

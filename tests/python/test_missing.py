@@ -59,3 +59,24 @@ def test_networkx_and_igraph_leave_the_value_out(write_csv):
     h = graph.to_igraph()
     assert h.es["samplesize"] == [600, None, 1000, 400]
     assert h.vs["online"] == [True, None, None, True]
+
+
+def test_pandas_nullable_columns_keep_their_type():
+    frame = pd.DataFrame({
+        "pollster": ["A", "A", "B"],
+        "state": ["X", "Y", "X"],
+        "samplesize": pd.array([600, None, 1000], dtype="Int64"),
+        "margin": pd.array([0.5, None, 2.0], dtype="Float64"),
+        "online": pd.array([True, None, False], dtype="boolean"),
+    })
+    sizes = dyadform.from_pandas(frame, edge="samplesize")
+    assert sizes.value_type == "integer" and sizes.values.mask.tolist() == [False, True, False]
+    margins = dyadform.from_pandas(frame, edge="margin").values
+    assert margins.dtype == np.float64 and np.isnan(margins).tolist() == [False, True, False]
+    assert dyadform.from_pandas(frame, edge="online").values.mask.tolist() == [False, True, False]
+    # A type asked for still wins, and in a part column a missing value is, as always, the
+    # empty text of a node.
+    assert dyadform.from_pandas(frame, edge="samplesize", types={"samplesize": "string"}).values.tolist() == [
+        "600", "", "1000"]
+    parts = dyadform.from_pandas(frame, "samplesize", "state", "margin")
+    assert parts.node_texts.tolist() == ["600", "X", "", "Y", "1000"]
