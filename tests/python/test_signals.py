@@ -40,9 +40,13 @@ def wait_until_blocked(process, call):
     if number is None:
         return
     while process.poll() is None:
-        with open(f"/proc/{process.pid}/syscall") as f:
-            if f.read().split()[0] == str(number):
-                return
+        try:
+            with open(f"/proc/{process.pid}/syscall") as f:
+                if f.read().split()[0] == str(number):
+                    return
+        except OSError:
+            # Not ours to look at (ptrace rules): the repeated signals do without.
+            return
         os.sched_yield()
 
 
