@@ -266,7 +266,7 @@ def _nullable_type(values):
     if kind == "f":
         return "double"
     present = values.dropna()
-    if kind in "iu" and (present.empty or (present.min() >= -(2**31) and present.max() < 2**31)):
+    if kind in "iu" and (len(present) == 0 or (present.min() >= -(2**31) and present.max() < 2**31)):
         return "integer"
     return None
 

@@ -356,7 +356,8 @@ class EdgeCollector : public ProjectedEdgeSink {
   PythonErrors& errors;
 };
 
-GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, PythonErrors& errors,
+// Runs the plan on the CSV `source` or, when it is null, on the columns of `columns`.
+GraphResult runPlan(const Plan& plan, ByteSource* source, ColumnTable* columns, PythonErrors& errors,
                     const std::string& sourceName, bool memory) {
   requirePlugin();
   auto graph = std::make_shared<TwoPartGraph>();
@@ -374,8 +375,23 @@ GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, Pytho
   Summary summary;
   try {
     py::gil_scoped_release release;
-    PipelineResult run =
-        source != nullptr ? runPipeline(plan, *source, sinks, hooks) : runPipeline(plan, *table, sinks, hooks);
+    PipelineResult run;
+    if (source != nullptr) {
+      run = runPipeline(plan, *source, sinks, hooks);
+    } else {
+      // The columns come typed: what splitting and the types given do to them is done
+      // as they are handed over.
+      stage = "splitting and typing the columns";
+      Table table;
+      if (columns->finish(table, run.message)) {
+        Plan typed = plan;
+        typed.splits.clear();
+        typed.types.clear();
+        run = runPipeline(typed, std::move(table), sinks, hooks);
+        run.summary.rows = columns->rowCount();
+        run.summary.records = columns->recordCount;
+      }
+    }
     ok = run.ok;
     message = std::move(run.message);
     summary = std::move(run.summary);
@@ -426,38 +442,21 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
 }
 
 // `nullable`: the columns whose values are objects only because some are missing (a
-// pandas nullable column), with the type of their other values. That type makes their
-// empty texts missing values, as a CSV's empty cells are, except in a part column, where
-// an empty text is a node's and the column stays text.
+// pandas nullable column), with the type of their other values.
 GraphResult readColumns(const std::vector<std::string>& names, const std::vector<py::array>& columns,
                         const std::string& sourceName, const py::dict& options,
                         const std::vector<std::pair<std::string, std::string>>& nullable) {
   Plan plan = makePlan(options);
-  CsvTable table;
-  std::vector<std::pair<std::string, ColumnType>> types;
+  std::optional<ColumnTable> table;
   try {
-    makeColumnTable(names, columns, sourceName, table, types);
+    table.emplace(names, columns, nullable, plan, sourceName);
   } catch (const InvalidCell& cell) {
     raiseInputError(cell.what(), sourceName, true);
   } catch (const std::bad_alloc&) {
-    raiseOutOfMemory("taking the texts of the columns of " + sourceName, "nothing was kept");
+    raiseOutOfMemory("taking the columns of " + sourceName, "nothing was kept");
   }
-  ColumnPlan planned;
-  std::string unplanned;
-  // A plan that does not fit the table is refused by the pipeline, with its message.
-  if (planColumns(plan, sourceName, names, planned, unplanned)) {
-    for (const auto& [name, typeName] : nullable) {
-      ColumnType type;
-      const int c = table.findColumn(name);
-      if (!parseColumnType(typeName, type) || c < 0 || c == planned.part1 || c == planned.part2) continue;
-      types.emplace_back(name, type);
-    }
-  }
-  // The types asked for win over those of the dtypes: the last one given counts.
-  types.insert(types.end(), plan.types.begin(), plan.types.end());
-  plan.types = std::move(types);
   PythonErrors errors;
-  return runPlan(plan, nullptr, &table, errors, sourceName, true);
+  return runPlan(plan, nullptr, &*table, errors, sourceName, true);
 }
 
 // Writes through `write` to `path` (and the node list to `nodes`), files made only

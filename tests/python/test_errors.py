@@ -3,6 +3,7 @@
 file object's read() as it was raised."""
 import io
 
+import numpy as np
 import pytest
 
 import dyadform
@@ -44,6 +45,30 @@ def test_errors_of_columns_in_memory_name_the_row():
     with pytest.raises(dyadform.InputError) as raised:
         dyadform.from_pandas(__import__("pandas").DataFrame(columns), edge="m")
     assert (raised.value.path, raised.value.line, raised.value.row) == ("<DataFrame>", 1, None)
+
+
+# (id, columns, options, message, row, column): the place is the cell's in the table
+# written as a CSV, its column counted over the texts of the cells before it.
+MEMORY_PLACES = [
+    ("after typed columns", {"a": ["x", "y"], "w": [1.5, -20.25], "ok": [True, False], "n": ["1", "two"]},
+     dict(types={"n": "integer"}), '"two" does not read as integer', 1, 16),
+    ("in a split cell", {"a": ["1", "2;zz"], "b": ["u", "v"], "n": [1.5, 2.0]},
+     dict(split={"a": ";"}, types={"a": "double"}), '"zz" does not read as double', 1, 1),
+    ("after a split cell", {"a": ["x", "yy;z"], "n": np.array([1, 7]), "m": ["1", "x"]},
+     dict(split={"a": ";"}, types={"m": "integer"}), '"x" does not read as integer', 1, 8),
+    ("bytes after a double", {"a": ["x", "y"], "w": [0.125, 3.0], "b": [b"u", b"\xff"]}, {}, "not UTF-8", 1, 5),
+]
+
+
+@pytest.mark.parametrize("columns, options, message, row, column", [c[1:] for c in MEMORY_PLACES],
+                         ids=[c[0] for c in MEMORY_PLACES])
+def test_errors_of_columns_in_memory_name_the_cells_place(columns, options, message, row, column):
+    with pytest.raises(dyadform.InputError) as raised:
+        dyadform.from_columns(columns, **options)
+    error = raised.value
+    assert message in str(error)
+    assert (error.row, error.line, error.column) == (row, row + 2, column)
+    assert str(error).startswith(f"<columns>:{row + 2}:{column}: ")
 
 
 @pytest.mark.parametrize("options, message", [

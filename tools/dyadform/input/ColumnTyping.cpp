@@ -100,6 +100,19 @@ ColumnType infer(const Texts& cells, bool missingAllowed, ValueColumn::Values& v
 
 }  // namespace
 
+bool typeColumn(const Texts& cells, std::optional<ColumnType> forced, bool emptyIsText, ValueColumn::Values& values,
+                std::vector<unsigned char>& present, std::size_t& refused) {
+  if (forced) return readAs(cells, *forced, true, !emptyIsText, values, present, refused);
+  infer(cells, !emptyIsText, values, present);
+  return true;
+}
+
+std::string refusedCellMessage(const std::string& source, SourcePosition place, std::string_view cell, ColumnType type,
+                               std::string_view column) {
+  return positionPrefix(source, place) + "\"" + visible(cell) + "\" does not read as " + columnTypeName(type) +
+         ", the type of column \"" + visible(column) + "\"; correct the cell or give the column another type with --type";
+}
+
 ColumnType inferredType(const Texts& cells) {
   ValueColumn::Values values;
   std::vector<unsigned char> present;
@@ -116,18 +129,12 @@ bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& f
   std::vector<bool> inferred(ncols, true);
   for (std::size_t c = 0; c < ncols; ++c) {
     const TextColumn& column = text.columns[c];
-    const bool missingAllowed = c >= emptyIsText.size() || !emptyIsText[c];
-    if (c < forced.size() && forced[c]) {
-      inferred[c] = false;
-      std::size_t r = 0;
-      if (!readAs(column, *forced[c], true, missingAllowed, values[c], present[c], r)) {
-        message = positionPrefix(text.source, text.cellPosition(r, c)) + "\"" + visible(column.cell(r)) +
-                  "\" does not read as " + columnTypeName(*forced[c]) + ", the type of column \"" +
-                  visible(column.name) + "\"; correct the cell or give the column another type with --type";
-        return false;
-      }
-    } else {
-      infer(column, missingAllowed, values[c], present[c]);
+    const std::optional<ColumnType> type = c < forced.size() ? forced[c] : std::nullopt;
+    inferred[c] = !type;
+    std::size_t r = 0;
+    if (!typeColumn(column, type, c < emptyIsText.size() && emptyIsText[c], values[c], present[c], r)) {
+      message = refusedCellMessage(text.source, text.cellPosition(r, c), column.cell(r), *type, column.name);
+      return false;
     }
   }
 
