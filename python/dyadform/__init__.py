@@ -62,9 +62,11 @@ def plugins():
 # ---- Options: the command's long options as keyword arguments, brought to plain types.
 
 
-def _delimiter(value, path):
+def _delimiter(value):
+    """The delimiter given, or None for the command's default (a tab for a path ending in
+    .tsv, compressed or not, else a comma)."""
     if value is None:
-        return "\t" if isinstance(path, str) and path.endswith(".tsv") else ","
+        return None
     names = {"tab": "\t", "\\t": "\t", "comma": ",", "semicolon": ";"}
     text = names.get(value, value)
     if not isinstance(text, str) or len(text) != 1 or text in "\"\r\n" or ord(text) >= 0x80:
@@ -119,12 +121,12 @@ def _column_name(value, keyword):
     raise ValueError(f"{keyword} names a column by its name (got {value!r})")
 
 
-def _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, path=None):
+def _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs):
     return {
         "part1": _column_name(part1, "part1"),
         "part2": _column_name(part2, "part2"),
         "edge": _column_name(edge, "edge"),
-        "delimiter": _delimiter(delimiter, path),
+        "delimiter": _delimiter(delimiter),
         "type": _rules(types, "types", last_equals=True),
         "split": _rules(split, "split", last_equals=False),
         "trim": bool(trim),
@@ -180,7 +182,7 @@ def read_csv(
         gzip.open(path)). The CSV is RFC 4180, UTF-8, with a header row; column types come
         from the cells as the command infers them.
     delimiter: one ASCII character, or "tab" (default: a tab for a path ending in .tsv,
-        else a comma).
+        or in .tsv and a codec's extension as in "t.tsv.gz", else a comma).
     """
     if isinstance(source, os.PathLike):
         source = os.fspath(source)
@@ -188,7 +190,7 @@ def read_csv(
         source = os.fsdecode(source)
     if isinstance(source, str) and source != "-" and not os.path.exists(source):
         raise FileNotFoundError(2, f"{source}: cannot open: No such file or directory; check the path", source)
-    options = _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, source)
+    options = _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs)
     return TwoPartGraph(_core.read_csv(source, options))
 
 
@@ -716,16 +718,19 @@ class TwoPartGraph:
         index = _part_index(part, self.part_names)
         return Projection(self, self._core.project(index, weight, None if min_weight is None else float(min_weight)))
 
-    def write(self, path, format=None, nodes=None):
-        """Writes the graph as the command does: graphml, gexf, json, dot, csv or svg.
+    def write(self, path, format=None, nodes=None, compress=None):
+        """Writes the graph as the command does: graphml, gexf, json, dot, csv, svg, pajek
+        or mtx.
 
         path: the file (str or os.PathLike); it appears only once complete, and an
             existing file stays as it was when writing fails or is interrupted. A name
             ending in .gz, .zst, .xz or .bz2 is compressed with that codec, the format
             told from the name before it ("edges.csv.gz" is a gzip CSV edge list).
         format: the format's name; default: from the path's extension.
-        nodes: with the csv format, a second file for the node list (compressed by its
-            name as well).
+        nodes: with the csv, pajek and mtx formats, a second file for the node list
+            (compressed by its name as well). The two files appear together, or neither.
+        compress: the codec of both files whatever their names, as the command's
+            --compress: gzip, zstd, xz, bzip2 or none.
 
         The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
         KeyboardInterrupt) stops the write between two blocks and removes the unfinished
@@ -733,7 +738,7 @@ class TwoPartGraph:
         file as it was and the unfinished one in a hidden temporary beside it,
         ".NAME.XXXXXX".
         """
-        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress)
 
 
 class Projection:
@@ -866,8 +871,9 @@ class Projection:
         graph.es["weight"] = self.weights.tolist()
         return graph
 
-    def write(self, path, format=None, nodes=None):
-        """Writes the projection as ``dyadform --project`` does (graphml, gexf, json, dot or
-        csv, from the extension or format; nodes: the csv node list); the file appears
-        only once complete, compressed and interrupted as TwoPartGraph.write says."""
-        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
+    def write(self, path, format=None, nodes=None, compress=None):
+        """Writes the projection as ``dyadform --project`` does (graphml, gexf, json, dot,
+        csv, pajek or mtx, from the extension or format; nodes: the node list, with csv,
+        pajek and mtx); the files appear only once complete, compressed and interrupted
+        as TwoPartGraph.write says."""
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress)

@@ -21,6 +21,7 @@
 #include "Keywords.h"
 #include "PythonSource.h"
 
+#include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
 #include "host/Plugins.h"
@@ -425,6 +426,13 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
   if (py::isinstance<py::str>(source)) {
     const std::string path = source.cast<std::string>();
     std::string message;
+    if (!options.contains("delimiter") || options["delimiter"].is_none()) {
+      // The command's default for the file's name.
+      Options named;
+      named.input = path;
+      Plan defaults;
+      if (planFromOptions(named, defaults, message)) plan.delimiter = defaults.delimiter;
+    }
     std::unique_ptr<ByteSource> text;
     {
       // Opening a FIFO waits for its writer, and the first bytes of a pipe may be long to
@@ -459,18 +467,54 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
   return runPlan(plan, nullptr, &*table, errors, sourceName, true);
 }
 
-// Writes through `write` to `path` (and the node list to `nodes`), files made only
-// when complete, each compressed when its name ends in a codec's extension (.gz, .zst,
-// .xz, .bz2), as the command does.
+// What write() is asked, read as the command reads --output, --format, --nodes and
+// --compress (and --project for a projection): the same formats, codecs and rules
+// between them, their messages naming the keywords.
+struct WriteRequest {
+  std::string path;
+  std::optional<std::string> nodes;
+  Format format = Format::GRAPHML;
+  Compression compression = Compression::NONE;
+  Compression nodesCompression = Compression::NONE;
+};
+
+WriteRequest writeRequest(const std::string& path, const std::optional<std::string>& formatName,
+                          const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
+                          bool projection) {
+  Format named;
+  if (formatName && !parseFormat(*formatName, named))
+    throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek or mtx (got \"" + *formatName +
+                          "\")");
+  std::vector<std::string> arguments{"--output", path};
+  auto give = [&arguments](const char* option, const std::optional<std::string>& value) {
+    if (!value) return;
+    arguments.emplace_back(option);
+    arguments.push_back(*value);
+  };
+  give("--format", formatName);
+  give("--nodes", nodes);
+  give("--compress", compress);
+  if (projection) give("--project", std::string("part1"));
+  Options options;
+  // No table is read: standard input stands for it.
+  options.standardInputIsTerminal = false;
+  std::string message;
+  Plan plan;
+  if (!parseOptions(arguments, options, message) || !planFromOptions(options, plan, message))
+    throw py::value_error(withKeywords(message));
+  return WriteRequest{path, nodes, plan.format, outputCompression(options), nodesCompression(options)};
+}
+
+// Writes through `write` to the request's file (and the node list to its own), each
+// compressed as asked, both made only once both are complete, as the command does.
 template <typename Write>
-void writeFiles(const std::string& path, Format format, const std::optional<std::string>& nodes, Write write) {
-  if (nodes && format != Format::CSV)
-    throw py::value_error("nodes goes with the CSV edge list (a .csv path or format=\"csv\")");
-  if (nodes && *nodes == path) throw py::value_error("nodes and path name the same file");
+void writeFiles(const WriteRequest& request, Write write) {
+  const std::string& path = request.path;
+  const std::optional<std::string>& nodes = request.nodes;
   Destination output, nodesOutput;
   std::string message;
-  if (!output.open(path, compressionFromPath(path), message) ||
-      (nodes && !nodesOutput.open(*nodes, compressionFromPath(*nodes), message)))
+  if (!output.open(path, request.compression, message) ||
+      (nodes && !nodesOutput.open(*nodes, request.nodesCompression, message)))
     raiseOSError(message);
   PythonErrors errors;
   InterruptibleSink graphSink(output.sink(), errors);
@@ -494,42 +538,27 @@ void writeFiles(const std::string& path, Format format, const std::optional<std:
   if (!commitOutputs(files, message)) raiseOSError(message);
 }
 
-Format formatOf(const std::string& path, const std::optional<std::string>& name) {
-  Format format;
-  if (name) {
-    if (!parseFormat(*name, format))
-      throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek or mtx (got \"" + *name + "\")");
-  } else if (!formatFromPath(withoutCompressionExtension(path), format)) {
-    throw py::value_error("cannot tell the format from the name \"" + path +
-                          "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg (then .gz, .zst, .xz or .bz2 "
-                          "to compress it), or give format=");
-  }
-  return format;
-}
-
 void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
-                    const std::optional<std::string>& nodes) {
-  Format format = formatOf(path, formatName);
+                    const std::optional<std::string>& nodes, const std::optional<std::string>& compress) {
+  const WriteRequest request = writeRequest(path, formatName, nodes, compress, false);
   const TwoPartGraph& graph = *result.graph;
-  if (format == Format::SVG && graph.nodeCount() > SVG_NODE_LIMIT)
+  if (request.format == Format::SVG && graph.nodeCount() > SVG_NODE_LIMIT)
     throw py::value_error("the graph has " + std::to_string(graph.nodeCount()) +
                           " nodes; an SVG drawing is made for at most " + std::to_string(SVG_NODE_LIMIT) +
                           " to stay readable, so nothing was written; choose another format (graphml, gexf, json, "
                           "dot, csv)");
-  writeFiles(path, format, nodes, [&](const PipelineSinks& sinks, std::string& message) {
-    return writeTwoPartGraph(format, graph, sinks, message);
+  writeFiles(request, [&](const PipelineSinks& sinks, std::string& message) {
+    return writeTwoPartGraph(request.format, graph, sinks, message);
   });
 }
 
 void writeProjectionFile(const ProjectionResult& result, const std::string& path,
-                         const std::optional<std::string>& formatName, const std::optional<std::string>& nodes) {
-  Format format = formatOf(path, formatName);
-  if (format == Format::SVG)
-    throw py::value_error(
-        "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv");
-  writeFiles(path, format, nodes, [&](const PipelineSinks& sinks, std::string& message) {
+                         const std::optional<std::string>& formatName, const std::optional<std::string>& nodes,
+                         const std::optional<std::string>& compress) {
+  const WriteRequest request = writeRequest(path, formatName, nodes, compress, true);
+  writeFiles(request, [&](const PipelineSinks& sinks, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(format, *result.source, result.request, sinks, summary, message);
+    return writeProjection(request.format, *result.source, result.request, sinks, summary, message);
   });
 }
 
@@ -643,7 +672,8 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("edge_values_missing", [](const GraphResult& g) { return columnMissing(g.graph->edgeValue); })
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
-      .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none())
+      .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none(),
+           py::arg("compress") = py::none())
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none());
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
@@ -675,7 +705,7 @@ PYBIND11_MODULE(_dyadform, m) {
                         : sharedArray(p, p->weights, py::dtype::of<double>());
            })
       .def("write", &writeProjectionFile, py::arg("path"), py::arg("format") = py::none(),
-           py::arg("nodes") = py::none());
+           py::arg("nodes") = py::none(), py::arg("compress") = py::none());
 
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");

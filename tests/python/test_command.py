@@ -125,3 +125,55 @@ def test_write_compresses_by_the_name_as_the_command_does(name, nodes, command, 
     graph.write(tmp_path / "named.csv.gz", "csv")
     import pandas as pd
     assert len(pd.read_csv(tmp_path / "named.csv.gz")) == graph.edge_count
+
+
+# (id, table, command arguments, read_csv keywords, project() arguments, write() keywords,
+# the files written: the graph's, then the node list's or None): the same bytes from
+# write() as from the command for the same table and options.
+SOUTHERN_TSV_GZ = "southern_women.tsv.gz"
+WRITES = [
+    ("a tsv.gz table read as tab-separated", SOUTHERN_TSV_GZ, [], {}, None, {}, "out.csv", None),
+    ("gzip GraphML by the name", None, [], {}, None, {}, "out.graphml.gz", None),
+    ("gzip CSV by the name", None, [], {}, None, {}, "out.csv.gz", None),
+    ("a codec named", None, ["--compress", "zstd"], {}, None, dict(compress="zstd"), "out.csv", None),
+    ("no codec, whatever the name", None, ["--compress", "none"], {}, None, dict(compress="none"), "out.json.gz",
+     None),
+    ("a codec by its short name", None, ["--compress", "bz2"], {}, None, dict(compress="bz2"), "out.dot", None),
+    ("a codec for the graph and its node list", None, ["--compress", "xz"], {}, None, dict(compress="xz"),
+     "out.csv", "nodes.csv"),
+    ("Pajek with its node list", None, [], {}, None, {}, "out.net", "nodes.csv"),
+    ("Matrix Market with its node list, both compressed", None, [], {}, None, {}, "out.mtx.xz", "nodes.csv.gz"),
+    ("a format named for the name", None, ["--format", "pajek"], {}, None, dict(format="pajek"), "out.txt",
+     "nodes.txt"),
+    ("a projection in Pajek with its node list", None, ["--project", "part2", "--weight", "newman"], {},
+     ("event", "newman"), {}, "out.net", "nodes.csv"),
+    ("a projection in Matrix Market, gzip", None, ["--project", "part1"], {}, ("woman",), {}, "out.mtx.gz",
+     "nodes.csv.zst"),
+]
+
+
+def southern_tsv_gz(folder):
+    import gzip
+    with open(SOUTHERN, encoding="utf-8") as f:
+        text = f.read().replace(",", "\t")
+    path = folder / SOUTHERN_TSV_GZ
+    path.write_bytes(gzip.compress(text.encode(), mtime=0))
+    return str(path)
+
+
+@pytest.mark.parametrize("text, arguments, options, projected, keywords, name, nodes", [c[1:] for c in WRITES],
+                         ids=[c[0] for c in WRITES])
+def test_write_gives_the_commands_files(text, arguments, options, projected, keywords, name, nodes, command,
+                                        tmp_path):
+    path = southern_tsv_gz(tmp_path) if text == SOUTHERN_TSV_GZ else SOUTHERN
+    by_command, by_module = tmp_path / "command", tmp_path / "module"
+    by_command.mkdir()
+    by_module.mkdir()
+    node_list = ["--nodes", str(by_command / nodes)] if nodes else []
+    command("-q", path, *arguments, "-o", str(by_command / name), *node_list)
+    graph = dyadform.read_csv(path, **options)
+    written = graph if projected is None else graph.project(*projected)
+    written.write(by_module / name, nodes=None if nodes is None else by_module / nodes, **keywords)
+    assert sorted(p.name for p in by_module.iterdir()) == sorted(p.name for p in by_command.iterdir())
+    for file in by_command.iterdir():
+        assert (by_module / file.name).read_bytes() == file.read_bytes(), file.name

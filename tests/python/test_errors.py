@@ -130,6 +130,51 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == []
 
 
+# (id, the command's arguments, the same mistake made in write(), what both messages
+# say): write() refuses what the command refuses, in the command's words, the formats
+# and codecs listed from the command's own lists.
+WRITE_MISTAKES = [
+    ("a name of no format", ["-o", "g.txt"], lambda g, d: g.write(d / "g.txt"),
+     "; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx, or use "),
+    ("a node list beside GraphML", ["-o", "g.graphml", "--nodes", "n.csv"],
+     lambda g, d: g.write(d / "g.graphml", nodes=d / "n.csv"),
+     "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or "),
+    ("an unknown codec", ["-o", "g.csv", "--compress", "lz4"], lambda g, d: g.write(d / "g.csv", compress="lz4"),
+     'compress takes gzip, zstd, xz, bzip2 or none (got "lz4")'),
+    ("a projection drawn", ["--project", "part1", "-o", "p.svg"], lambda g, d: g.project(0).write(d / "p.svg"),
+     "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, pajek "
+     "or mtx"),
+    ("one file for both", ["-o", "g.csv", "--nodes", "g.csv"], lambda g, d: g.write(d / "g.csv", nodes=d / "g.csv"),
+     " name the same file"),
+]
+
+
+@pytest.mark.parametrize("arguments, mistake, message", [c[1:] for c in WRITE_MISTAKES],
+                         ids=[c[0] for c in WRITE_MISTAKES])
+def test_write_refuses_what_the_command_refuses(arguments, mistake, message, command, tmp_path):
+    table = tmp_path / "t.csv"
+    table.write_text("a,b,w\nx,y,1\nz,y,2\n")
+    # The files named are in the test's folder.
+    arguments = [str(tmp_path / a) if "." in a else a for a in arguments]
+    said = command(str(table), *arguments, fails=True)
+    assert message in said
+    with pytest.raises(ValueError) as raised:
+        mistake(dyadform.read_csv(table), tmp_path)
+    assert message in str(raised.value) and "--" not in str(raised.value)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["t.csv"]
+
+
+def test_a_message_names_both_files_keywords(tmp_path):
+    graph = dyadform.read_csv(io.BytesIO(b"a,b\nx,y\n"))
+    with pytest.raises(ValueError) as raised:
+        graph.write(tmp_path / "g.csv", nodes=tmp_path / "g.csv")
+    assert str(raised.value) == "nodes and path name the same file"
+    graph.write(tmp_path / "g.csv")
+    with pytest.raises(ValueError) as raised:
+        graph.write(tmp_path / "g.csv", nodes=f"{tmp_path}/./g.csv")
+    assert str(raised.value).startswith(f"nodes {tmp_path}/./g.csv and path {tmp_path}/g.csv name the same file")
+
+
 def test_files_that_cannot_be_opened_or_made(tmp_path):
     with pytest.raises(FileNotFoundError):
         dyadform.read_csv(tmp_path / "missing.csv")
@@ -137,6 +182,14 @@ def test_files_that_cannot_be_opened_or_made(tmp_path):
     with pytest.raises(OSError) as raised:
         graph.write(tmp_path / "no" / "such" / "dir.graphml")
     assert "cannot create a file in" in str(raised.value)
+    # The graph and its node list appear together or not at all: an old graph file stays.
+    for name in ("g.net", "g.mtx.gz", "g.csv"):
+        (tmp_path / name).write_bytes(b"old")
+        with pytest.raises(OSError) as raised:
+            graph.write(tmp_path / name, nodes=tmp_path / "no" / "nodes.csv")
+        assert "cannot create a file in" in str(raised.value)
+        assert (tmp_path / name).read_bytes() == b"old"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["g.csv", "g.mtx.gz", "g.net"]
 
 
 class Failing:
