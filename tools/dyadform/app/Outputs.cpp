@@ -29,7 +29,8 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
   ProjectionWriter writer(graph, *formatWriter);
   // A format that counts the edges in its header gets them from a first walk.
-  writer.begin(formatWriter->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight)) : std::nullopt);
+  writer.begin(formatWriter->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight))
+                                              : std::nullopt);
   projection.run(request.weight, minWeight, writer);
   writer.end();
   if (!flushed(out, *outputs.graph, message)) return false;
@@ -51,7 +52,8 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   return true;
 }
 
-bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineOutputs& outputs, std::string& message) {
+bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
+                       const PipelineOutputs& outputs, std::string& message) {
   std::uint64_t before = 0;
   {
     OutBuffer out(*outputs.graph);
@@ -59,14 +61,14 @@ bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineO
     std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
     const bool pairsRepeat = formatWriter->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
-    writeGraph(graph, graphInfo(graph, outputs.style, pairsRepeat), *formatWriter);
+    writeGraph(graph, graphInfo(graph, style, pairsRepeat), *formatWriter);
     if (!flushed(out, *outputs.graph, message)) return false;
     before = out.elementCount();
   }
   if (outputs.nodes != nullptr) {
     OutBuffer out(*outputs.nodes);
     if (outputs.written) out.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
-    writeGraph(graph, graphInfo(graph, outputs.style, false), *makeNodeListWriter(out), false);
+    writeGraph(graph, graphInfo(graph, style, false), *makeNodeListWriter(out), false);
     if (!flushed(out, *outputs.nodes, message)) return false;
   }
   return true;

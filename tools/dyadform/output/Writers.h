@@ -24,9 +24,6 @@
 
 namespace dyadform {
 
-// The largest graph the SVG drawing takes; beyond it the drawing would be unreadable.
-constexpr std::size_t SVG_NODE_LIMIT = 500;
-
 // `pairsRepeat`: some pair of nodes has more than one edge (see repeatedPairs).
 GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
 // Writes the whole graph; with `withEdges` false, its nodes only (a node list).
