@@ -214,6 +214,8 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   Destination nodesOutput;
   if (!plan.estimate && plan.nodes && !nodesOutput.open(*plan.nodes, plan.nodesCompression, message))
     return fail(EXIT_BAD_INPUT, message);
+  if (!plan.estimate)
+    for (const std::string& warning : compressionWarnings(plan)) warn(quiet, warning);
   const InputState input = inputState(plan.input);
   // Before the input is opened: looking at its first bytes may already wait on a pipe.
   TerminalProgress progress(!quiet);

@@ -11,9 +11,15 @@ namespace dyadform {
 
 namespace {
 
-bool flushed(OutBuffer& out, const ByteSink& sink, std::string& message) {
+// The writing of `writer` through `out` to `bytes` ended well: nothing refused, every byte
+// written.
+bool flushed(const FormatWriter& writer, OutBuffer& out, const ByteSink& bytes, std::string& message) {
+  if (!writer.refusal().empty()) {
+    message = bytes.name() + ": " + writer.refusal();
+    return false;
+  }
   if (out.flush()) return true;
-  message = sink.name() + ": cannot write: " + std::strerror(out.error());
+  message = bytes.name() + ": cannot write: " + std::strerror(out.error());
   return false;
 }
 
@@ -33,7 +39,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
                                               : std::nullopt);
   projection.run(request.weight, minWeight, writer);
   writer.end();
-  if (!flushed(out, *outputs.graph, message)) return false;
+  if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {
     OutBuffer nodesOut(*outputs.nodes);
     if (outputs.written) {
@@ -44,7 +50,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
     ProjectionWriter nodes(graph, *nodeList);
     nodes.begin();
     nodes.end();
-    if (!flushed(nodesOut, *outputs.nodes, message)) return false;
+    if (!flushed(*nodeList, nodesOut, *outputs.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
   summary.nodes = graph.nodeCount();
@@ -62,14 +68,15 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
     const bool pairsRepeat = formatWriter->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
     writeGraph(graph, graphInfo(graph, style, pairsRepeat), *formatWriter);
-    if (!flushed(out, *outputs.graph, message)) return false;
+    if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
     before = out.elementCount();
   }
   if (outputs.nodes != nullptr) {
     OutBuffer out(*outputs.nodes);
     if (outputs.written) out.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
-    writeGraph(graph, graphInfo(graph, style, false), *makeNodeListWriter(out), false);
-    if (!flushed(out, *outputs.nodes, message)) return false;
+    std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(out);
+    writeGraph(graph, graphInfo(graph, style, false), *nodeList, false);
+    if (!flushed(*nodeList, out, *outputs.nodes, message)) return false;
   }
   return true;
 }

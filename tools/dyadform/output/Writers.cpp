@@ -24,20 +24,22 @@ GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pai
 void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatWriter& writer, bool withEdges) {
   writer.begin(info);
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
+    if (writer.failed()) return;
     const unsigned char part = graph.nodeParts[i];
     writer.node({part, graph.nodeTexts[i], {&graph.nodeAttributes, i}});
   }
   if (withEdges) {
     for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+      if (writer.failed()) return;
       const std::uint32_t s = graph.sources[e], t = graph.targets[e];
       writer.edge({s,
-                 t,
-                 &graph.nodeTexts[s],
-                 &graph.nodeTexts[t],
-                 graph.label(e),
-                 &graph.edgeValue,
-                 e,
-                 {&graph.edgeAttributes, e}});
+                   t,
+                   &graph.nodeTexts[s],
+                   &graph.nodeTexts[t],
+                   graph.label(e),
+                   &graph.edgeValue,
+                   e,
+                   {&graph.edgeAttributes, e}});
     }
   }
   writer.end();
@@ -66,9 +68,11 @@ void ProjectionWriter::begin(std::optional<std::uint64_t> edgeCount) {
   info.labels = false;
   info.nodeFields = schemaOf(graph.nodeAttributes);
   writer.begin(info);
-  for (std::size_t i = 0; i < graph.nodeCount(); ++i)
+  for (std::size_t i = 0; i < graph.nodeCount() && !writer.failed(); ++i)
     writer.node({graph.part, graph.text(i), {&graph.nodeAttributes, i}});
 }
+
+bool ProjectionWriter::stopped() const { return writer.failed(); }
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double w) {
   ValueColumn& value = weight[0];

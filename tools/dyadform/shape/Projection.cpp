@@ -159,6 +159,7 @@ void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeVis
       for (std::uint32_t v : touched) hand(v);
     }
     touched.clear();
+    if (visitor.stopped()) return;
   }
 }
 
