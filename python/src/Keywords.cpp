@@ -49,10 +49,6 @@ constexpr Keyword KEYWORDS[] = {
     {"--trim", "trim", Value::NONE, nullptr, false},
     {"--aggregate", "aggregate", Value::WORD, aggregateChoice, false},
     {"--node-attr", "node_attrs", Value::RULE, nullptr, false},
-    // write()'s.
-    {"--output", "path", Value::NONE, nullptr, false},
-    {"--format", "format", Value::NONE, nullptr, false},
-    {"--nodes", "nodes", Value::NONE, nullptr, false},
     {"--compress", "compress", Value::NONE, nullptr, false},
 };
 
@@ -68,18 +64,11 @@ std::string quoted(std::string_view text) {
   return literal + "\"";
 }
 
-bool endsAt(const std::string& message, std::size_t at, std::string_view text) {
-  return at >= text.size() && message.compare(at - text.size(), text.size(), text) == 0;
-}
-
 // The keyword for the option at `at` of `message`, and through `end` where what it
-// replaces ends. An option that a sentence is about ("--node-attr takes ...", "--nodes
-// and --output name ...") is named bare, as the module's own messages name their
-// keywords; one given as a hint, with "=". `subject` tells whether the option before it
-// in its sentence was a subject, and is told whether this one is.
-std::string keywordAt(const std::string& message, std::size_t at, const Keyword& keyword, std::size_t& end,
-                      bool& subject) {
-  subject = at == 0 || endsAt(message, at, "; ") || (subject && endsAt(message, at, " and "));
+// replaces ends. An option that a sentence is about ("--node-attr takes ...") is named
+// bare, as the module's own messages name their keywords; one given as a hint, with "=".
+std::string keywordAt(const std::string& message, std::size_t at, const Keyword& keyword, std::size_t& end) {
+  const bool subject = at == 0 || message.compare(at - std::min<std::size_t>(at, 2), 2, "; ") == 0;
   std::string named = std::string(keyword.keyword) + "=";
   end = at + keyword.option.size();
   if (end >= message.size() || message[end] != ' ') return named;
@@ -110,7 +99,6 @@ std::string keywordAt(const std::string& message, std::size_t at, const Keyword&
 std::string withKeywords(const std::string& message) {
   std::string out;
   std::size_t done = 0;
-  bool subject = false;
   for (std::size_t at = message.find("--"); at != std::string::npos; at = message.find("--", at + 1)) {
     if (at < done || (at > 0 && optionCharacter(message[at - 1]))) continue;
     for (const Keyword& keyword : KEYWORDS) {
@@ -119,8 +107,7 @@ std::string withKeywords(const std::string& message) {
           (after < message.size() && optionCharacter(message[after])))
         continue;
       out.append(message, done, at - done);
-      if (message.find("; ", done) < at) subject = false;
-      out += keywordAt(message, at, keyword, done, subject);
+      out += keywordAt(message, at, keyword, done);
       break;
     }
   }

@@ -29,9 +29,15 @@
 #include "input/ByteSource.h"
 #include "input/Decompress.h"
 #include "input/Split.h"
+#include "model/Choices.h"
+#include "model/ColumnType.h"
 #include "model/Compression.h"
+#include "model/EdgeAggregate.h"
 #include "model/Format.h"
 #include "model/MessageText.h"
+#include "model/NodeRule.h"
+#include "model/Parts.h"
+#include "model/ProjectionWeight.h"
 #include "model/TwoPartGraph.h"
 #include "output/Destination.h"
 #include "output/OutputFile.h"
@@ -285,7 +291,7 @@ Plan makePlan(const py::dict& options) {
                                         .value_or(std::vector<std::pair<std::string, std::string>>())) {
     ColumnType type;
     if (!parseColumnType(name, type)) {
-      std::string message = "types takes string, integer, double or boolean for a column (got \"";
+      std::string message = "types takes " + listed(choiceNames(columnTypeTable()), " or ") + " for a column (got \"";
       message.append(name).append("\" for \"").append(column).append("\")");
       throw py::value_error(message);
     }
@@ -305,11 +311,13 @@ Plan makePlan(const py::dict& options) {
   if (plan.trim && plan.splits.empty())
     throw py::value_error("trim acts on the values of split cells; give split={COLUMN: SEPARATOR} too");
   std::string edges = optionalItem<std::string>(options, "edges").value_or("keep");
-  if (!parseEdgePolicy(edges, plan.edges)) throw py::value_error("edges takes keep or merge (got \"" + edges + "\")");
+  if (!parseEdgePolicy(edges, plan.edges))
+    throw py::value_error("edges takes " + listed(choiceNames(edgePolicyTable()), " or ") + " (got \"" + edges + "\")");
   if (auto aggregate = optionalItem<std::string>(options, "aggregate")) {
     Aggregate parsed;
     if (!parseAggregate(*aggregate, parsed))
-      throw py::value_error("aggregate takes sum, mean, min, max, first, last or list (got \"" + *aggregate + "\")");
+      throw py::value_error("aggregate takes " + listed(choiceNames(aggregateTable()), " or ") + " (got \"" +
+                            *aggregate + "\")");
     if (plan.edges != EdgePolicy::MERGE) throw py::value_error("aggregate goes with edges=\"merge\"");
     plan.aggregate = parsed;
   }
@@ -341,7 +349,7 @@ struct ProjectionResult {
 struct Interrupted {};
 
 // Keeps the walk's edges, and looks for Ctrl-C every million of them.
-class EdgeCollector : public ProjectedEdgeSink {
+class EdgeCollector : public ProjectedEdgeVisitor {
  public:
   EdgeCollector(ProjectionResult& into, PythonErrors& pythonErrors) : result(into), errors(pythonErrors) {}
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
@@ -358,12 +366,12 @@ class EdgeCollector : public ProjectedEdgeSink {
 };
 
 // Runs the plan on the CSV `source` or, when it is null, on the columns of `columns`.
-GraphResult runPlan(const Plan& plan, ByteSource* source, ColumnTable* columns, PythonErrors& errors,
+GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* columns, PythonErrors& errors,
                     const std::string& sourceName, bool memory) {
   requirePlugin();
   auto graph = std::make_shared<TwoPartGraph>();
-  PipelineSinks sinks;
-  sinks.result = graph.get();
+  PipelineOutputs outputs;
+  outputs.result = graph.get();
   PipelineHooks hooks;
   hooks.interrupted = [&errors] { return errors.interrupted(); };
   // What the run was doing last, for the message when memory runs out.
@@ -378,7 +386,7 @@ GraphResult runPlan(const Plan& plan, ByteSource* source, ColumnTable* columns, 
     py::gil_scoped_release release;
     PipelineResult run;
     if (source != nullptr) {
-      run = runPipeline(plan, *source, sinks, hooks);
+      run = runPipeline(plan, *source, outputs, hooks);
     } else {
       // The columns come typed: what splitting and the types given do to them is done
       // as they are handed over.
@@ -388,7 +396,7 @@ GraphResult runPlan(const Plan& plan, ByteSource* source, ColumnTable* columns, 
         Plan typed = plan;
         typed.splits.clear();
         typed.types.clear();
-        run = runPipeline(typed, std::move(table), sinks, hooks);
+        run = runPipeline(typed, std::move(table), outputs, hooks);
         run.summary.rows = columns->rowCount();
         run.summary.records = columns->recordCount;
       }
@@ -443,10 +451,10 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
     }
     errors.raiseIfPending();
     if (!text) raiseOSError(message);
-    return runPlan(plan, text.get(), nullptr, errors, text->name(), false);
+    return runInProcess(plan, text.get(), nullptr, errors, text->name(), false);
   }
   PythonFileSource file(source, sourceNameOf(source), errors);
-  return runPlan(plan, &file, nullptr, errors, file.name(), false);
+  return runInProcess(plan, &file, nullptr, errors, file.name(), false);
 }
 
 // `nullable`: the columns whose values are objects only because some are missing (a
@@ -464,68 +472,57 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
     raiseOutOfMemory("taking the columns of " + sourceName, "nothing was kept");
   }
   PythonErrors errors;
-  return runPlan(plan, nullptr, &*table, errors, sourceName, true);
+  return runInProcess(plan, nullptr, &*table, errors, sourceName, true);
 }
 
 // What write() is asked, read as the command reads --output, --format, --nodes and
-// --compress (and --project for a projection): the same formats, codecs and rules
-// between them, their messages naming the keywords.
-struct WriteRequest {
-  std::string path;
-  std::optional<std::string> nodes;
-  Format format = Format::GRAPHML;
-  Compression compression = Compression::NONE;
-  Compression nodesCompression = Compression::NONE;
-};
-
-WriteRequest writeRequest(const std::string& path, const std::optional<std::string>& formatName,
-                          const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
-                          bool projection) {
+// --compress (and --project for a projection): the plan of the same formats, codecs and
+// rules between them, its messages naming the keywords.
+Plan writePlan(const std::string& path, const std::optional<std::string>& formatName,
+               const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
+               bool projection) {
   Format named;
   if (formatName && !parseFormat(*formatName, named))
-    throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek or mtx (got \"" + *formatName +
-                          "\")");
-  std::vector<std::string> arguments{"--output", path};
-  auto give = [&arguments](const char* option, const std::optional<std::string>& value) {
-    if (!value) return;
-    arguments.emplace_back(option);
-    arguments.push_back(*value);
-  };
-  give("--format", formatName);
-  give("--nodes", nodes);
-  give("--compress", compress);
-  if (projection) give("--project", std::string("part1"));
+    throw py::value_error("format takes " + formatNames() + " (got \"" + *formatName + "\")");
+  std::vector<std::pair<std::string, std::string>> values{{"output", path}};
+  if (formatName) values.emplace_back("format", *formatName);
+  if (nodes) values.emplace_back("nodes", *nodes);
+  if (compress) values.emplace_back("compress", *compress);
+  if (projection) values.emplace_back("project", partChoices().front());
   Options options;
-  // No table is read: standard input stands for it.
-  options.standardInputIsTerminal = false;
   std::string message;
   Plan plan;
-  if (!parseOptions(arguments, options, message) || !planFromOptions(options, plan, message))
-    throw py::value_error(withKeywords(message));
-  return WriteRequest{path, nodes, plan.format, outputCompression(options), nodesCompression(options)};
+  if (!readOptions(values, options, message, keywordSpelling()) ||
+      !planFromOptions(options, plan, message, keywordSpelling()))
+    throw py::value_error(message);
+  // What the command warns of, a Python warning.
+  for (const std::string& warning : compressionWarnings(plan))
+    if (PyErr_WarnEx(PyExc_UserWarning, withKeywords(warning).c_str(), 2) != 0) throw py::error_already_set();
+  return plan;
 }
 
-// Writes through `write` to the request's file (and the node list to its own), each
-// compressed as asked, both made only once both are complete, as the command does.
+// Writes through `write` to plan.output (and the node list to plan.nodes), each
+// compressed as the plan says, both made only once both are complete, as the command
+// does.
 template <typename Write>
-void writeFiles(const WriteRequest& request, Write write) {
-  const std::string& path = request.path;
-  const std::optional<std::string>& nodes = request.nodes;
+void writeFiles(const Plan& plan, Write write) {
+  const std::string& path = plan.output;
+  const std::optional<std::string>& nodes = plan.nodes;
   Destination output, nodesOutput;
   std::string message;
-  if (!output.open(path, request.compression, message) ||
-      (nodes && !nodesOutput.open(*nodes, request.nodesCompression, message)))
+  if (!output.open(path, plan.outputCompression, message) ||
+      (nodes && !nodesOutput.open(*nodes, plan.nodesCompression, message)))
     raiseOSError(message);
   PythonErrors errors;
   InterruptibleSink graphSink(output.sink(), errors);
   std::optional<InterruptibleSink> nodesSink;
-  PipelineSinks sinks;
-  sinks.graph = &graphSink;
-  if (nodes) sinks.nodes = &nodesSink.emplace(nodesOutput.sink(), errors);
+  PipelineOutputs outputs;
+  outputs.graph = &graphSink;
+  if (nodes) outputs.nodes = &nodesSink.emplace(nodesOutput.sink(), errors);
   bool ok = false;
   try {
     py::gil_scoped_release release;
-    ok = write(sinks, message) && output.finish(message) && (!nodes || nodesOutput.finish(message));
+    ok = write(outputs, message) && output.finish(message) && (!nodes || nodesOutput.finish(message));
     if (ok) errors.interrupted();
   } catch (const std::bad_alloc&) {
     errors.raiseIfPending();
@@ -540,26 +537,44 @@ void writeFiles(const WriteRequest& request, Write write) {
 
 void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
                     const std::optional<std::string>& nodes, const std::optional<std::string>& compress) {
-  const WriteRequest request = writeRequest(path, formatName, nodes, compress, false);
+  const Plan plan = writePlan(path, formatName, nodes, compress, false);
   const TwoPartGraph& graph = *result.graph;
-  if (request.format == Format::SVG && graph.nodeCount() > SVG_NODE_LIMIT)
-    throw py::value_error("the graph has " + std::to_string(graph.nodeCount()) +
-                          " nodes; an SVG drawing is made for at most " + std::to_string(SVG_NODE_LIMIT) +
-                          " to stay readable, so nothing was written; choose another format (graphml, gexf, json, "
-                          "dot, csv)");
-  writeFiles(request, [&](const PipelineSinks& sinks, std::string& message) {
-    return writeTwoPartGraph(request.format, graph, sinks, message);
+  std::string message;
+  if (!withinNodeLimit(plan.format, graph.nodeCount(), message)) throw py::value_error(message);
+  writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& failure) {
+    return writeTwoPartGraph(plan.format, plan.style, graph, outputs, failure);
   });
 }
 
 void writeProjectionFile(const ProjectionResult& result, const std::string& path,
                          const std::optional<std::string>& formatName, const std::optional<std::string>& nodes,
                          const std::optional<std::string>& compress) {
-  const WriteRequest request = writeRequest(path, formatName, nodes, compress, true);
-  writeFiles(request, [&](const PipelineSinks& sinks, std::string& message) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, true);
+  writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(request.format, *result.source, result.request, sinks, summary, message);
+    return writeProjection(plan.format, *result.source, result.request, outputs, summary, message);
   });
+}
+
+// The names of every closed set's members, for the Python half's checks and texts.
+py::dict choiceTables() {
+  py::dict tables;
+  tables["formats"] = choiceNames(formatTable());
+  tables["codecs"] = choiceNames(compressionTable());
+  tables["weights"] = choiceNames(projectionWeightTable());
+  tables["edge_policies"] = choiceNames(edgePolicyTable());
+  tables["aggregates"] = choiceNames(aggregateTable());
+  tables["node_rules"] = choiceNames(nodeRuleTable());
+  tables["column_types"] = choiceNames(columnTypeTable());
+  tables["parts"] = partChoices();
+  std::vector<std::string> nodeLists, projections;
+  for (const FormatInfo& row : formatTable()) {
+    if (row.nodeList) nodeLists.emplace_back(row.name);
+    if (row.noProjection == nullptr) projections.emplace_back(row.name);
+  }
+  tables["node_list_formats"] = nodeLists;
+  tables["projection_formats"] = projections;
+  return tables;
 }
 
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
@@ -569,7 +584,8 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   result->source = graph.graph;
   result->request.part = part;
   if (!parseProjectionWeight(weight, result->request.weight))
-    throw py::value_error("weight takes count, newman or jaccard (got \"" + weight + "\")");
+    throw py::value_error("weight takes " + listed(choiceNames(projectionWeightTable()), " or ") + " (got \"" + weight +
+                          "\")");
   if (minWeight && std::isnan(*minWeight)) throw py::value_error("min_weight is a number, not nan");
   result->request.minWeight = minWeight;
   PythonErrors errors;
@@ -623,6 +639,7 @@ PYBIND11_MODULE(_dyadform, m) {
   m.doc() = "The compiled half of dyadform: the command's pipeline in process. Use the dyadform package.";
   m.attr("__version__") = DYADFORM_VERSION;
   m.attr("SVG_NODE_LIMIT") = SVG_NODE_LIMIT;
+  m.attr("choices") = choiceTables();
 
   py::dict defaults;
   defaults["path"] = py::none();

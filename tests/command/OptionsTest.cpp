@@ -1,6 +1,9 @@
-// The command line: how arguments are read, the usage errors word for word, and the
-// help and the README against the declarations.
+// The command line: how arguments are read, the usage errors word for word (of the
+// parsing and of the plan made of it, as the command runs them), and the help and the
+// README against the declarations.
 #include "app/Options.h"
+
+#include "app/Plan.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@ std::string describe(const Options& o) {
   text("input", o.input);
   text("output", o.output);
   if (o.format) out << " format=" << formatName(*o.format);
+  if (o.compress) out << " compress=" << compressionName(*o.compress);
   text("part1", o.part1);
   text("part2", o.part2);
   text("edge", o.edge);
@@ -87,6 +91,8 @@ TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
             "input=in.csv format=dot delimiter=TAB type=a:string type=b:double"},
            {{"-d", "semicolon", "-f", "Json", "in.csv"}, "input=in.csv format=json delimiter=;"},
            {{"-d", "comma", "in.csv"}, "input=in.csv delimiter=,"},
+           {{"--compress", "gz", "in.csv"}, "input=in.csv compress=gzip"},
+           {{"--compress=none", "--compress", "bzip2", "in.csv"}, "input=in.csv compress=bzip2"},
            {{"-d", "|", "in.csv"}, "input=in.csv delimiter=|"},
            {{"-o", "x.csv", "--nodes", "n.csv", "in.csv"}, "input=in.csv output=x.csv nodes=n.csv"},
            // --help, --version and --list need no input.
@@ -119,7 +125,9 @@ TEST(OptionsTest, FormatFromTheOptionTheExtensionOrGraphML) {
     Options o;
     std::string message;
     ASSERT_TRUE(parseOptions(c.args, o, message)) << message;
-    EXPECT_EQ(outputFormat(o), c.format) << c.args.back();
+    Plan plan;
+    ASSERT_TRUE(planFromOptions(o, plan, message)) << message;
+    EXPECT_EQ(plan.format, c.format) << c.args.back();
   }
 }
 
@@ -127,6 +135,16 @@ struct Refused {
   std::vector<std::string> args;
   std::string message;
 };
+
+// Why the command refuses `args`: its parsing, else its plan; empty when both accept it.
+std::string refusal(const std::vector<std::string>& args) {
+  Options o;
+  std::string message;
+  if (!parseOptions(args, o, message)) return message;
+  Plan plan;
+  if (o.help || o.version || !o.input || planFromOptions(o, plan, message)) return std::string();
+  return message;
+}
 
 TEST(OptionsTest, UsageErrorsWordForWord) {
   const std::string help = "; see dyadform --help";
@@ -227,14 +245,52 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--project", "part1", "-o", "p.svg"},
             "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
             "pajek or mtx"},
+           // A codec asked for that the name's extension contradicts.
+           {{"a.csv", "--compress", "gzip", "-o", "x.csv.zst"},
+            "--compress gzip and the name \"x.csv.zst\" disagree (.zst is zstd); name the file x.csv.gz, or leave "
+            "--compress out to compress by the name"},
+           {{"a.csv", "--compress", "none", "-o", "x.CSV.GZ"},
+            "--compress none and the name \"x.CSV.GZ\" disagree (.gz is gzip); name the file x.CSV, or leave "
+            "--compress out to compress by the name"},
+           {{"a.csv", "--compress", "xz", "-f", "csv", "--nodes", "n.csv.bz2"},
+            "--compress xz and the name \"n.csv.bz2\" disagree (.bz2 is bzip2); name the file n.csv.xz, or leave "
+            "--compress out to compress by the name"},
            // The first fault met is the one told.
            {{"--frobnicate", "--part1"}, "unknown option --frobnicate" + help},
            {{"--help", "--frobnicate"}, "unknown option --frobnicate" + help},
        }) {
+    EXPECT_EQ(refusal(c.args), c.message);
+  }
+}
+
+// An output --compress compresses under a name that says a plain format is told of; a
+// name that says the same codec, or nothing of its format, is not.
+TEST(OptionsTest, CompressedUnderAPlainName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {{"a.csv", "--compress", "zstd", "-o", "x.mtx"},
+       {"x.mtx: compressed with zstd (--compress) under a name without .zst, which readers that go by the name "
+        "take for plain mtx; name it x.mtx.zst to say so"}},
+      {{"a.csv", "--compress", "gzip", "-o", "e.csv.gz", "--nodes", "n.csv"},
+       {"n.csv: compressed with gzip (--compress) under a name without .gz, which readers that go by the name "
+        "take for plain csv; name it n.csv.gz to say so"}},
+      {{"a.csv", "--compress", "zstd", "-o", "x.mtx.ZST"}, {}},
+      {{"a.csv", "--compress", "none", "-o", "x.mtx"}, {}},
+      {{"a.csv", "--compress", "gzip", "-f", "csv"}, {}},
+      {{"a.csv", "--compress", "gzip", "-f", "csv", "-o", "/dev/stdout"}, {}},
+      {{"a.csv", "-o", "x.mtx"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
     Options o;
     std::string message;
-    EXPECT_FALSE(parseOptions(c.args, o, message)) << c.message;
-    EXPECT_EQ(message, c.message);
+    ASSERT_TRUE(parseOptions(c.args, o, message)) << message;
+    Plan plan;
+    ASSERT_TRUE(planFromOptions(o, plan, message)) << message;
+    EXPECT_EQ(compressionWarnings(plan), c.warnings);
   }
 }
 

@@ -101,6 +101,19 @@ def test_write_gives_the_commands_bytes(name, command, tmp_path):
         assert written.read_bytes() == f.read()
 
 
+@pytest.mark.parametrize("name", ["out.csv", "out.net", "out.mtx"])
+@pytest.mark.parametrize("projected", [False, True], ids=["two-part", "projected"])
+def test_write_gives_the_commands_node_lists(name, projected, command, tmp_path):
+    """Every format whose node list the command writes has it from write() too."""
+    project = ["--project", "part2"] if projected else []
+    command("-q", SOUTHERN, *project, "-o", str(tmp_path / ("command-" + name)),
+            "--nodes", str(tmp_path / "command-nodes.csv"))
+    graph = dyadform.read_csv(SOUTHERN)
+    (graph.project("event") if projected else graph).write(tmp_path / name, nodes=tmp_path / "nodes.csv")
+    for written in (name, "nodes.csv"):
+        assert (tmp_path / written).read_bytes() == (tmp_path / ("command-" + written)).read_bytes(), written
+
+
 def test_write_of_a_projection_and_a_node_list(command, tmp_path):
     command("-q", SOUTHERN, "--project", "part2", "--weight", "jaccard", "-o", str(tmp_path / "c.csv"),
             "--nodes", str(tmp_path / "c-nodes.csv"))
@@ -135,12 +148,12 @@ WRITES = [
     ("a tsv.gz table read as tab-separated", SOUTHERN_TSV_GZ, [], {}, None, {}, "out.csv", None),
     ("gzip GraphML by the name", None, [], {}, None, {}, "out.graphml.gz", None),
     ("gzip CSV by the name", None, [], {}, None, {}, "out.csv.gz", None),
-    ("a codec named", None, ["--compress", "zstd"], {}, None, dict(compress="zstd"), "out.csv", None),
-    ("no codec, whatever the name", None, ["--compress", "none"], {}, None, dict(compress="none"), "out.json.gz",
+    ("a codec named", None, ["--compress", "zstd"], {}, None, dict(compress="zstd"), "out.csv.zst", None),
+    ("no codec, for a name of none", None, ["--compress", "none"], {}, None, dict(compress="none"), "out.json",
      None),
-    ("a codec by its short name", None, ["--compress", "bz2"], {}, None, dict(compress="bz2"), "out.dot", None),
+    ("a codec by its short name", None, ["--compress", "bz2"], {}, None, dict(compress="bz2"), "out.dot.bz2", None),
     ("a codec for the graph and its node list", None, ["--compress", "xz"], {}, None, dict(compress="xz"),
-     "out.csv", "nodes.csv"),
+     "out.csv.xz", "nodes.csv.xz"),
     ("Pajek with its node list", None, [], {}, None, {}, "out.net", "nodes.csv"),
     ("Matrix Market with its node list, both compressed", None, [], {}, None, {}, "out.mtx.xz", "nodes.csv.gz"),
     ("a format named for the name", None, ["--format", "pajek"], {}, None, dict(format="pajek"), "out.txt",
@@ -177,3 +190,12 @@ def test_write_gives_the_commands_files(text, arguments, options, projected, key
     assert sorted(p.name for p in by_module.iterdir()) == sorted(p.name for p in by_command.iterdir())
     for file in by_command.iterdir():
         assert (by_module / file.name).read_bytes() == file.read_bytes(), file.name
+
+
+def test_write_warns_of_what_the_command_warns_of(command, tmp_path):
+    """A codec given for a name without its extension: written, and said, as the command says it."""
+    said = command(SOUTHERN, "--compress", "gzip", "-o", str(tmp_path / "command.csv"))
+    assert "(--compress) under a name without .gz" in said
+    with pytest.warns(UserWarning, match=r"\(compress=\) under a name without \.gz"):
+        dyadform.read_csv(SOUTHERN).write(tmp_path / "module.csv", compress="gzip")
+    assert (tmp_path / "module.csv").read_bytes() == (tmp_path / "command.csv").read_bytes()

@@ -10,9 +10,14 @@ namespace {
 
 bool isNumeric(ColumnType type) { return type == ColumnType::INTEGER || type == ColumnType::DOUBLE; }
 
-bool needsNumbers(Aggregate aggregate) {
-  return aggregate == Aggregate::SUM || aggregate == Aggregate::MEAN || aggregate == Aggregate::MIN ||
-         aggregate == Aggregate::MAX;
+bool needsNumbers(Aggregate aggregate) { return choiceRow(aggregateTable(), aggregate).numbersOnly; }
+
+// "first, last or list": the aggregates of any column.
+std::string anyColumnAggregates() {
+  std::vector<std::string> names;
+  for (const AggregateInfo& row : aggregateTable())
+    if (!row.numbersOnly) names.emplace_back(row.name);
+  return listed(names, " or ");
 }
 
 // The pair values while they are folded; strings are joined in place before they are
@@ -25,6 +30,9 @@ struct Folded {
   // How many of each pair's records have a value: the others are skipped, and a pair
   // with none has no value.
   Integers valued;
+  // A mean of doubles also keeps its sum in a wider type, which two values near the
+  // largest double do not overflow: used only when the double sum did.
+  std::vector<long double> wideSums;
 };
 
 // The slot of the next pair, holding no value yet.
@@ -40,7 +48,10 @@ void openPair(Folded& values, Aggregate aggregate, ColumnType type) {
       // The exact integer sum of a mean, divided once at the end.
       if (aggregate == Aggregate::MEAN) values.doubles.push_back(0);
       break;
-    case ColumnType::DOUBLE: values.doubles.push_back(0); break;
+    case ColumnType::DOUBLE:
+      values.doubles.push_back(0);
+      if (aggregate == Aggregate::MEAN) values.wideSums.push_back(0);
+      break;
     case ColumnType::BOOLEAN: values.booleans.push_back(0); break;
     case ColumnType::STRING: break;
   }
@@ -75,6 +86,7 @@ void fold(Folded& values, std::size_t i, Aggregate aggregate, const ValueColumn&
   } else if (type == ColumnType::DOUBLE) {
     double v = column.real(edge);
     double& r = values.doubles[i];
+    if (aggregate == Aggregate::MEAN) values.wideSums[i] += v;
     if (first) {
       r = v;
       return;
@@ -96,47 +108,12 @@ void fold(Folded& values, std::size_t i, Aggregate aggregate, const ValueColumn&
 
 }  // namespace
 
-bool parseEdgePolicy(std::string_view name, EdgePolicy& policy) {
-  if (name == "keep") {
-    policy = EdgePolicy::KEEP;
-  } else if (name == "merge") {
-    policy = EdgePolicy::MERGE;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool parseAggregate(std::string_view name, Aggregate& aggregate) {
-  for (Aggregate a : {Aggregate::SUM, Aggregate::MEAN, Aggregate::MIN, Aggregate::MAX, Aggregate::FIRST,
-                      Aggregate::LAST, Aggregate::LIST}) {
-    if (name == aggregateName(a)) {
-      aggregate = a;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char* aggregateName(Aggregate aggregate) {
-  switch (aggregate) {
-    case Aggregate::SUM: return "sum";
-    case Aggregate::MEAN: return "mean";
-    case Aggregate::MIN: return "min";
-    case Aggregate::MAX: return "max";
-    case Aggregate::FIRST: return "first";
-    case Aggregate::LAST: return "last";
-    case Aggregate::LIST: break;
-  }
-  return "list";
-}
-
 Aggregate defaultAggregate(ColumnType valueType) { return isNumeric(valueType) ? Aggregate::SUM : Aggregate::FIRST; }
 
 bool checkAggregate(Aggregate aggregate, ColumnType valueType, const std::string& column, std::string& message) {
   if (!needsNumbers(aggregate) || isNumeric(valueType)) return true;
   message = std::string("--aggregate ") + aggregateName(aggregate) + " needs numbers, but the edge column \"" + column +
-            "\" holds " + columnTypeName(valueType) + " values; use first, last or list";
+            "\" holds " + columnTypeName(valueType) + " values; use " + anyColumnAggregates();
   // Texts may be numbers read as strings (by --type, or one cell that is not a number);
   // true and false never read as numbers.
   if (valueType == ColumnType::STRING) message += ", or read the column as numbers with --type " + column + "=double";
@@ -231,7 +208,10 @@ void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& mer
     for (std::size_t i = 0; i < merged.size(); ++i) {
       if (values.valued[i] == 0) continue;
       double sum = fromIntegers ? double(values.integers[i]) : values.doubles[i];
-      values.doubles[i] = sum / double(values.valued[i]);
+      if (!fromIntegers && std::isinf(sum) && std::isfinite(values.wideSums[i]))
+        values.doubles[i] = double(values.wideSums[i] / static_cast<long double>(values.valued[i]));
+      else
+        values.doubles[i] = sum / double(values.valued[i]);
     }
   }
   merged.counts = ValueColumn("count", std::move(counts));

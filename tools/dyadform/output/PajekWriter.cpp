@@ -1,7 +1,9 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace dyadform {
@@ -13,9 +15,9 @@ namespace {
 // ("*Edges", or "*Arcs" when directed) with the edge's weight: its value when that is a
 // number (none for an edge of no value), else, after merging, the records it stands for,
 // else none (each line is then one record). The part-2 lines wait in memory until every node has come.
-class PajekSink : public FormatSink {
+class PajekWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putBegin() override {
@@ -53,13 +55,17 @@ class PajekSink : public FormatSink {
     out.put(info().directed ? "*Arcs\n" : "*Edges\n");
   }
 
-  void putEdge(std::uint64_t, const EdgeRecord& edge) override {
+  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
     const GraphInfo& graph = info();
+    const ColumnType type = edge.value->type();
+    const bool weighted = !graph.valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE);
+    if (weighted && type == ColumnType::DOUBLE && edge.value->has(edge.valueRow) &&
+        !std::isfinite(edge.value->real(edge.valueRow)))
+      return refuseWeight(e, edge);
     out.putUnsigned(numbers[edge.source]);
     out.put(' ');
     out.putUnsigned(numbers[edge.target]);
-    const ColumnType type = edge.value->type();
-    if (!graph.valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE)) {
+    if (weighted) {
       // An edge of no value has no weight on its line.
       if (!edge.value->has(edge.valueRow)) return out.put('\n');
       out.put(' ');
@@ -71,6 +77,24 @@ class PajekSink : public FormatSink {
     out.put('\n');
   }
 
+  // Pajek's readers take a weight of digits only: igraph refuses inf, nan and any other
+  // spelling of them, and no finite number could stand for them without changing the
+  // value.
+  void refuseWeight(std::uint64_t e, const EdgeRecord& edge) {
+    StringSink text;
+    {
+      OutBuffer value(text, 32);
+      value.putDouble(edge.value->real(edge.valueRow));
+      value.flush();
+    }
+    std::string name = "e" + std::to_string(e);
+    name += edge.label.empty() ? " (" + *edge.sourceText + " -- " + *edge.targetText + ")"
+                               : " (" + std::string(edge.label) + ")";
+    refuse("edge " + name + " has the weight " + text.text +
+           ", which a Pajek file cannot hold (its readers take finite numbers only); write "
+           "GraphML, GEXF or CSV, which keep it");
+  }
+
   // The Pajek number of each node.
   std::vector<std::uint64_t> numbers;
   std::uint64_t placed[2] = {0, 0};
@@ -80,6 +104,6 @@ class PajekSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makePajekSink(OutBuffer& out) { return std::make_unique<PajekSink>(out); }
+std::unique_ptr<FormatWriter> makePajekWriter(OutBuffer& out) { return std::make_unique<PajekWriter>(out); }
 
 }  // namespace dyadform
