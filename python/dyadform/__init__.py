@@ -70,59 +70,33 @@ def plugins():
     return _core.plugins()
 
 
-# ---- Options: the command's long options as keyword arguments, brought to plain types.
+# ---- Options: the command's long options as keyword arguments, handed over as the
+# texts the command line would give them; the command's own readers take them from there.
 
 
-def _delimiter(value):
-    """The delimiter given, or None for the command's default (a tab for a path ending in
-    .tsv, compressed or not, else a comma)."""
-    if value is None:
-        return None
-    names = {"tab": "\t", "\\t": "\t", "comma": ",", "semicolon": ";"}
-    text = names.get(value, value)
-    if not isinstance(text, str) or len(text) != 1 or text in "\"\r\n" or ord(text) >= 0x80:
-        raise ValueError(
-            f'the delimiter "{value}" is not one ASCII character other than a quote or a line break; '
-            "use for example , ; tab"
-        )
-    return text
+def _text(value, keyword):
+    if isinstance(value, str):
+        return value
+    raise ValueError(f"{keyword} takes a text (got {value!r})")
 
 
-def _rules(value, keyword, last_equals):
-    """COLUMN=VALUE rules given as a mapping, one "COLUMN=VALUE" text, or a list of either."""
-    if value is None:
-        return []
-    if isinstance(value, Mapping):
-        items = list(value.items())
-    elif isinstance(value, str):
-        items = [value]
-    else:
-        items = list(value)
-    rules = []
-    for item in items:
-        if isinstance(item, str):
-            at = item.rfind("=") if last_equals else item.find("=")
-            if at <= 0:
-                raise ValueError(f'{keyword} takes COLUMN=VALUE texts or a mapping of columns (got "{item}")')
-            item = (item[:at], item[at + 1 :])
-        column, rule = item
-        if not isinstance(column, str) or not isinstance(rule, str):
-            raise ValueError(f"{keyword} takes texts for the columns and their values (got {item!r})")
-        rules.append((column, rule))
-    return rules
-
-
-def _node_attr(value):
+def _texts(value, keyword):
+    """A repeatable option's texts: one "COLUMN=VALUE" text, a mapping of columns to
+    values, or a sequence of texts or (column, value) pairs."""
     if value is None:
         return []
     if isinstance(value, str):
         return [value]
-    if isinstance(value, Mapping):
-        return [f"{column}={rule}" for column, rule in value.items()]
-    texts = list(value)
-    for text in texts:
-        if not isinstance(text, str):
-            raise ValueError(f"node_attrs takes [part1:|part2:]COLUMN[=RULE] texts (got {text!r})")
+    items = value.items() if isinstance(value, Mapping) else value
+    texts = []
+    for item in items:
+        if isinstance(item, str):
+            texts.append(item)
+            continue
+        pair = tuple(item) if isinstance(item, (tuple, list)) else ()
+        if len(pair) != 2 or not all(isinstance(part, str) for part in pair):
+            raise ValueError(f"{keyword} takes COLUMN=VALUE texts or a mapping of columns to texts (got {item!r})")
+        texts.append(f"{pair[0]}={pair[1]}")
     return texts
 
 
@@ -133,18 +107,22 @@ def _column_name(value, keyword):
 
 
 def _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs):
-    return {
-        "part1": _column_name(part1, "part1"),
-        "part2": _column_name(part2, "part2"),
-        "edge": _column_name(edge, "edge"),
-        "delimiter": _delimiter(delimiter),
-        "type": _rules(types, "types", last_equals=True),
-        "split": _rules(split, "split", last_equals=False),
-        "trim": bool(trim),
-        "edges": edges,
-        "aggregate": aggregate,
-        "node_attr": _node_attr(node_attrs),
-    }
+    """The keywords as (long option name, text) pairs, in the command line's terms."""
+    values = []
+    for name, value in (("part1", part1), ("part2", part2), ("edge", edge)):
+        if _column_name(value, name) is not None:
+            values.append((name, value))
+    if delimiter is not None:
+        values.append(("delimiter", _text(delimiter, "delimiter")))
+    values += [("type", text) for text in _texts(types, "types")]
+    values += [("split", text) for text in _texts(split, "split")]
+    if trim:
+        values.append(("trim", ""))
+    for name, value in (("edges", edges), ("aggregate", aggregate)):
+        if value is not None:
+            values.append((name, _text(value, name)))
+    values += [("node-attr", text) for text in _texts(node_attrs, "node_attrs")]
+    return values
 
 
 def _document(function, text):

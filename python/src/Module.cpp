@@ -272,62 +272,22 @@ py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns)
   return list;
 }
 
-// ---- Plans from the keyword arguments, which the Python half has brought to plain
-// types: strings, lists of strings and of pairs of strings.
+// ---- Plans from the keyword arguments, which the Python half hands over as the
+// command line would give its options: (long name, text) pairs.
 
-template <typename T>
-std::optional<T> optionalItem(const py::dict& options, const char* key) {
-  if (!options.contains(key) || options[key].is_none()) return std::nullopt;
-  return options[key].cast<T>();
-}
+using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
-Plan makePlan(const py::dict& options) {
+// The plan of the options named by `values`, read and checked as the command reads and
+// checks its own, the options named as keywords in messages. `input` names the table's
+// file, whose name gives the delimiter when none is given.
+Plan makePlan(const NamedValues& values, const std::optional<std::string>& input = std::nullopt) {
+  Options options;
+  options.input = input;
+  std::string message;
   Plan plan;
-  plan.part1 = optionalItem<std::string>(options, "part1");
-  plan.part2 = optionalItem<std::string>(options, "part2");
-  plan.edge = optionalItem<std::string>(options, "edge");
-  if (auto delimiter = optionalItem<std::string>(options, "delimiter")) plan.delimiter = (*delimiter)[0];
-  for (const auto& [column, name] : optionalItem<std::vector<std::pair<std::string, std::string>>>(options, "type")
-                                        .value_or(std::vector<std::pair<std::string, std::string>>())) {
-    ColumnType type;
-    if (!parseColumnType(name, type)) {
-      std::string message = "types takes " + listed(choiceNames(columnTypeTable()), " or ") + " for a column (got \"";
-      message.append(name).append("\" for \"").append(column).append("\")");
-      throw py::value_error(message);
-    }
-    plan.types.emplace_back(column, type);
-  }
-  for (const auto& [column, separator] :
-       optionalItem<std::vector<std::pair<std::string, std::string>>>(options, "split")
-           .value_or(std::vector<std::pair<std::string, std::string>>())) {
-    if (column.empty() || separator.empty()) {
-      std::string message = "split takes a column and a non-empty separator (got \"";
-      message.append(column).append("\": \"").append(separator).append("\")");
-      throw py::value_error(message);
-    }
-    plan.splits.push_back(SplitRule{column, separator});
-  }
-  plan.trim = optionalItem<bool>(options, "trim").value_or(false);
-  if (plan.trim && plan.splits.empty())
-    throw py::value_error("trim acts on the values of split cells; give split={COLUMN: SEPARATOR} too");
-  std::string edges = optionalItem<std::string>(options, "edges").value_or("keep");
-  if (!parseEdgePolicy(edges, plan.edges))
-    throw py::value_error("edges takes " + listed(choiceNames(edgePolicyTable()), " or ") + " (got \"" + edges + "\")");
-  if (auto aggregate = optionalItem<std::string>(options, "aggregate")) {
-    Aggregate parsed;
-    if (!parseAggregate(*aggregate, parsed))
-      throw py::value_error("aggregate takes " + listed(choiceNames(aggregateTable()), " or ") + " (got \"" +
-                            *aggregate + "\")");
-    if (plan.edges != EdgePolicy::MERGE) throw py::value_error("aggregate goes with edges=\"merge\"");
-    plan.aggregate = parsed;
-  }
-  for (const std::string& text :
-       optionalItem<std::vector<std::string>>(options, "node_attr").value_or(std::vector<std::string>())) {
-    NodeAttributeRule rule;
-    std::string message;
-    if (!parseNodeAttributeRule(text, rule, message)) throw py::value_error(withKeywords(message));
-    plan.nodeAttributes.push_back(rule);
-  }
+  if (!readOptions(values, options, message, keywordSpelling()) ||
+      !planFromOptions(options, plan, message, keywordSpelling()))
+    throw py::value_error(withKeywords(message));
   return plan;
 }
 
@@ -367,7 +327,7 @@ class EdgeCollector : public ProjectedEdgeVisitor {
 
 // Runs the plan on the CSV `source` or, when it is null, on the columns of `columns`.
 GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* columns, PythonErrors& errors,
-                    const std::string& sourceName, bool memory) {
+                         const std::string& sourceName, bool memory) {
   requirePlugin();
   auto graph = std::make_shared<TwoPartGraph>();
   PipelineOutputs outputs;
@@ -428,19 +388,12 @@ std::string sourceNameOf(const py::object& file) {
   return "<file>";
 }
 
-GraphResult readCsvSource(const py::object& source, const py::dict& options) {
-  Plan plan = makePlan(options);
+GraphResult readCsvSource(const py::object& source, const NamedValues& options) {
   PythonErrors errors;
   if (py::isinstance<py::str>(source)) {
     const std::string path = source.cast<std::string>();
+    const Plan plan = makePlan(options, path);
     std::string message;
-    if (!options.contains("delimiter") || options["delimiter"].is_none()) {
-      // The command's default for the file's name.
-      Options named;
-      named.input = path;
-      Plan defaults;
-      if (planFromOptions(named, defaults, message)) plan.delimiter = defaults.delimiter;
-    }
     std::unique_ptr<ByteSource> text;
     {
       // Opening a FIFO waits for its writer, and the first bytes of a pipe may be long to
@@ -453,6 +406,7 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
     if (!text) raiseOSError(message);
     return runInProcess(plan, text.get(), nullptr, errors, text->name(), false);
   }
+  const Plan plan = makePlan(options);
   PythonFileSource file(source, sourceNameOf(source), errors);
   return runInProcess(plan, &file, nullptr, errors, file.name(), false);
 }
@@ -460,9 +414,8 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
 // `nullable`: the columns whose values are objects only because some are missing (a
 // pandas nullable column), with the type of their other values.
 GraphResult readColumns(const std::vector<std::string>& names, const std::vector<py::array>& columns,
-                        const std::string& sourceName, const py::dict& options,
-                        const std::vector<std::pair<std::string, std::string>>& nullable) {
-  Plan plan = makePlan(options);
+                        const std::string& sourceName, const NamedValues& options, const NamedValues& nullable) {
+  const Plan plan = makePlan(options);
   std::optional<ColumnTable> table;
   try {
     table.emplace(names, columns, nullable, plan, sourceName);
@@ -479,22 +432,16 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
 // --compress (and --project for a projection): the plan of the same formats, codecs and
 // rules between them, its messages naming the keywords.
 Plan writePlan(const std::string& path, const std::optional<std::string>& formatName,
-               const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
-               bool projection) {
+               const std::optional<std::string>& nodes, const std::optional<std::string>& compress, bool projection) {
   Format named;
   if (formatName && !parseFormat(*formatName, named))
     throw py::value_error("format takes " + formatNames() + " (got \"" + *formatName + "\")");
-  std::vector<std::pair<std::string, std::string>> values{{"output", path}};
+  NamedValues values{{"output", path}};
   if (formatName) values.emplace_back("format", *formatName);
   if (nodes) values.emplace_back("nodes", *nodes);
   if (compress) values.emplace_back("compress", *compress);
   if (projection) values.emplace_back("project", partChoices().front());
-  Options options;
-  std::string message;
-  Plan plan;
-  if (!readOptions(values, options, message, keywordSpelling()) ||
-      !planFromOptions(options, plan, message, keywordSpelling()))
-    throw py::value_error(message);
+  const Plan plan = makePlan(values);
   // What the command warns of, a Python warning.
   for (const std::string& warning : compressionWarnings(plan))
     if (PyErr_WarnEx(PyExc_UserWarning, withKeywords(warning).c_str(), 2) != 0) throw py::error_already_set();
@@ -727,7 +674,7 @@ PYBIND11_MODULE(_dyadform, m) {
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
-        py::arg("nullable") = std::vector<std::pair<std::string, std::string>>(),
+        py::arg("nullable") = NamedValues(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
   m.def(
       "plugins",

@@ -46,8 +46,8 @@ bool readAs(const Texts& cells, ColumnType type, bool lenient, bool missingAllow
   switch (type) {
     case ColumnType::INTEGER: {
       Integers v;
-      bool ok = readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, missingAllowed, v, present,
-                                       refused);
+      bool ok =
+          readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, missingAllowed, v, present, refused);
       values = std::move(v);
       return ok;
     }
@@ -110,7 +110,8 @@ bool typeColumn(const Texts& cells, std::optional<ColumnType> forced, bool empty
 std::string refusedCellMessage(const std::string& source, SourcePosition place, std::string_view cell, ColumnType type,
                                std::string_view column) {
   return positionPrefix(source, place) + "\"" + visible(cell) + "\" does not read as " + columnTypeName(type) +
-         ", the type of column \"" + visible(column) + "\"; correct the cell or give the column another type with --type";
+         ", the type of column \"" + visible(column) +
+         "\"; correct the cell or give the column another type with --type";
 }
 
 ColumnType inferredType(const Texts& cells) {
