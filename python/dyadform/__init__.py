@@ -717,8 +717,9 @@ class TwoPartGraph:
         format: the format's name; default: from the path's extension.
         nodes: with the {_listed("node_list_formats")} formats, a second file for the node list
             (compressed by its name as well). The two files appear together, or neither.
-        compress: the codec of both files whatever their names, as the command's
-            --compress: {_listed("codecs")}.
+        compress: the codec of both files, as the command's --compress: {_listed("codecs")};
+            a name ending in another codec's extension is refused, and a UserWarning
+            says so of a compressed file whose name ends in none.
 
         The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
         KeyboardInterrupt) stops the write between two blocks and removes the unfinished
