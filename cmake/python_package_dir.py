@@ -29,7 +29,7 @@ def package_dir(prefix):
     if os.path.realpath(prefix) == os.path.realpath(site.getuserbase()):
         scheme = sysconfig.get_preferred_scheme("user")
         return within(sysconfig.get_path("platlib", scheme, vars={"userbase": prefix}), prefix)
-    read = [relative for relative in map(lambda d: within(d, prefix), site.getsitepackages()) if relative]
+    read = [relative for relative in (within(d, prefix) for d in site.getsitepackages()) if relative]
     if read:
         return min(read, key=lambda relative: relative.count(os.sep))
     return within(sysconfig.get_path("platlib", "posix_prefix", vars={"base": prefix, "platbase": prefix}), prefix)
