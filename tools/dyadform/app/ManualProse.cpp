@@ -64,10 +64,14 @@ Nodes are numbered n0, n1, ... in the order their texts are first met, row by ro
 row's part-1 text before its part-2 text; edges e0, e1, ... in the order of the records.
 .PP
 .I Types.
-A column is integer, double or boolean when every cell reads as one (a number with
-leading zeros, such as a postal code, stays text), and string otherwise;
+A column is integer, double or boolean when every cell that is not empty reads as one (a
+number with leading zeros, such as a postal code, stays text), and string otherwise (a
+column of empty cells alone too);
 .B --type
 sets it.
+An empty cell of such a typed column is a missing value: its element has no value in the
+output, and merging and node attributes skip it.
+An empty cell of a part column is no missing value but the empty text.
 .PP
 With
 .BR --project ,
