@@ -555,20 +555,28 @@ def slow_table(work):
 def test_signal_leaves_no_temporary(command, scratch, name):
     import signal
     import time
-    source = slow_table(scratch)
+    with open(slow_table(scratch), "rb") as f:
+        table = f.read()
     outdir = os.path.join(scratch, "out")
     os.mkdir(outdir)
     target = write(os.path.join(outdir, "result.graphml"), OLD_OUTPUT)
-    proc = subprocess.Popen([command.path, "-q", "-o", target, source], stdin=subprocess.DEVNULL,
+    proc = subprocess.Popen([command.path, "-q", "-o", target, "-"], stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    # Sent once the temporary exists, while the table is being read or converted.
-    deadline = time.monotonic() + 30
+    # Half the table, the rest held back: the run is reading, however fast the machine,
+    # when the signal comes once the temporary exists.
+    proc.stdin.write(table[:len(table) // 2])
+    proc.stdin.flush()
+    deadline = time.monotonic() + 60
     while len(os.listdir(outdir)) < 2 and proc.poll() is None and time.monotonic() < deadline:
         time.sleep(0.005)
-    if proc.poll() is not None:
-        pytest.skip("the run ended before the signal could be sent")
+    assert len(os.listdir(outdir)) == 2, listing(outdir)
     proc.send_signal(getattr(signal, name))
-    proc.communicate(timeout=60)
+    try:
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    proc.wait(timeout=60)
+    proc.stderr.close()
     assert proc.returncode == -getattr(signal, name), f"exit {proc.returncode}"
     assert listing(outdir) == ["result.graphml"], f"left behind: {listing(outdir)}"
     with open(target, "rb") as f:
@@ -680,15 +688,12 @@ def test_long_column_list_is_cut(command, scratch):
 # A table that changes while it is read is refused.
 
 def test_input_changed_during_the_run(command, scratch):
-    import threading
-    import time
     source = slow_table(scratch)
-    out = os.path.join(scratch, "out.graphml")
-    proc = subprocess.Popen([command.path, "-q", "-o", out, source], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    time.sleep(0.05)
-    if proc.poll() is not None:
-        pytest.skip("the run ended before the table could be changed")
+    # Written to a pipe that is not read yet: the run is held in its writing, after the
+    # table was read and before it is looked at again, however fast the machine.
+    proc = subprocess.Popen([command.path, "-q", source], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    assert proc.stdout.read(1) == b"<"
     with open(source, "ab") as f:
         f.write(b"late,row,1\n")
     _, err = proc.communicate(timeout=120)

@@ -252,12 +252,11 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
     if (*options.input == "-" && ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))
       size = std::uint64_t(status.st_size);
     file = std::make_unique<CountingSource>(std::move(file), progress);
-    progress.input(size, "");
   }
   Compression compression = Compression::NONE;
   std::unique_ptr<ByteSource> source = decompressing(std::move(file), message, &compression);
   if (!source) return failClear(EXIT_BAD_INPUT, message);
-  if (compression != Compression::NONE) progress.input(size, compressionName(compression));
+  progress.input(size, compression == Compression::NONE ? "" : compressionName(compression));
   if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
   state.projecting = options.projectPart.has_value();
 

@@ -33,7 +33,7 @@ class TerminalProgress {
 
   bool enabled() const { return on; }
   // The input's size on disk, when it is known beforehand (a file), and its codec's name
-  // (empty for plain text), for the reading line.
+  // (empty for plain text), for the reading line; nothing of the reading is drawn before.
   void input(std::optional<std::uint64_t> size, std::string codec);
   // `bytes` of the input read so far.
   void reading(std::uint64_t bytes);
@@ -57,6 +57,7 @@ class TerminalProgress {
   bool readingStarted = false;
   std::optional<std::uint64_t> inputSize;
   std::string inputCodec;
+  bool inputDescribed = false;
 };
 
 // Counts the bytes read from the source below for the progress line.
