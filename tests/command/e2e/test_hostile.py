@@ -626,6 +626,47 @@ def test_plugin_folder_with_a_fifo_and_junk(command, scratch):
     assert code == 0 and err == "", err
 
 
+def test_many_broken_plugins_are_counted_past_the_first(command, scratch):
+    folder = os.path.join(scratch, "plugins")
+    os.mkdir(folder)
+    for k in range(300):
+        write(os.path.join(folder, f"libjunk{k:03d}.so"), b"not a library\n")
+    source = small_table(scratch)
+    code, _, err = run(command, ["--plugins", folder, "-o", os.path.join(scratch, "out.graphml"), source])
+    assert code == 0, err
+    named = [line for line in err.splitlines() if "libjunk" in line]
+    assert len(named) == 20 and "libjunk000.so" in named[0] and "libjunk019.so" in named[-1], named
+    assert "... and 280 more libraries that did not load" in err, err
+    # The warning's heading, the twenty, the count and the summary.
+    assert len(err.splitlines()) == 23, err
+
+
+# A crafted name cannot print a line that seems the command's own: every line break a
+# message quotes is shown as \n.
+FORGED = "\ndyadform: 3 rows read; written to forged.graphml (graphml)"
+
+
+@pytest.mark.parametrize("args, lines", [
+    (["@DIR@/missing" + FORGED + ".csv"], 1),
+    (["--plugins", "@DIR@/no-folder" + FORGED, "@TABLE@"], 1),
+    (["--plugins", "@DIR@/plugins" + FORGED, "@TABLE@", "-o", "@DIR@/o.graphml"], 3),
+    (["-d", "\n", "@TABLE@"], 1),
+    (["-f", "csv" + FORGED, "@TABLE@"], 1),
+    (["--part1", "p" + FORGED, "@TABLE@"], 1),
+    (["@TABLE@", "-o", "@DIR@/o" + FORGED], 1),
+], ids=["input", "plugins-missing", "plugins-failing", "delimiter", "format", "column", "output"])
+def test_a_line_break_in_a_quoted_name_is_shown_escaped(command, scratch, args, lines):
+    source = small_table(scratch)
+    plugins = os.path.join(scratch, "plugins" + FORGED)
+    os.mkdir(plugins)
+    write(os.path.join(plugins, "libjunk.so"), b"not a library\n")
+    args = [a.replace("@DIR@", scratch).replace("@TABLE@", source) for a in args]
+    _, _, err = run(command, args)
+    assert len(err.splitlines()) == lines, err
+    assert not any(line.startswith("dyadform: 3 rows read") for line in err.splitlines()), err
+    assert "\\n" in err, err
+
+
 def test_plugin_met_twice_warns_under_quiet_rule(command, scratch):
     plugin = os.path.join(os.path.dirname(os.path.dirname(command.path)), "lib", "marvola", "plugins",
                           "libdyadform-4.8.0.so")

@@ -37,13 +37,25 @@ namespace dyadform {
 namespace {
 
 // Every message passes here or through warn(): whatever of the user's bytes it quotes
-// reaches the terminal in a visible form.
+// reaches the terminal in a visible form, a line break too, so that a file name, a
+// folder or a value holding one cannot print a line that seems the command's own.
 int fail(int status, const std::string& message) {
-  std::cerr << "dyadform: " << visibleLines(message) << std::endl;
+  std::cerr << "dyadform: " << visible(message) << std::endl;
   return status;
 }
 
 void warn(bool quiet, const std::string& message) {
+  if (!quiet) std::cerr << "dyadform: warning: " << visible(message) << std::endl;
+}
+
+// A message of several lines, each of whose parts was made visible where it was quoted
+// (the failures loadPlugins lists): its own line breaks are kept.
+int failLines(int status, const std::string& message) {
+  std::cerr << "dyadform: " << visibleLines(message) << std::endl;
+  return status;
+}
+
+void warnLines(bool quiet, const std::string& message) {
   if (!quiet) std::cerr << "dyadform: warning: " << visibleLines(message) << std::endl;
 }
 
@@ -205,8 +217,8 @@ bool loadThePlugins(const Options& options, int& status) {
   }
   if (!mvl::PluginLister::pluginExists("Dyadform")) {
     std::string looked;
-    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
-    status = fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
+    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + visible(directory);
+    status = failLines(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
                                       (looked.empty() ? std::string("no existing directory") : looked) +
                                       "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
                                       "--plugins DIR" +
@@ -215,7 +227,7 @@ bool loadThePlugins(const Options& options, int& status) {
   }
   if (!loadErrors.empty()) {
     if (loadErrors.back() == '\n') loadErrors.pop_back();
-    warn(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
+    warnLines(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
   }
   return true;
 }
@@ -319,11 +331,12 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
     if (!commitOutputs(outputs, message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
     if (!options.quiet) {
+      // The line quotes column names and the output's name: made visible as a whole.
       std::cerr << "dyadform: "
-                << summaryLine(
-                       run.summary,
-                       output.file.isStandardOutput() ? std::string("standard output") : visible(output.file.path()),
-                       plan.format, outputCompression(options))
+                << visible(summaryLine(run.summary,
+                                       output.file.isStandardOutput() ? std::string("standard output")
+                                                                      : output.file.path(),
+                                       plan.format, outputCompression(options)))
                 << std::endl;
     }
   }
