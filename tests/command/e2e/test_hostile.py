@@ -197,6 +197,57 @@ def test_input_unreadable(command, scratch):
     refused(command, scratch, ["-q", "-o", "@OUT@", source], user=user, message_has=["secret.csv"])
 
 
+# Files that are no table are named for what they are, with a step that works.
+
+def zip_of(name, data):
+    import io
+    import zipfile
+    packed = io.BytesIO()
+    with zipfile.ZipFile(packed, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(name, data)
+    return packed.getvalue()
+
+
+TABLE_TEXT = "p,q,w\nAnna,E1,1\nBéla,E2,2\n"
+# A fixed pattern of bytes of no known kind, most of them control characters.
+NOISE = bytes((k * 37 + 11) % 256 for k in range(4096))
+
+NOT_TABLES = [
+    ("program", None, "an ELF program or shared library, not a CSV table", None),
+    ("zip", zip_of("t.csv", TABLE_TEXT), "a zip archive", ["unzip", "-p", "@IN@", "t.csv"]),
+    ("utf16", TABLE_TEXT.encode("utf-16"), "UTF-16 text (little-endian)",
+     ["iconv", "-f", "UTF-16", "-t", "UTF-8", "@IN@"]),
+    ("utf16be-unmarked", TABLE_TEXT.encode("utf-16-be"), "UTF-16 text (big-endian, without a byte-order mark)",
+     ["iconv", "-f", "UTF-16BE", "-t", "UTF-8", "@IN@"]),
+    ("lz4", b"\x04\x22\x4d\x18\x64\x40\xa7" + NOISE, "compressed with lz4, which this command does not read", None),
+    ("pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n" + NOISE, "a PDF document", None),
+    ("noise", NOISE, "binary data, not a text table", None),
+]
+
+
+@pytest.mark.parametrize("data, what, step", [case[1:] for case in NOT_TABLES], ids=[case[0] for case in NOT_TABLES])
+def test_a_file_that_is_no_table_is_named(command, scratch, data, what, step):
+    source = command.path if data is None else write(os.path.join(scratch, "input.csv"), data)
+    code, _, err = run(command, ["-q", "-o", os.path.join(scratch, "out.graphml"), source])
+    assert code == 1 and f": this is {what}" in err, err
+    assert "latin1" not in err, err
+    assert len(err.splitlines()) == 1, err
+    if step is not None:
+        # The step offered gives a table the command reads.
+        if shutil.which(step[0]) is None:
+            pytest.skip(f"{step[0]} is not installed")
+        converted = subprocess.run([a.replace("@IN@", source) for a in step], capture_output=True, check=True).stdout
+        result = command.convert(["-q", "-", "-f", "csv"], stdin=converted)
+        assert b"Anna,E1" in result.stdout and "Béla,E2".encode() in result.stdout
+
+
+def test_a_table_whose_header_starts_like_a_sign_is_read(command, scratch):
+    # "PAR1" and "%PDF-" are signs only once the input fails as text.
+    for header in (b"PAR1,b\n", b"%PDF-x,b\n"):
+        source = write(os.path.join(scratch, "t.csv"), header + b"x,y\n")
+        command.convert(["-q", source, "-f", "csv"])
+
+
 def small_table(work):
     return write(os.path.join(work, "table.csv"), b"p,q,w\na,b,1\nc,d,2\n")
 
