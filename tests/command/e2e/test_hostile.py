@@ -792,3 +792,51 @@ def test_input_changed_during_the_run(command, scratch):
     err = err.decode(errors="replace")
     assert proc.returncode == 1 and "the file changed while it was read" in err, err
     assert listing(scratch) == ["big.csv"], listing(scratch)
+
+
+def test_input_truncated_while_it_is_read(command, scratch):
+    import pty
+    import termios
+    import time
+    source = slow_table(scratch)
+    size = os.path.getsize(source)
+    # Standard error is a terminal whose output is stopped: the run's first progress draw,
+    # made as soon as the reader has its first block of 4 MiB, waits there until the table
+    # is cut, however fast the machine.
+    master, slave = pty.openpty()
+    termios.tcflow(slave, termios.TCOOFF)
+    proc = subprocess.Popen([command.path, "-o", os.path.join(scratch, "out.graphml"), source],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave)
+    block = 4 << 20
+    assert size > block + 1000
+    deadline = time.monotonic() + 120
+    while proc.poll() is None and time.monotonic() < deadline:
+        with open(f"/proc/{proc.pid}/io") as f:
+            if int(dict(line.split(": ") for line in f.read().splitlines())["rchar"]) >= block:
+                break
+        time.sleep(0.005)
+    assert proc.poll() is None
+    # Cut in the middle of a row past the first block: after the first cell of a row.
+    with open(source, "rb") as f:
+        f.seek(block + 1000)
+        rest = f.read(200)
+    cut = block + 1000 + rest.index(b"\n") + 1
+    cut += rest[cut - block - 1000:].index(b",") + 1
+    os.truncate(source, cut)
+    termios.tcflow(slave, termios.TCOON)
+    os.close(slave)
+    seen = b""
+    while True:
+        try:
+            piece = os.read(master, 65536)
+        except OSError:
+            break
+        if not piece:
+            break
+        seen += piece
+    os.close(master)
+    assert proc.wait(timeout=120) == 1
+    text = seen.decode(errors="replace")
+    assert f"the file changed while it was read (it shrank from {size:,} to {cut:,} bytes)" in text, text
+    assert "cells but the header has" not in text, text
+    assert listing(scratch) == ["big.csv"], listing(scratch)

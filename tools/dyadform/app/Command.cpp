@@ -79,6 +79,22 @@ bool sameInput(const InputState& before, const InputState& after) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// "t.csv: the file changed while it was read (it shrank from 5,000,000 to 1,000 bytes)...".
+std::string changedWhileRead(const std::string& path, const InputState& before, const InputState& after) {
+  std::string how;
+  if (!after.regular) {
+    how = " (it is gone, or no longer a regular file)";
+  } else if (after.status.st_dev != before.status.st_dev || after.status.st_ino != before.status.st_ino) {
+    how = " (it was replaced by another file)";
+  } else if (after.status.st_size != before.status.st_size) {
+    how = std::string(" (it ") + (after.status.st_size < before.status.st_size ? "shrank" : "grew") + " from " +
+          groupedCount(std::size_t(before.status.st_size)) + " to " + groupedCount(std::size_t(after.status.st_size)) +
+          " bytes)";
+  }
+  return path + ": the file changed while it was read" + how +
+         "; nothing was written. Run again once whatever writes it has finished";
+}
+
 // The most memory the run held at once, or 0 when the system does not tell.
 std::uint64_t peakMemory() {
   struct rusage usage {};
@@ -298,6 +314,11 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
     if (options.nodesFile) sinks.nodes = &nodesOutput.sink();
   }
   PipelineResult run = runPipeline(plan, *source, sinks, hooks);
+  // A table that grew, shrank or was replaced while it was read may have been read cut
+  // or mixed: what was made of it is not written, and a row cut by a truncation is the
+  // file's change, not a fault of the row.
+  if (input.regular && !sameInput(input, inputState(*options.input)))
+    return failClear(EXIT_BAD_INPUT, changedWhileRead(*options.input, input, inputState(*options.input)));
   if (!run.ok) {
     // Damage in a compressed stream often shows first as a malformed row, its check
     // failing only at the member's end: the rest is decoded, and a failure there is
@@ -312,13 +333,6 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
       if (n < 0) return failClear(EXIT_BAD_INPUT, source->name() + ": " + source->readFailure(error));
     }
     return failClear(EXIT_BAD_INPUT, run.message);
-  }
-  // A table that grew, shrank or was replaced while it was read may have been read cut
-  // or mixed: what was made of it is not written.
-  if (input.regular && !sameInput(input, inputState(*options.input))) {
-    return failClear(EXIT_BAD_INPUT, *options.input +
-                                         ": the file changed while it was read; nothing was written. Run "
-                                         "again once whatever writes it has finished");
   }
   if (options.estimate) {
     progress.clear();
