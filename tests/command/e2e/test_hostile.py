@@ -643,7 +643,9 @@ def test_file_size_limit_fails_with_a_message(command, scratch):
     refused(command, scratch, ["-q", "-o", "@OUT@", source], preexec=limit, message_has=["File too large"])
 
 
-def test_out_of_memory(command, scratch):
+@pytest.mark.parametrize("compressed", [False, True], ids=["plain", "gzip"])
+def test_out_of_memory(command, scratch, compressed):
+    import gzip
     import resource
     limit_bytes = 400 << 20
 
@@ -652,12 +654,26 @@ def test_out_of_memory(command, scratch):
     probe = subprocess.run([command.path, "--version"], preexec_fn=limit, capture_output=True)
     if probe.returncode != 0:
         pytest.skip("the command does not start under an address space limit (a sanitizer build)")
-    # About 50 MB of distinct texts: well past 400 MiB once read, built and run.
-    rows = "".join(f"person-{i:09d}-{'x' * 20},event-{i:09d}-{'y' * 20},{i}\n" for i in range(800000))
-    source = write(os.path.join(scratch, "huge.csv"), ("p,q,w\n" + rows).encode())
+    if not compressed:
+        # About 50 MB of distinct texts: well past 400 MiB once read, built and run.
+        rows = "".join(f"person-{i:09d}-{'x' * 20},event-{i:09d}-{'y' * 20},{i}\n" for i in range(800000))
+        data = ("p,q,w\n" + rows).encode()
+        source = write(os.path.join(scratch, "huge.csv"), data)
+        refused(command, scratch, ["-q", "--format", "csv", "-o", "@OUT@", "--nodes", "@OUT@.nodes.csv", source],
+                preexec=limit,
+                message_has=["out of memory while", "MiB", "smaller table",
+                             re.escape(f"(the table is {round(len(data) / 2**20):,} MiB on disk)")])
+        return
+    # A few hundred KiB on disk, of 150 MiB of text: its size on disk says nothing of the
+    # table ("0 MiB"), and the text read is told.
+    source = write(os.path.join(scratch, "huge.csv.gz"), gzip.compress(b"p,q,w\n" + b"person-x,event-y,1\n" * 8000000))
+    on_disk = os.path.getsize(source)
+    assert on_disk < 1 << 20
     refused(command, scratch, ["-q", "--format", "csv", "-o", "@OUT@", "--nodes", "@OUT@.nodes.csv", source],
             preexec=limit,
-            message_has=["out of memory while", "MiB", "smaller table"])
+            message_has=["out of memory while", "smaller table",
+                         re.escape(f"(the table is {-(-on_disk // 1024):,} KiB on disk, gzip, with "),
+                         re.escape(" MiB of text read)")])
 
 
 # Plugins: only regular files are opened, and libraries that do not load are told.

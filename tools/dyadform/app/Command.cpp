@@ -104,6 +104,12 @@ std::uint64_t peakMemory() {
 
 std::string mebibytes(std::uint64_t bytes) { return groupedCount(std::size_t((bytes + (1 << 19)) >> 20)) + " MiB"; }
 
+// "300 KiB" below a mebibyte, where mebibytes() would say 0.
+std::string sizeText(std::uint64_t bytes) {
+  if (bytes >= (std::uint64_t(1) << 20)) return mebibytes(bytes);
+  return groupedCount(std::size_t((bytes + 1023) >> 10)) + " KiB";
+}
+
 // "1 edge", "2 edges".
 std::string counted(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -150,8 +156,29 @@ struct Destination {
 // What the run was doing last, for the message when memory runs out.
 struct RunState {
   std::string stage = "starting";
+  // The input's size on disk, when it is a file, and its codec.
   std::optional<std::uint64_t> inputBytes;
+  Compression compression = Compression::NONE;
+  // The bytes of text read so far (once decompressed).
+  std::uint64_t textBytes = 0;
   bool projecting = false;
+};
+
+// Counts the bytes of text the reader is handed, for the message when memory runs out.
+class TextCount : public ByteSource {
+ public:
+  TextCount(std::unique_ptr<ByteSource> source, std::uint64_t& count)
+      : ByteSource(source->name()), inner(std::move(source)), total(count) {}
+  long read(char* buffer, std::size_t size, int& error) override {
+    long n = inner->read(buffer, size, error);
+    if (n > 0) total += std::uint64_t(n);
+    return n;
+  }
+  std::string readFailure(int error) const override { return inner->readFailure(error); }
+
+ private:
+  std::unique_ptr<ByteSource> inner;
+  std::uint64_t& total;
 };
 
 int runGuarded(const std::vector<std::string>& arguments, RunState& state);
@@ -170,7 +197,17 @@ int runCommand(const std::vector<std::string>& arguments) {
   // Every output's temporary was removed as the run unwound; the old files are untouched.
   std::uint64_t used = peakMemory();
   std::string message = "out of memory while " + state.stage;
-  if (state.inputBytes) message += " (the table is " + mebibytes(*state.inputBytes) + ")";
+  // What the table is, as far as it is known: a compressed table's size on disk says
+  // little of its text, nor a table's of the records its splitting makes.
+  std::string table;
+  if (state.inputBytes) {
+    table = sizeText(*state.inputBytes) + " on disk";
+    if (state.compression != Compression::NONE) table += std::string(", ") + compressionName(state.compression);
+  }
+  if (state.compression != Compression::NONE || !state.inputBytes) {
+    table += (table.empty() ? "" : ", with ") + sizeText(state.textBytes) + " of text read";
+  }
+  message += " (the table is " + table + ")";
   if (used > 0) message += "; the run had grown to " + mebibytes(used) + " when more was refused";
   message +=
       "; nothing was written. Try a smaller table (split it into parts), or a machine or limit (ulimit -v) "
@@ -286,6 +323,8 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
   if (!source) return failClear(EXIT_BAD_INPUT, message);
   progress.input(size, compression == Compression::NONE ? "" : compressionName(compression));
   if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
+  state.compression = compression;
+  source = std::make_unique<TextCount>(std::move(source), state.textBytes);
   state.projecting = options.projectPart.has_value();
 
   PipelineHooks hooks;
