@@ -62,7 +62,7 @@ TEST(CsvTableTest, TypingTellsAnIntegerOutOfRange) {
     ASSERT_TRUE(readText(std::string("p;q;n\nx;y;") + cell + "\n", table, message, ';')) << message;
     dyadform::Table typed;
     std::vector<std::optional<dyadform::ColumnType>> forced = {std::nullopt, std::nullopt,
-                                                                dyadform::ColumnType::INTEGER};
+                                                               dyadform::ColumnType::INTEGER};
     EXPECT_FALSE(dyadform::typeColumns(table, forced, typed, message));
     EXPECT_EQ(message, std::string("t.csv:2:5: \"") + cell +
                            "\" is out of the range of integer, the type of column \"n\" (32 bits: -2147483648 to "

@@ -171,8 +171,16 @@ TEST(CsvTableTest, AFileThatIsNoTableIsNamedByItsFirstBytes) {
   tar.replace(0, 9, "table.csv");
   tar.replace(257, 6, std::string("ustar\0", 6));
   const std::vector<BadCase> cases = {
-      {"ELF program", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), "t.csv: this is an ELF program"},
-      {"UTF-16 with its mark", std::string("\xff\xfe" "a\0,\0b\0\n\0", 10), "t.csv: this is UTF-16 text (little-endian)"},
+      {"ELF program",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       "t.csv: this is an ELF program"},
+      {"UTF-16 with its mark",
+       std::string("\xff\xfe"
+                   "a\0,\0b\0\n\0",
+                   10),
+       "t.csv: this is UTF-16 text (little-endian)"},
       {"UTF-16 without a mark", std::string("a\0,\0b\0\n\0x\0,\0y\0\n\0", 16),
        "t.csv: this is UTF-16 text (little-endian, without a byte-order mark), not a CSV table; convert it to UTF-8 "
        "first (iconv -f UTF-16LE -t UTF-8 FILE > table.csv)"},

@@ -198,7 +198,7 @@ int runCommand(const std::vector<std::string>& arguments) {
   std::uint64_t used = peakMemory();
   std::string message = "out of memory while " + state.stage;
   // What the table is, as far as it is known: a compressed table's size on disk says
-  // little of its text, nor a table's of the records its splitting makes.
+  // little of its text.
   std::string table;
   if (state.inputBytes) {
     table = sizeText(*state.inputBytes) + " on disk";
@@ -272,10 +272,10 @@ bool loadThePlugins(const Options& options, int& status) {
     std::string looked;
     for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + visible(directory);
     status = failLines(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
-                                      (looked.empty() ? std::string("no existing directory") : looked) +
-                                      "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
-                                      "--plugins DIR" +
-                                      (loadErrors.empty() ? std::string() : "\n" + loadErrors));
+                                           (looked.empty() ? std::string("no existing directory") : looked) +
+                                           "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
+                                           "--plugins DIR" +
+                                           (loadErrors.empty() ? std::string() : "\n" + loadErrors));
     return false;
   }
   if (!loadErrors.empty()) {
@@ -386,10 +386,10 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
     if (!options.quiet) {
       // The line quotes column names and the output's name: made visible as a whole.
       std::cerr << "dyadform: "
-                << visible(summaryLine(run.summary,
-                                       output.file.isStandardOutput() ? std::string("standard output")
-                                                                      : output.file.path(),
-                                       plan.format, outputCompression(options)))
+                << visible(
+                       summaryLine(run.summary,
+                                   output.file.isStandardOutput() ? std::string("standard output") : output.file.path(),
+                                   plan.format, outputCompression(options)))
                 << std::endl;
     }
   }

@@ -39,7 +39,8 @@ class CountingSink : public ByteSink {
 // and the stride doubles, so the sample stays spread over the whole walk.
 class SampledEdges : public ProjectedEdgeSink {
  public:
-  SampledEdges(ProjectionWriter& to, OutBuffer& buffer, CountingSink& bytes) : writer(to), out(buffer), counter(bytes) {}
+  SampledEdges(ProjectionWriter& to, OutBuffer& buffer, CountingSink& bytes)
+      : writer(to), out(buffer), counter(bytes) {}
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override {
     if (seen++ % stride != 0) return;
     out.flush();
@@ -102,9 +103,9 @@ OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& resul
   estimate.edges = sample.seen;
   estimate.sampled = sample.sizes.size();
   const double perEdge = estimate.sampled == 0 ? 0.0 : double(sampledBytes) / double(estimate.sampled);
-  estimate.bytes = head + (counter.bytes - beforeEnd) +
-                   (estimate.sampled == estimate.edges ? sampledBytes
-                                                       : std::uint64_t(perEdge * double(estimate.edges) + 0.5));
+  estimate.bytes =
+      head + (counter.bytes - beforeEnd) +
+      (estimate.sampled == estimate.edges ? sampledBytes : std::uint64_t(perEdge * double(estimate.edges) + 0.5));
   return estimate;
 }
 

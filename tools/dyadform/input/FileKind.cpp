@@ -19,7 +19,10 @@ struct Sign {
 
 // Longer signs first where one starts another (UTF-32 before UTF-16).
 const Sign SIGNS[] = {
-    {0, "\x7f" "ELF", 4, false, "an ELF program or shared library", "name the table's file, not a program"},
+    {0,
+     "\x7f"
+     "ELF",
+     4, false, "an ELF program or shared library", "name the table's file, not a program"},
     {0, "MZ\x90\x00", 4, false, "a Windows program", "name the table's file, not a program"},
     {0, "\xcf\xfa\xed\xfe", 4, false, "a macOS program", "name the table's file, not a program"},
     {0, "\xce\xfa\xed\xfe", 4, false, "a macOS program", "name the table's file, not a program"},
@@ -81,8 +84,9 @@ bool fileKind(const unsigned char* bytes, std::size_t size, bool failedAsText, F
   for (bool bigEndian : {false, true}) {
     if (!utf16WithoutMark(bytes, size, bigEndian)) continue;
     std::string form = bigEndian ? "UTF-16BE" : "UTF-16LE";
-    kind = FileKind{std::string("UTF-16 text (") + (bigEndian ? "big" : "little") + "-endian, without a byte-order mark)",
-                    "convert it to UTF-8 first (iconv -f " + form + " -t UTF-8 FILE > table.csv)"};
+    kind =
+        FileKind{std::string("UTF-16 text (") + (bigEndian ? "big" : "little") + "-endian, without a byte-order mark)",
+                 "convert it to UTF-8 first (iconv -f " + form + " -t UTF-8 FILE > table.csv)"};
     return true;
   }
   return false;
