@@ -209,3 +209,22 @@ def test_a_zstd_window_past_the_default_limit_is_told_and_can_be_allowed(command
     assert allowed.stdout == command.convert(["-q", EXAMPLE, "-f", "csv"]).stdout
     assert subprocess.run(["zstd", "-q", "-d", "-c", "--long=28", str(source)], stdout=subprocess.PIPE,
                           check=True).stdout == plain
+
+
+def test_a_name_that_says_otherwise(command, scratch):
+    # Compressed under a plain name: written, with a warning that -q silences.
+    out = os.path.join(scratch, "x.mtx")
+    told = command.convert([EXAMPLE, "--compress", "zstd", "-o", out])
+    assert told.stderr.decode().startswith(
+        f"dyadform: warning: {out}: compressed with zstd (--compress) under a name without .zst, which readers "
+        f"that go by the name take for plain mtx; name it {out}.zst to say so\n")
+    assert read_bytes(out).startswith(b"\x28\xb5\x2f\xfd")
+    assert command.convert(["-q", EXAMPLE, "--compress", "zstd", "-o", out]).stderr == b""
+    # Under another codec's name: refused before anything is written.
+    other = os.path.join(scratch, "x.mtx.gz")
+    refused = command.run([EXAMPLE, "--compress", "zstd", "-o", other])
+    assert refused.returncode == 2
+    assert refused.stderr.decode() == (
+        f'dyadform: --compress zstd and the name "{other}" disagree (.gz is gzip); name the file '
+        f"{os.path.join(scratch, 'x.mtx.zst')}, or leave --compress out to compress by the name\n")
+    assert os.listdir(scratch) == ["x.mtx"]

@@ -92,9 +92,10 @@ void TerminalProgress::silence() {
 void TerminalProgress::draw(const std::string& text, bool force) {
   if (!on) return;
   auto now = std::chrono::steady_clock::now();
-  // A step that begins is shown at once, unless the line changed just now: ten
-  // redraws a second at most, whatever asks.
-  if (now - last < std::chrono::milliseconds(force ? 50 : 100)) return;
+  // A step that begins is shown at once, so that each step is seen however fast the
+  // one before went (a handful of draws a run); within a step, ten redraws a second at
+  // most.
+  if (!force && now - last < std::chrono::milliseconds(100)) return;
   last = now;
   std::string line = "dyadform: " + text;
   // A line longer than the terminal would wrap, and the next redraw would start on the

@@ -3,7 +3,8 @@
 // of the compressed bytes for a compressed table) with the rate and the time left, the
 // share of the table's rows the plugin's run has turned into edges, and the share of
 // nodes and edges written. Nothing is shown unless standard error is a terminal; the
-// line is redrawn at most ten times a second and wiped before anything else is printed.
+// line is drawn when each step begins and redrawn at most ten times a second within a
+// step, cut to the terminal's width, and wiped before anything else is printed.
 //
 // The run is watched through the framework's listeners on the properties the plugin
 // reads and writes: they count what it does and change nothing of it.
@@ -47,7 +48,8 @@ class TerminalProgress {
   void clear();
 
  private:
-  // Draws `text` unless the last draw was less than a tenth of a second ago (or `force`).
+  // Draws `text` unless the last draw was less than a tenth of a second ago and not
+  // `force`d (a step that begins).
   void draw(const std::string& text, bool force = false);
 
   bool on;
