@@ -175,7 +175,10 @@ std::string manualPage(const std::string& version) {
   page +=
       ".SH ENVIRONMENT\n.TP\n.B MARVOLA_PLUGIN_PATH\n"
       "directories (separated by colons) whose plugin libraries are loaded after those of "
-      "lib/marvola/plugins beside the program\n";
+      "lib/marvola/plugins beside the program\n"
+      ".TP\n.B DYADFORM_ZSTD_WINDOW_LOG\n"
+      "a number from 27 to 31: zstd input may use a window of up to 2^N bytes (as zstd --long=N "
+      "writes); by default the limit is libzstd's, 128 MiB\n";
   page += manualFilesExamplesSeeAlso();
   return page;
 }
