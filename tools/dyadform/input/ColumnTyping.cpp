@@ -109,8 +109,16 @@ bool typeColumn(const Texts& cells, std::optional<ColumnType> forced, bool empty
 
 std::string refusedCellMessage(const std::string& source, SourcePosition place, std::string_view cell, ColumnType type,
                                std::string_view column) {
-  return positionPrefix(source, place) + "\"" + visible(cell) + "\" does not read as " + columnTypeName(type) +
-         ", the type of column \"" + visible(column) +
+  const std::string refused = positionPrefix(source, place) + "\"" + visible(cell) + "\"";
+  if (type == ColumnType::INTEGER && integerOutOfRange(cell)) {
+    // The framework's integers are 32-bit; its doubles hold every whole number up to
+    // 2^53 exactly, and a string keeps any number of digits as written.
+    return refused + " is out of the range of integer, the type of column \"" + visible(column) +
+           "\" (32 bits: -2147483648 to 2147483647); read the column with --type \"" + visible(column) +
+           "=double\" (whole numbers exact up to 9007199254740992) or --type \"" + visible(column) +
+           "=string\" (the digits kept as written)";
+  }
+  return refused + " does not read as " + columnTypeName(type) + ", the type of column \"" + visible(column) +
          "\"; correct the cell or give the column another type with --type";
 }
 
