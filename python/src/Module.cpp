@@ -279,15 +279,16 @@ using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
 // The plan of the options named by `values`, read and checked as the command reads and
 // checks its own, the options named as keywords in messages. `input` names the table's
-// file, whose name gives the delimiter when none is given.
+// file, whose name gives the delimiter when none is given. (The table is not the
+// command's input: no output of the module's is checked against it.)
 Plan makePlan(const NamedValues& values, const std::optional<std::string>& input = std::nullopt) {
   Options options;
-  options.input = input;
   std::string message;
   Plan plan;
   if (!readOptions(values, options, message, keywordSpelling()) ||
       !planFromOptions(options, plan, message, keywordSpelling()))
     throw py::value_error(withKeywords(message));
+  if (input && !options.delimiter) plan.delimiter = defaultDelimiter(*input);
   return plan;
 }
 
