@@ -3,8 +3,10 @@
 #include "app/Options.h"
 #include "model/Compression.h"
 #include "model/MessageText.h"
+#include "output/OutputFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dyadform {
 
@@ -14,31 +16,41 @@ bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// What a path will name once written: the file it names now, or, for a file not made
-// yet, its directory and its last component.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string name;
-};
-
-bool identify(const std::string& path, FileIdentity& identity) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) == 0) {
-    identity = {status.st_dev, status.st_ino, std::string()};
-    return true;
-  }
-  std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (::stat(directory.c_str(), &status) != 0) return false;
-  identity = {status.st_dev, status.st_ino, slash == std::string::npos ? path : path.substr(slash + 1)};
-  return true;
+bool sameFile(const std::string& a, const std::string& b) {
+  OutputIdentity x, y;
+  return identifyOutput(a, x) && identifyOutput(b, y) && x == y;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  FileIdentity x, y;
-  if (!identify(a, x) || !identify(b, y)) return false;
-  return x.device == y.device && x.inode == y.inode && x.name == y.name;
+// The regular file the table is read from: the one named, or what standard input was
+// opened on for "-". False for a pipe, a terminal or a device, which no output replaces.
+bool inputFile(const std::string& input, struct stat& status) {
+  const int found = input == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(input.c_str(), &status);
+  return found == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether writing `output` would write over the table the run reads.
+bool isTheInput(const std::string& output, const struct stat& input) {
+  OutputIdentity identity;
+  return identifyOutput(output, identity) && identity.isRegularFile && identity.device == input.st_dev &&
+         identity.inode == input.st_ino;
+}
+
+// Refuses, before the table is opened, an output that would replace it: the run would
+// destroy the table it is made from.
+bool outputsSpareTheInput(const Options& options, std::string& message) {
+  struct stat input;
+  if (!options.input || !inputFile(*options.input, input)) return true;
+  const std::string table = *options.input == "-" ? std::string("standard input") : visible(*options.input);
+  const std::string output = options.output.value_or("-");
+  std::string named;
+  if (isTheInput(output, input))
+    named = output == "-" ? std::string("standard output") : "--output " + visible(output);
+  else if (options.nodesFile && isTheInput(*options.nodesFile, input))
+    named = "--nodes " + visible(*options.nodesFile);
+  if (named.empty()) return true;
+  message = named + " is the input table (" + table +
+            ", the same file); writing it would destroy the table: name another file for the output";
+  return false;
 }
 
 std::string columnList(const std::vector<std::string>& names) {
@@ -48,6 +60,7 @@ std::string columnList(const std::vector<std::string>& names) {
 }  // namespace
 
 bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
+  if (!outputsSpareTheInput(options, message)) return false;
   const std::string output = options.output.value_or("-");
   if (options.nodesFile && output != "-" && sameFile(*options.nodesFile, output)) {
     message = "--nodes " + visible(*options.nodesFile) + " and --output " + visible(output) +

@@ -51,9 +51,11 @@ struct Plan {
 
 struct Options;
 
-// The plan of the command line. Refuses, with a message for a usage error, a --nodes
-// file that is the output file under another name (the same device and inode, or the
-// same name in the same directory for files not made yet).
+// The plan of the command line. Refuses, with a message for a usage error and before
+// the table is opened, an output (--output, --nodes or standard output) that is the
+// input table's file under any name, and a --nodes file that is the output file under
+// another name (the same device and inode, or the same name in the same directory for
+// files not made yet, once the links that end either name are followed).
 bool planFromOptions(const Options& options, Plan& plan, std::string& message);
 
 // The columns a plan names, found in a header.
