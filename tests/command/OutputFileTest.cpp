@@ -116,8 +116,9 @@ TEST_F(OutputFileTest, ARegularFileWithoutItsOwnersWriteBitIsKept) {
   std::string message;
   OutputFile refused;
   EXPECT_FALSE(refused.open(path, message));
-  EXPECT_EQ(message, path + ": is read-only (its owner may not write it); make it writable (chmod u+w) or name "
-                            "another file");
+  EXPECT_EQ(message, path +
+                         ": is read-only (its owner may not write it); make it writable (chmod u+w) or name "
+                         "another file");
   // Made read-only while the run worked: the commit refuses it too.
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   OutputFile late;
