@@ -597,22 +597,40 @@ STANDARD_OUTPUT_RUNS = {
 }
 
 
+# How standard output fails, and what the message then says.
+STANDARD_OUTPUT_FAULTS = {
+    "closed": "closed",
+    "full": "No space left on device",
+    # A reader gone from the pipe, for a caller that ignores SIGPIPE (the command then
+    # inherits it ignored); where SIGPIPE is not ignored, it ends the command.
+    "broken-pipe": "Broken pipe",
+}
+
+
 @pytest.mark.parametrize("what", sorted(STANDARD_OUTPUT_RUNS))
-@pytest.mark.parametrize("how", ["closed", "full"])
+@pytest.mark.parametrize("how", sorted(STANDARD_OUTPUT_FAULTS))
 def test_standard_output_that_cannot_be_written(command, scratch, what, how):
     source = small_table(scratch)
     args = [a.replace("@TABLE@", source) for a in STANDARD_OUTPUT_RUNS[what]]
     if how == "closed":
         result = command.run(args, preexec_fn=lambda: os.close(1))
-    else:
+    elif how == "full":
         full = os.path.join(private_devices(scratch), "full")
         with open(full, "wb") as out:
             result = subprocess.run([command.path, *args], stdin=subprocess.DEVNULL, stdout=out,
                                     stderr=subprocess.PIPE)
+    else:
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            result = subprocess.run([command.path, *args], stdin=subprocess.DEVNULL, stdout=writer,
+                                    stderr=subprocess.PIPE, restore_signals=False)
+        finally:
+            os.close(writer)
     err = result.stderr.decode(errors="replace")
     assert result.returncode == 1, f"exit {result.returncode}: {err}"
     assert first_line(err).startswith("dyadform:"), err
-    assert ("closed" if how == "closed" else "No space left on device") in err, err
+    assert STANDARD_OUTPUT_FAULTS[how] in err, err
     assert "written to standard output" not in err, err
 
 
