@@ -203,7 +203,8 @@ def _column(values):
     """One column as an int64, float64, bool or object numpy array."""
     if not isinstance(values, np.ndarray) and hasattr(values, "to_numpy"):
         # pandas: a nullable integer, float or boolean column without missing values is
-        # that type; with missing values its cells are objects, the missing ones empty.
+        # that type; with missing values its cells are objects, the missing ones empty,
+        # and _nullable_type gives the type they are read as.
         numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
         if numpy_dtype is not None and not values.isna().any():
             values = values.to_numpy(dtype=numpy_dtype)
@@ -232,6 +233,24 @@ def _column(values):
     return np.ascontiguousarray(array.astype(object))
 
 
+def _nullable_type(values):
+    """The type of a pandas nullable integer, float or boolean column that has missing
+    values, whose cells then come as objects: "integer" (within the framework's 32 bits,
+    past them it is typed by its texts), "double" or "boolean"; None for any other column."""
+    numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
+    if numpy_dtype is None or not hasattr(values, "isna") or not values.isna().any():
+        return None
+    kind = np.dtype(numpy_dtype).kind
+    if kind == "b":
+        return "boolean"
+    if kind == "f":
+        return "double"
+    present = values.dropna()
+    if kind in "iu" and (present.empty or (present.min() >= -(2**31) and present.max() < 2**31)):
+        return "integer"
+    return None
+
+
 def from_columns(
     columns,
     part1=None,
@@ -252,7 +271,9 @@ def from_columns(
         pandas Series), in the table's column order. Each column is typed by its dtype:
         integers are integer columns (past 32 bits they are typed by their texts, as in
         a CSV), floats double columns, booleans boolean columns, anything else string
-        columns (str() of each value; None, NaN and pandas' NA are empty texts).
+        columns (str() of each value; None, NaN and pandas' NA are empty texts). A
+        pandas nullable integer, float or boolean column keeps its type, its missing
+        values missing values (in a part column, an empty text: a node's).
     """
     if not isinstance(columns, Mapping):
         raise ValueError(f"columns is a mapping of column names to values (got {builtins.type(columns).__name__})")
@@ -261,8 +282,9 @@ def from_columns(
         if not isinstance(name, str):
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
+    nullable = [(name, _nullable_type(columns[name])) for name in names]
     options = _options(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
-    return TwoPartGraph(_core.from_columns(names, arrays, _source, options))
+    return TwoPartGraph(_core.from_columns(names, arrays, _source, options, [(n, t) for n, t in nullable if t]))
 
 
 _document(from_columns, _OPTIONS_DOC + """
@@ -291,7 +313,7 @@ def from_pandas(
     it one). dtypes as in from_columns: int64 and the other integers are integer
     columns, floats double, bool boolean, object, str and category string columns
     (missing values are empty texts); pandas' nullable Int64, Float64 and boolean
-    columns are of their type when they have no missing value.
+    columns are of their type, their missing values missing values.
     """
     names = [str(name) for name in df.columns]
     columns = {}
@@ -318,6 +340,16 @@ _document(from_pandas, _OPTIONS_DOC + """
     Raises as from_columns does; an InputError's path is "<DataFrame>".
     """)
 
+
+
+def _as_list(values, missing):
+    """The values as Python objects, None where `missing` (a bool array, or None) says an
+    element has no value."""
+    values = values.tolist()
+    if missing is not None:
+        for i in np.flatnonzero(missing).tolist():
+            values[i] = None
+    return values
 
 
 def _part_index(part, part_names):
@@ -412,7 +444,12 @@ class TwoPartGraph:
     @property
     def values(self):
         """The edge column's value of each edge, in the column's type (shared when numeric;
-        an object array of str for a text column). After edges="merge": the aggregate."""
+        an object array of str for a text column). After edges="merge": the aggregate.
+
+        An edge of no value (an empty cell of a typed column; a merged pair none of whose
+        records has one) is nan in a float64 array, masked in a numpy masked array of
+        int64 or bool (whose data there is 0 or False), None in an object array; a column
+        without such an edge is a plain array."""
         if self._values is None:
             self._values = self._core.edge_values()
         return self._values
@@ -455,12 +492,12 @@ class TwoPartGraph:
     @property
     def node_attrs(self):
         """The node attributes of node_attrs, {name: values} in their order, one value per node."""
-        return {name: values for name, _, values in self._core.node_attributes()}
+        return {name: values for name, _, values, _ in self._core.node_attributes()}
 
     @property
     def edge_attrs(self):
         """The computed edge attributes ({count name: counts} after a merge)."""
-        return {name: values for name, _, values in self._core.edge_attributes()}
+        return {name: values for name, _, values, _ in self._core.edge_attributes()}
 
     @property
     def rows(self):
@@ -493,25 +530,38 @@ class TwoPartGraph:
 
     # ---- into other libraries
 
+    def _node_attr_lists(self, nodes=None):
+        """[(name, values as a list)] of the node attributes, of `nodes` (all by default),
+        None for a node of no value."""
+        lists = []
+        for name, _, values, missing in self._core.node_attributes():
+            if nodes is not None:
+                values = values[nodes]
+                missing = None if missing is None else missing[nodes]
+            lists.append((name, _as_list(values, missing)))
+        return lists
+
     def _node_attribute_dicts(self, with_labels=True):
         texts = self.node_texts.tolist()
         parts = self.node_parts.tolist()
         names = self.part_names
-        attrs = [(name, values.tolist()) for name, values in self.node_attrs.items()]
+        attrs = self._node_attr_lists()
         dicts = []
         for i, (text, part) in enumerate(zip(texts, parts)):
             d = {"bipartite": part, "part": names[part], "name": text}
             for name, values in attrs:
-                d[name] = values[i]
+                if values[i] is not None:
+                    d[name] = values[i]
             dicts.append(d)
         return dicts
 
     def _edge_columns(self, labels):
-        columns = [(self.value_name, self.values.tolist())]
+        """[(name, values as a list)] of the edges' fields, None for an edge of no value."""
+        columns = [(self.value_name, _as_list(self.values, self._core.edge_values_missing()))]
         if labels:
             columns.append(("label", self.labels.tolist()))
-        for name, values in self.edge_attrs.items():
-            columns.append((name, values.tolist()))
+        for name, _, values, missing in self._core.edge_attributes():
+            columns.append((name, _as_list(values, missing)))
         return columns
 
     def to_networkx(self, directed=False, multigraph=None, labels=False):
@@ -544,12 +594,17 @@ class TwoPartGraph:
         graph = kind(name=self.name)
         graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
         columns = self._edge_columns(labels)
+        # An edge of no value has no attribute of it, as networkx reads such an edge from
+        # a file.
         if len(columns) == 1:
             name, values = columns[0]
-            edge_data = ({name: v} for v in values)
+            edge_data = ({} if v is None else {name: v} for v in values)
         else:
             names = [name for name, _ in columns]
-            edge_data = (dict(zip(names, row)) for row in zip(*(values for _, values in columns)))
+            edge_data = (
+                {n: v for n, v in zip(names, row) if v is not None}
+                for row in zip(*(values for _, values in columns))
+            )
         graph.add_edges_from(zip(self.sources.tolist(), self.targets.tolist(), edge_data))
         return graph
 
@@ -572,8 +627,9 @@ class TwoPartGraph:
         graph.vs["name"] = self.node_texts.tolist()
         graph.vs["type"] = parts.astype(bool).tolist()
         graph.vs["part"] = [self.part_names[p] for p in parts.tolist()]
-        for name, values in self.node_attrs.items():
-            graph.vs[name] = values.tolist()
+        # None for an element of no value, as igraph leaves an attribute it was not given.
+        for name, values in self._node_attr_lists():
+            graph.vs[name] = values
         for name, values in self._edge_columns(labels):
             graph.es[name] = values
         return graph
@@ -601,7 +657,11 @@ class TwoPartGraph:
         elif weight == "value":
             if self.value_type == "string":
                 raise ValueError(f'the edge column "{self.edge_column}" holds texts; weight="value" needs numbers')
-            data = self.values
+            # An edge of no value adds nothing to its pair.
+            data = np.ma.filled(self.values, 0) if self.values.dtype.kind != "f" else self.values
+            missing = self._core.edge_values_missing()
+            if missing is not None and data.dtype.kind == "f":
+                data = np.where(missing, 0.0, data)
             if data.dtype == bool:
                 data = data.astype(np.int64)
         else:
@@ -737,12 +797,13 @@ class Projection:
 
     def _node_attribute_dicts(self):
         texts = self.node_texts.tolist()
-        attrs = [(name, values.tolist()) for name, values in self.node_attrs.items()]
+        attrs = self.graph._node_attr_lists(self.nodes)
         dicts = []
         for i, text in enumerate(texts):
             d = {"bipartite": self.part, "part": self.part_name, "name": text}
             for name, values in attrs:
-                d[name] = values[i]
+                if values[i] is not None:
+                    d[name] = values[i]
             dicts.append(d)
         return dicts
 

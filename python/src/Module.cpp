@@ -36,6 +36,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,7 +177,54 @@ py::array textArray(const Texts& texts) {
   return textArray(texts.size(), [&](std::size_t i) { return texts.cell(i); });
 }
 
-py::array columnValues(const Owner& owner, const ValueColumn& column) {
+// Which elements have no value (a bool array), or None when all have one.
+py::object columnMissing(const ValueColumn& column) {
+  if (!column.hasMissing()) return py::none();
+  py::array_t<bool> missing(py::ssize_t(column.size()));
+  bool* data = missing.mutable_data();
+  for (std::size_t i = 0; i < column.size(); ++i) data[i] = !column.has(i);
+  return std::move(missing);
+}
+
+// A column with elements of no value: doubles as a float64 copy with nan there, the
+// way numpy and pandas hold a missing number; integers and booleans as a numpy masked
+// array over the shared values (its mask the elements of no value), which keeps their
+// dtype and every integer exact; texts with None there.
+py::object missingValues(const Owner& owner, const ValueColumn& column) {
+  py::object missing = columnMissing(column);
+  switch (column.type()) {
+    case ColumnType::DOUBLE: {
+      const Doubles& values = std::get<Doubles>(column.values);
+      py::array_t<double> copy(py::ssize_t(values.size()));
+      double* data = copy.mutable_data();
+      for (std::size_t i = 0; i < values.size(); ++i)
+        data[i] = column.has(i) ? values[i] : std::numeric_limits<double>::quiet_NaN();
+      makeReadOnly(copy);
+      return std::move(copy);
+    }
+    case ColumnType::INTEGER:
+    case ColumnType::BOOLEAN: {
+      py::array values = column.type() == ColumnType::INTEGER
+                             ? sharedArray(owner, std::get<Integers>(column.values), py::dtype::of<std::int64_t>())
+                             : sharedArray(owner, std::get<Booleans>(column.values), py::dtype("bool"));
+      return py::module_::import("numpy.ma").attr("MaskedArray")(values, py::arg("mask") = missing);
+    }
+    case ColumnType::STRING: break;
+  }
+  const Texts& texts = std::get<Texts>(column.values);
+  py::array array = textArray(texts);
+  auto** data = static_cast<PyObject**>(array.mutable_data());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (column.has(i)) continue;
+    Py_DECREF(data[i]);
+    Py_INCREF(Py_None);
+    data[i] = Py_None;
+  }
+  return std::move(array);
+}
+
+py::object columnValues(const Owner& owner, const ValueColumn& column) {
+  if (column.hasMissing()) return missingValues(owner, column);
   switch (column.type()) {
     case ColumnType::INTEGER:
       return sharedArray(owner, std::get<Integers>(column.values), py::dtype::of<std::int64_t>());
@@ -187,11 +235,12 @@ py::array columnValues(const Owner& owner, const ValueColumn& column) {
   return textArray(std::get<Texts>(column.values));
 }
 
-// (name, type, values) of each column.
+// (name, type, values, missing) of each column.
 py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns) {
   py::list list;
   for (const ValueColumn& column : columns)
-    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column)));
+    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column),
+                               columnMissing(column)));
   return list;
 }
 
@@ -336,12 +385,28 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
   return runPlan(plan, &file, nullptr, errors, file.name(), false);
 }
 
+// `nullable`: the columns whose values are objects only because some are missing (a
+// pandas nullable column), with the type of their other values. That type makes their
+// empty texts missing values, as a CSV's empty cells are, except in a part column, where
+// an empty text is a node's and the column stays text.
 GraphResult readColumns(const std::vector<std::string>& names, const std::vector<py::array>& columns,
-                        const std::string& sourceName, const py::dict& options) {
+                        const std::string& sourceName, const py::dict& options,
+                        const std::vector<std::pair<std::string, std::string>>& nullable) {
   Plan plan = makePlan(options);
   CsvTable table;
   std::vector<std::pair<std::string, ColumnType>> types;
   makeColumnTable(names, columns, sourceName, table, types);
+  ColumnPlan planned;
+  std::string unplanned;
+  // A plan that does not fit the table is refused by the pipeline, with its message.
+  if (planColumns(plan, sourceName, names, planned, unplanned)) {
+    for (const auto& [name, typeName] : nullable) {
+      ColumnType type;
+      const int c = table.findColumn(name);
+      if (!parseColumnType(typeName, type) || c < 0 || c == planned.part1 || c == planned.part2) continue;
+      types.emplace_back(name, type);
+    }
+  }
   // The types asked for win over those of the dtypes: the last one given counts.
   types.insert(types.end(), plan.types.begin(), plan.types.end());
   plan.types = std::move(types);
@@ -516,6 +581,7 @@ PYBIND11_MODULE(_dyadform, m) {
              return textArray(graph.edgeCount(), [&](std::size_t e) { return graph.label(e); });
            })
       .def("edge_values", [](const GraphResult& g) { return columnValues(g.graph, g.graph->edgeValue); })
+      .def("edge_values_missing", [](const GraphResult& g) { return columnMissing(g.graph->edgeValue); })
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
       .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none())
@@ -555,6 +621,7 @@ PYBIND11_MODULE(_dyadform, m) {
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
+        py::arg("nullable") = std::vector<std::pair<std::string, std::string>>(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
   m.def(
       "plugins",

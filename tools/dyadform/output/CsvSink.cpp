@@ -47,7 +47,8 @@ class CsvEdgeSink : public FormatSink {
     out.put(',');
     putCsvField(out, *edge.targetText, ',');
     out.put(',');
-    putCsvValue(out, *edge.value, edge.valueRow);
+    // No value: an empty cell, as it was read.
+    if (edge.value->has(edge.valueRow)) putCsvValue(out, *edge.value, edge.valueRow);
     if (info().labels) {
       out.put(',');
       putCsvField(out, edge.label, ',');

@@ -32,10 +32,12 @@ class DotSink : public FormatSink {
  private:
   void putName(std::string_view name) { putDotString(out, std::string(DATA_PREFIX) + std::string(name)); }
 
-  void putAttributes(const Schema& fields, const Cells& cells) {
+  // `listed`: an attribute of the list is written already, so the next needs a comma.
+  void putAttributes(const Schema& fields, const Cells& cells, bool listed = true) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
       if (!cells.column(k).has(cells.row)) continue;
-      out.put(", ");
+      if (listed) out.put(", ");
+      listed = true;
       putName(fields[k].name);
       out.put('=');
       putDotValue(out, cells.column(k), cells.row);
@@ -91,14 +93,22 @@ class DotSink : public FormatSink {
       }
     } else {
       out.put(" [");
-      if (graph.labels && graph.drawLabels) {
+      const bool drawn = graph.labels && graph.drawLabels;
+      if (drawn) {
         out.put("label=");
         putDotString(out, edge.label);
-        out.put(", ");
       }
-      putName(graph.value.name);
-      out.put('=');
-      putDotValue(out, *edge.value, edge.valueRow);
+      // An edge of no value has no attribute of it.
+      const bool valued = edge.value->has(edge.valueRow);
+      if (valued) {
+        if (drawn) out.put(", ");
+        putName(graph.value.name);
+        out.put('=');
+        putDotValue(out, *edge.value, edge.valueRow);
+      }
+      putAttributes(graph.edgeFields, edge.fields, drawn || valued);
+      out.put("];\n");
+      return;
     }
     putAttributes(graph.edgeFields, edge.fields);
     out.put("];\n");

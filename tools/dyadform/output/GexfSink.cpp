@@ -103,10 +103,13 @@ class GexfSink : public FormatSink {
       out.put('"');
       if (edge.fields.size() == 0) return out.put("/>\n");
       out.put("><attvalues>");
-    } else {
+    } else if (edge.value->has(edge.valueRow)) {
       out.put("><attvalues><attvalue for=\"3\" value=\"");
       putXmlAttributeValue(out, *edge.value, edge.valueRow);
       out.put("\"/>");
+    } else {
+      // An edge of no value has no attvalue of the attribute.
+      out.put("><attvalues>");
     }
     putValues(edge.fields, 'b');
     out.put("</attvalues></edge>\n");

@@ -122,9 +122,13 @@ class GraphMLSink : public FormatSink {
 
   void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
     putXmlEdgeStart(out, "    ", e, edge.source, edge.target);
-    out.put("><data key=\"d3\">");
-    putXmlValue(out, *edge.value, edge.valueRow);
-    out.put("</data>");
+    out.put('>');
+    // An edge of no value has no data of the key, as readers take a value left out.
+    if (edge.value->has(edge.valueRow)) {
+      out.put("<data key=\"d3\">");
+      putXmlValue(out, *edge.value, edge.valueRow);
+      out.put("</data>");
+    }
     if (info().labels) {
       out.put("<data key=\"d4\">");
       putXmlText(out, edge.label);

@@ -16,7 +16,8 @@ constexpr std::string_view NODE_PARTS[2][2] = {
 };
 
 // networkx's node-link data: "key" on the links of a multigraph. Doubles that JSON cannot
-// write (NaN, the infinities) are null.
+// write (NaN, the infinities) are null, and so is an edge value that is missing; a field
+// of no value is left out of its element, as a node attribute of one part always was.
 class JsonSink : public FormatSink {
  public:
   using FormatSink::FormatSink;
@@ -70,7 +71,12 @@ class JsonSink : public FormatSink {
     out.put(", ");
     putJsonString(out, graph.value.name);
     out.put(": ");
-    putJsonValue(out, *edge.value, edge.valueRow);
+    // Every link has the edge value's key; one of no value holds null.
+    if (edge.value->has(edge.valueRow)) {
+      putJsonValue(out, *edge.value, edge.valueRow);
+    } else {
+      out.put("null");
+    }
     if (graph.labels) {
       out.put(", \"label\": ");
       putJsonString(out, edge.label);

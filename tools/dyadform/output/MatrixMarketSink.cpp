@@ -14,8 +14,11 @@ namespace {
 // The two-part graph is its biadjacency matrix: rows the nodes of part 1, columns those
 // of part 2, each in the order of the node list; the entry of a pair is its edges' value
 // when that is a number (summed over the pair's records when they are not merged), else
-// the number of records. The header counts the entries, so the sink keeps one entry per
-// distinct pair and writes them, in the order their pairs are first met, at the end.
+// the number of records. Records of no value add nothing to their pair's entry; a pair
+// none of whose records has a value has the entry nan, which makes the matrix real (an
+// integer matrix has no nan). The header counts the entries, so the sink keeps one
+// entry per distinct pair and writes them, in the order their pairs are first met, at
+// the end.
 //
 // The projection is its symmetric weight matrix, the lower triangle only (the format's
 // "symmetric"); its entries are written as they come, after a header that needs the
@@ -31,6 +34,8 @@ class MatrixMarketSink : public FormatSink {
     std::uint64_t row, column;
     std::int64_t integer;
     double real;
+    // Whether some record of the pair has a value.
+    bool valued;
   };
 
   // The entries hold the value, or else the count of records.
@@ -99,8 +104,10 @@ class MatrixMarketSink : public FormatSink {
     }
     const std::uint64_t row = indexes[edge.source], column = indexes[edge.target];
     auto [at, added] = pairs.try_emplace((row << 32) | column, entries.size());
-    if (added) entries.push_back({row, column, 0, 0});
+    if (added) entries.push_back({row, column, 0, 0, false});
     Entry& entry = entries[at->second];
+    if (valueEntries() && !edge.value->has(edge.valueRow)) return;
+    entry.valued = true;
     if (!valueEntries()) {
       entry.integer += graph.multiplicity ? edge.fields.column(*graph.multiplicity).integer(edge.fields.row) : 1;
     } else if (edge.value->type() == ColumnType::INTEGER) {
@@ -112,14 +119,20 @@ class MatrixMarketSink : public FormatSink {
 
   void putEnd() override {
     if (info().projected) return;
-    const bool real = valueEntries() && info().value.type == ColumnType::DOUBLE;
+    bool unvalued = false;
+    for (const Entry& entry : entries) unvalued = unvalued || !entry.valued;
+    const bool real = valueEntries() && (info().value.type == ColumnType::DOUBLE || unvalued);
     putHeader(real, "general", placed[0], placed[1], entries.size());
     for (const Entry& entry : entries) {
       out.putUnsigned(entry.row);
       out.put(' ');
       out.putUnsigned(entry.column);
       out.put(' ');
-      if (real) {
+      if (valueEntries() && !entry.valued) {
+        out.put("nan");
+      } else if (real && info().value.type == ColumnType::INTEGER) {
+        out.putDouble(double(entry.integer));
+      } else if (real) {
         out.putDouble(entry.real);
       } else {
         out.putInt(entry.integer);

@@ -11,8 +11,8 @@ namespace {
 // Pajek's .net: "*Vertices N N1" for two modes, the N1 vertices of part 1 numbered first
 // (1 to N1), then those of part 2, each with its text as label; then one line an edge
 // ("*Edges", or "*Arcs" when directed) with the edge's weight: its value when that is a
-// number, else, after merging, the records it stands for, else none (each line is then one
-// record). The part-2 lines wait in memory until every node has come.
+// number (none for an edge of no value), else, after merging, the records it stands for,
+// else none (each line is then one record). The part-2 lines wait in memory until every node has come.
 class PajekSink : public FormatSink {
  public:
   using FormatSink::FormatSink;
@@ -60,6 +60,8 @@ class PajekSink : public FormatSink {
     out.putUnsigned(numbers[edge.target]);
     const ColumnType type = edge.value->type();
     if (!graph.valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE)) {
+      // An edge of no value has no weight on its line.
+      if (!edge.value->has(edge.valueRow)) return out.put('\n');
       out.put(' ');
       putScalar(out, *edge.value, edge.valueRow);
     } else if (graph.multiplicity) {
