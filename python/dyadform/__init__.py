@@ -199,6 +199,17 @@ _document(read_csv, _OPTIONS_DOC + """
     """)
 
 
+_INT64_MAX = int(np.iinfo(np.int64).max)
+_INT64_MIN = int(np.iinfo(np.int64).min)
+
+
+def _has_wide_int(values):
+    """Whether a sequence holds a Python integer outside int64."""
+    return any(
+        isinstance(v, int) and not isinstance(v, bool) and not _INT64_MIN <= v <= _INT64_MAX for v in values
+    )
+
+
 def _column(values):
     """One column as an int64, float64, bool or object numpy array."""
     if not isinstance(values, np.ndarray) and hasattr(values, "to_numpy"):
@@ -211,9 +222,12 @@ def _column(values):
         else:
             values = values.to_numpy()
     array = np.asarray(values)
-    if not hasattr(values, "dtype") and (array.dtype.kind in "US" or array.size == 0):
+    if not hasattr(values, "dtype") and (
+        array.dtype.kind in "US" or array.size == 0 or (array.dtype.kind == "f" and _has_wide_int(values))
+    ):
         # A list of texts: numpy would make None and NaN among them texts too; an empty
-        # list: numpy would make it a column of doubles.
+        # list: numpy would make it a column of doubles; integers past 64 bits beside
+        # others: numpy would round them to doubles.
         array = np.asarray(values, dtype=object)
     if array.ndim == 0:
         raise ValueError("a column is one value; give a sequence of values, one per row")
@@ -223,11 +237,17 @@ def _column(values):
     if kind == "i":
         return np.ascontiguousarray(array, dtype=np.int64)
     if kind == "u":
-        if array.size == 0 or array.max() <= np.iinfo(np.int64).max:
+        # Compared as Python integers: numpy compares uint64 with int64 through doubles,
+        # for which 2**63 - 1 and 2**63 are one number.
+        if array.size == 0 or int(array.max()) <= _INT64_MAX:
             return np.ascontiguousarray(array, dtype=np.int64)
         return np.ascontiguousarray(array.astype(object))
     if kind == "f":
-        return np.ascontiguousarray(array, dtype=np.float64)
+        doubles = np.ascontiguousarray(array, dtype=np.float64)
+        if array.dtype.itemsize <= 8 or np.array_equal(doubles.astype(array.dtype), array, equal_nan=True):
+            return doubles
+        # Long doubles that no double holds: their texts, not other numbers.
+        return np.ascontiguousarray(array.astype(str).astype(object))
     if kind in "Mm":
         array = array.astype(str)
     return np.ascontiguousarray(array.astype(object))
@@ -270,10 +290,14 @@ def from_columns(
     columns: a mapping {name: values} of equal-length sequences (lists, numpy arrays,
         pandas Series), in the table's column order. Each column is typed by its dtype:
         integers are integer columns (past 32 bits they are typed by their texts, as in
-        a CSV), floats double columns, booleans boolean columns, anything else string
-        columns (str() of each value; None, NaN and pandas' NA are empty texts). A
-        pandas nullable integer, float or boolean column keeps its type, its missing
-        values missing values (in a part column, an empty text: a node's).
+        a CSV; unsigned ones from 2**63 up, and Python integers past 64 bits, are string
+        columns of their exact digits), floats double columns (long doubles that no
+        double holds are string columns of their texts), booleans boolean columns,
+        anything else string columns (str() of each value; bytes as UTF-8 text, refused
+        with an InputError at their row when they are not UTF-8; None, NaN and pandas'
+        NA are empty texts). A pandas nullable integer, float or boolean column keeps its
+        type, its missing values missing values (in a part column, an empty text: a
+        node's).
     """
     if not isinstance(columns, Mapping):
         raise ValueError(f"columns is a mapping of column names to values (got {builtins.type(columns).__name__})")
@@ -696,9 +720,18 @@ class TwoPartGraph:
         """Writes the graph as the command does: graphml, gexf, json, dot, csv or svg.
 
         path: the file (str or os.PathLike); it appears only once complete, and an
-            existing file stays as it was when writing fails or is interrupted.
+            existing file stays as it was when writing fails or is interrupted. A name
+            ending in .gz, .zst, .xz or .bz2 is compressed with that codec, the format
+            told from the name before it ("edges.csv.gz" is a gzip CSV edge list).
         format: the format's name; default: from the path's extension.
-        nodes: with the csv format, a second file for the node list.
+        nodes: with the csv format, a second file for the node list (compressed by its
+            name as well).
+
+        The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
+        KeyboardInterrupt) stops the write between two blocks and removes the unfinished
+        file; a signal that ends the process (SIGTERM by default, SIGKILL) leaves the old
+        file as it was and the unfinished one in a hidden temporary beside it,
+        ".NAME.XXXXXX".
         """
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
 
@@ -836,5 +869,5 @@ class Projection:
     def write(self, path, format=None, nodes=None):
         """Writes the projection as ``dyadform --project`` does (graphml, gexf, json, dot or
         csv, from the extension or format; nodes: the csv node list); the file appears
-        only once complete."""
+        only once complete, compressed and interrupted as TwoPartGraph.write says."""
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))

@@ -10,9 +10,15 @@
 //
 // The GIL is let go while a table is read and the pipeline runs, while a projection is
 // walked and while a file is written; Ctrl-C is looked for between the steps, before
-// every block read and every million projected edges, and stops the call with
-// KeyboardInterrupt, leaving no output file behind.
+// every block read or written and every million projected edges, and while waiting for
+// input that does not come (a pipe, a FIFO), and stops the call with KeyboardInterrupt,
+// leaving no output file behind.
+//
+// The host's signal handlers stay as they were: the module sets none. A host ended by a
+// signal in the middle of a write leaves the unfinished file's temporary (see
+// output/OutputFile.h) and the old file untouched.
 #include "ColumnTable.h"
+#include "Keywords.h"
 #include "PythonSource.h"
 
 #include "app/Outputs.h"
@@ -20,9 +26,13 @@
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
+#include "input/Decompress.h"
 #include "input/Split.h"
+#include "model/Compression.h"
 #include "model/Format.h"
+#include "model/MessageText.h"
 #include "model/TwoPartGraph.h"
+#include "output/Destination.h"
 #include "output/OutputFile.h"
 #include "output/Writers.h"
 #include "shape/Projection.h"
@@ -33,12 +43,13 @@
 #include <pybind11/stl.h>
 
 #include <dlfcn.h>
-#include <signal.h>
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,7 +119,7 @@ void requirePlugin() {
 // "SOURCE:LINE: " or none). `memory` tells a table of columns, whose rows are also given
 // by index.
 [[noreturn]] void raiseInputError(const std::string& message, const std::string& source, bool memory) {
-  py::object error = py::reinterpret_borrow<py::object>(inputError)(message);
+  py::object error = py::reinterpret_borrow<py::object>(inputError)(withKeywords(message));
   py::object line = py::none(), column = py::none(), row = py::none();
   if (message.compare(0, source.size() + 1, source + ":") == 0) {
     std::size_t at = source.size() + 1;
@@ -138,6 +149,16 @@ void requirePlugin() {
 
 [[noreturn]] void raiseOSError(const std::string& message) {
   PyErr_SetString(PyExc_OSError, message.c_str());
+  throw py::error_already_set();
+}
+
+// MemoryError for memory that ran out while `doing`, and what became of the call's
+// work (`outcome`), as the command says it.
+[[noreturn]] void raiseOutOfMemory(const std::string& doing, const char* outcome) {
+  std::string message = "out of memory while " + doing + "; " + outcome +
+                        ". Try a smaller table (split it into parts), or a machine or limit (ulimit -v) that "
+                        "allows more memory";
+  PyErr_SetString(PyExc_MemoryError, message.c_str());
   throw py::error_already_set();
 }
 
@@ -295,7 +316,7 @@ Plan makePlan(const py::dict& options) {
        optionalItem<std::vector<std::string>>(options, "node_attr").value_or(std::vector<std::string>())) {
     NodeAttributeRule rule;
     std::string message;
-    if (!parseNodeAttributeRule(text, rule, message)) throw py::value_error(message);
+    if (!parseNodeAttributeRule(text, rule, message)) throw py::value_error(withKeywords(message));
     plan.nodeAttributes.push_back(rule);
   }
   return plan;
@@ -343,10 +364,15 @@ GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, Pytho
   sinks.result = graph.get();
   PipelineHooks hooks;
   hooks.interrupted = [&errors] { return errors.interrupted(); };
+  // What the run was doing last, for the message when memory runs out.
+  std::string stage = "reading the table";
+  hooks.progress = [&stage](const std::string& what) {
+    if (what != "reading") stage = what;
+  };
   bool ok = false;
   std::string message;
   Summary summary;
-  {
+  try {
     py::gil_scoped_release release;
     PipelineResult run =
         source != nullptr ? runPipeline(plan, *source, sinks, hooks) : runPipeline(plan, *table, sinks, hooks);
@@ -354,6 +380,12 @@ GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, Pytho
     message = std::move(run.message);
     summary = std::move(run.summary);
     // The framework's graph of the table goes here, still without the GIL.
+  } catch (const std::bad_alloc&) {
+    errors.raiseIfPending();
+    raiseOutOfMemory(stage + " (" + sourceName + ")", "nothing was kept");
+  } catch (const std::length_error&) {
+    errors.raiseIfPending();
+    raiseOutOfMemory(stage + " (" + sourceName + ")", "nothing was kept");
   }
   errors.raiseIfPending();
   if (!ok) {
@@ -375,11 +407,19 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
   Plan plan = makePlan(options);
   PythonErrors errors;
   if (py::isinstance<py::str>(source)) {
+    const std::string path = source.cast<std::string>();
     std::string message;
-    std::unique_ptr<ByteSource> file = openSource(source.cast<std::string>(), message);
-    if (!file) raiseOSError(message);
-    InterruptibleSource interruptible(std::move(file), errors);
-    return runPlan(plan, &interruptible, nullptr, errors, interruptible.name(), false);
+    std::unique_ptr<ByteSource> text;
+    {
+      // Opening a FIFO waits for its writer, and the first bytes of a pipe may be long to
+      // come: other threads run meanwhile, and Ctrl-C stops the wait.
+      py::gil_scoped_release release;
+      std::unique_ptr<ByteSource> file = openFileSource(path, message, [&errors] { return errors.interrupted(); });
+      if (file) text = decompressing(std::make_unique<InterruptibleSource>(std::move(file), errors), message);
+    }
+    errors.raiseIfPending();
+    if (!text) raiseOSError(message);
+    return runPlan(plan, text.get(), nullptr, errors, text->name(), false);
   }
   PythonFileSource file(source, sourceNameOf(source), errors);
   return runPlan(plan, &file, nullptr, errors, file.name(), false);
@@ -395,7 +435,13 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
   Plan plan = makePlan(options);
   CsvTable table;
   std::vector<std::pair<std::string, ColumnType>> types;
-  makeColumnTable(names, columns, sourceName, table, types);
+  try {
+    makeColumnTable(names, columns, sourceName, table, types);
+  } catch (const InvalidCell& cell) {
+    raiseInputError(cell.what(), sourceName, true);
+  } catch (const std::bad_alloc&) {
+    raiseOutOfMemory("taking the texts of the columns of " + sourceName, "nothing was kept");
+  }
   ColumnPlan planned;
   std::string unplanned;
   // A plan that does not fit the table is refused by the pipeline, with its message.
@@ -415,38 +461,38 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
 }
 
 // Writes through `write` to `path` (and the node list to `nodes`), files made only
-// when complete.
+// when complete, each compressed when its name ends in a codec's extension (.gz, .zst,
+// .xz, .bz2), as the command does.
 template <typename Write>
 void writeFiles(const std::string& path, Format format, const std::optional<std::string>& nodes, Write write) {
   if (nodes && format != Format::CSV)
     throw py::value_error("nodes goes with the CSV edge list (a .csv path or format=\"csv\")");
   if (nodes && *nodes == path) throw py::value_error("nodes and path name the same file");
-  OutputFile output, nodesOutput;
+  Destination output, nodesOutput;
   std::string message;
-  {
-    // Opening an output file sets handlers that remove it on a fatal signal; Python's
-    // own SIGINT handler is put back, so Ctrl-C raises KeyboardInterrupt as before and
-    // the unfinished file goes when its OutputFile does.
-    struct sigaction pythonHandler;
-    ::sigaction(SIGINT, nullptr, &pythonHandler);
-    bool opened = output.open(path, message) && (!nodes || nodesOutput.open(*nodes, message));
-    ::sigaction(SIGINT, &pythonHandler, nullptr);
-    if (!opened) raiseOSError(message);
-  }
-  PipelineSinks sinks;
-  sinks.graph = &output.sink();
-  if (nodes) sinks.nodes = &nodesOutput.sink();
+  if (!output.open(path, compressionFromPath(path), message) ||
+      (nodes && !nodesOutput.open(*nodes, compressionFromPath(*nodes), message)))
+    raiseOSError(message);
   PythonErrors errors;
+  InterruptibleSink graphSink(output.sink(), errors);
+  std::optional<InterruptibleSink> nodesSink;
+  PipelineSinks sinks;
+  sinks.graph = &graphSink;
+  if (nodes) sinks.nodes = &nodesSink.emplace(nodesOutput.sink(), errors);
   bool ok = false;
-  {
+  try {
     py::gil_scoped_release release;
-    ok = write(sinks, message);
+    ok = write(sinks, message) && output.finish(message) && (!nodes || nodesOutput.finish(message));
     if (ok) errors.interrupted();
+  } catch (const std::bad_alloc&) {
+    errors.raiseIfPending();
+    raiseOutOfMemory("writing " + visible(path), "nothing was written");
   }
   errors.raiseIfPending();
   if (!ok) raiseOSError(message);
-  if (nodes && !nodesOutput.commit(message)) raiseOSError(message);
-  if (!output.commit(message)) raiseOSError(message);
+  std::vector<OutputFile*> files{&output.file};
+  if (nodes) files.push_back(&nodesOutput.file);
+  if (!commitOutputs(files, message)) raiseOSError(message);
 }
 
 Format formatOf(const std::string& path, const std::optional<std::string>& name) {
@@ -454,9 +500,10 @@ Format formatOf(const std::string& path, const std::optional<std::string>& name)
   if (name) {
     if (!parseFormat(*name, format))
       throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek or mtx (got \"" + *name + "\")");
-  } else if (!formatFromPath(path, format)) {
+  } else if (!formatFromPath(withoutCompressionExtension(path), format)) {
     throw py::value_error("cannot tell the format from the name \"" + path +
-                          "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or give format=");
+                          "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg (then .gz, .zst, .xz or .bz2 "
+                          "to compress it), or give format=");
   }
   return format;
 }
@@ -499,19 +546,32 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   result->request.minWeight = minWeight;
   PythonErrors errors;
   bool stopped = false;
+  bool outOfMemory = false;
   {
     py::gil_scoped_release release;
     const TwoPartGraph& source = *graph.graph;
-    Projection projection(source.nodeParts, source.sources, source.targets, part);
-    result->nodes = projection.nodes();
-    EdgeCollector collector(*result, errors);
     try {
+      Projection projection(source.nodeParts, source.sources, source.targets, part);
+      result->nodes = projection.nodes();
+      EdgeCollector collector(*result, errors);
       projection.run(result->request.weight, minWeight.value_or(0), collector);
     } catch (const Interrupted&) {
       stopped = true;
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    } catch (const std::length_error&) {
+      outOfMemory = true;
     }
   }
   errors.raiseIfPending();
+  if (outOfMemory) {
+    const std::size_t held = result->sources.size();
+    // The edges held so far go first, so the message and its exception find memory.
+    result.reset();
+    raiseOutOfMemory(
+        "projecting on " + graph.graph->partNames[part] + ", with " + std::to_string(held) + " edges found",
+        "nothing was kept");
+  }
   if (stopped) throw std::logic_error("the projection stopped without a reason");
   return result;
 }

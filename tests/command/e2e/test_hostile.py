@@ -787,6 +787,26 @@ def test_out_of_memory(command, scratch):
             message_has=["out of memory while", "MiB", "smaller table"])
 
 
+def test_out_of_memory_in_one_huge_cell(command, scratch):
+    """A cell larger than the memory left is the memory's fault: said as such, not in the
+    CSV library's words about its buffer."""
+    import resource
+    limit_bytes = 400 << 20
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
+    probe = subprocess.run([command.path, "--version"], preexec_fn=limit, capture_output=True)
+    if probe.returncode != 0:
+        pytest.skip("the command does not start under an address space limit (a sanitizer build)")
+    # One cell of 450 MiB of NUL bytes, in a sparse file that takes no room on disk.
+    source = os.path.join(scratch, "huge-cell.csv")
+    with open(source, "wb") as f:
+        f.write(b"p,q\n")
+        f.truncate(450 << 20)
+    refused(command, scratch, ["-q", "-o", "@OUT@", source], preexec=limit,
+            message_has=[r"^dyadform: out of memory while reading \(the table is 450 MiB\)", "smaller table"])
+
+
 # Plugins: only regular files are opened, and libraries that do not load are told.
 
 def test_plugin_folder_with_a_fifo_and_junk(command, scratch):

@@ -1,7 +1,7 @@
 #include "app/Command.h"
+#include "output/OutputFile.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -25,8 +25,7 @@ void holdClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
   holdClosedStandardDescriptors();
-  // Past the file size limit (ulimit -f) a write, to a named output or to standard
-  // output, then fails with "File too large" and the run ends with its message.
-  ::signal(SIGXFSZ, SIG_IGN);
+  // The command owns its process: a signal that ends it takes the unfinished outputs along.
+  dyadform::removeTemporariesOnFatalSignals();
   return dyadform::runCommand(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -41,7 +41,9 @@ constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM,   SIGHUP,    SIGQUIT, SIGPIPE
                                  SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,
                                  SIGTRAP, SIGSTKFLT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 
-void installHandlers() {
+}  // namespace
+
+void removeTemporariesOnFatalSignals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -57,6 +59,8 @@ void installHandlers() {
   // Past the file size limit a write then fails with EFBIG and the run says so.
   ::signal(SIGXFSZ, SIG_IGN);
 }
+
+namespace {
 
 class SignalsBlocked {
  public:
@@ -361,7 +365,6 @@ bool OutputFile::open(const std::string& path, std::string& message) {
     message = readOnlyMessage(shown);
     return false;
   }
-  installHandlers();
   if (kind == Kind::DESCRIPTOR) {
     if (!openForWriting(int(existing))) {
       message = shown + ": names a descriptor that is not open for writing";
