@@ -467,7 +467,9 @@ template <typename Write>
 void writeFiles(const std::string& path, Format format, const std::optional<std::string>& nodes, Write write) {
   if (nodes && format != Format::CSV)
     throw py::value_error("nodes goes with the CSV edge list (a .csv path or format=\"csv\")");
-  if (nodes && *nodes == path) throw py::value_error("nodes and path name the same file");
+  // Under another name too: a link, made or not, to the other file.
+  if (nodes && (*nodes == path || sameOutputFile(*nodes, path)))
+    throw py::value_error("nodes and path name the same file");
   Destination output, nodesOutput;
   std::string message;
   if (!output.open(path, compressionFromPath(path), message) ||

@@ -16,11 +16,6 @@ bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  OutputIdentity x, y;
-  return identifyOutput(a, x) && identifyOutput(b, y) && x == y;
-}
-
 // The regular file the table is read from: the one named, or what standard input was
 // opened on for "-". False for a pipe, a terminal or a device, which no output replaces.
 bool inputFile(const std::string& input, struct stat& status) {
@@ -62,7 +57,7 @@ std::string columnList(const std::vector<std::string>& names) {
 bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
   if (!outputsSpareTheInput(options, message)) return false;
   const std::string output = options.output.value_or("-");
-  if (options.nodesFile && output != "-" && sameFile(*options.nodesFile, output)) {
+  if (options.nodesFile && output != "-" && sameOutputFile(*options.nodesFile, output)) {
     message = "--nodes " + visible(*options.nodesFile) + " and --output " + visible(output) +
               " name the same file; give the node list a file of its own";
     return false;

@@ -342,6 +342,11 @@ bool identifyOutput(const std::string& path, OutputIdentity& identity) {
   return true;
 }
 
+bool sameOutputFile(const std::string& a, const std::string& b) {
+  OutputIdentity x, y;
+  return identifyOutput(a, x) && identifyOutput(b, y) && x == y;
+}
+
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& path, std::string& message) {

@@ -100,6 +100,10 @@ struct OutputIdentity {
 // why).
 bool identifyOutput(const std::string& path, OutputIdentity& identity);
 
+// Whether the two paths write one file (a node list named "n.csv" that is a link to the
+// edge list's "o.csv", made or not, would be written over it).
+bool sameOutputFile(const std::string& a, const std::string& b);
+
 // Commits every open output of `files` or none: the temporaries are closed and each
 // rename is checked first (the folder writable, the target replaceable); a rename that
 // still fails puts the targets already replaced back as they were (an old file is
