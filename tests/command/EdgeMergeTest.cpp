@@ -158,6 +158,22 @@ TEST(MergeEdges, IntegerSumsLeaveThe32BitRangeExactly) {
   EXPECT_EQ(merged.values.real(0), double(INT_MAX));
 }
 
+// x-u holds three records: a mean of values near the largest double is still one of them,
+// where their sum overflows; infinities given as values still make an infinite mean.
+TEST(MergeEdges, AMeanOfDoublesSurvivesTheOverflowOfItsSum) {
+  TwoPartGraph graph = makeGraph(ColumnType::DOUBLE);
+  const double big = 1e308;
+  graph.edgeValue.values = Doubles{big, 1, big, 1, big};
+  MergedEdges merged;
+  mergeEdges(graph, Aggregate::SUM, merged);
+  EXPECT_TRUE(std::isinf(merged.values.real(0)));
+  mergeEdges(graph, Aggregate::MEAN, merged);
+  EXPECT_DOUBLE_EQ(merged.values.real(0), big);
+  graph.edgeValue.values = Doubles{INFINITY, 1, big, 1, big};
+  mergeEdges(graph, Aggregate::MEAN, merged);
+  EXPECT_EQ(merged.values.real(0), INFINITY);
+}
+
 TEST(MergeEdges, NanSpreadsThroughMinAndMax) {
   TwoPartGraph graph = makeGraph(ColumnType::DOUBLE);
   graph.edgeValue.values = Doubles{1, 7, NAN, 1, 0.5};

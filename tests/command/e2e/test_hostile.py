@@ -737,6 +737,27 @@ def slow_table(work):
     return write(os.path.join(work, "big.csv"), ("p,q,w\n" + rows).encode())
 
 
+def test_ctrl_c_while_writing_ends_the_run_in_the_write(command, scratch):
+    # The edge list goes to a FIFO whose reader takes its first block and then reads no
+    # more: the command is held inside a write when Ctrl-C comes, and must end there,
+    # removing the node list's temporary, rather than wait to write on.
+    import signal
+    source = slow_table(scratch)
+    outdir = os.path.join(scratch, "out")
+    os.mkdir(outdir)
+    fifo = os.path.join(outdir, "edges.csv")
+    os.mkfifo(fifo)
+    nodes = os.path.join(outdir, "nodes.csv")
+    proc = subprocess.Popen([command.path, "-q", "-o", fifo, "--nodes", nodes, source], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    with open(fifo, "rb") as reader:
+        assert reader.read(4096).startswith(b"source,target")
+        proc.send_signal(signal.SIGINT)
+        proc.wait(timeout=60)
+    assert proc.returncode == -signal.SIGINT, proc.stderr.read()
+    assert listing(outdir) == ["edges.csv"]
+
+
 @pytest.mark.parametrize("name", ["SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGXCPU", "SIGTERM"])
 def test_signal_leaves_no_temporary(command, scratch, name):
     import signal

@@ -219,6 +219,8 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
   if (!options.estimate && options.nodesFile &&
       !nodesOutput.open(*options.nodesFile, nodesCompression(options), message))
     return fail(EXIT_BAD_INPUT, message);
+  if (!options.estimate)
+    for (const std::string& warning : compressionWarnings(options)) warn(options.quiet, warning);
   const InputState input = inputState(*options.input);
   // Before the input is opened: looking at its first bytes may already wait on a pipe.
   TerminalProgress progress(!options.quiet);

@@ -328,6 +328,18 @@ bool checkTogether(const std::vector<std::string>& positional, Options& options,
     message = "--nodes and --output name the same file";
     return false;
   }
+  // A file whose name says one codec and whose bytes are in another (or in none) is read
+  // by no tool that goes by its name.
+  for (const std::optional<std::string>& path : {options.output, options.nodesFile}) {
+    if (!options.compress || !path || *path == "-") continue;
+    const Compression named = compressionFromPath(*path);
+    if (named == Compression::NONE || named == *options.compress) continue;
+    message = std::string("--compress ") + compressionName(*options.compress) + " and the name \"" + *path +
+              "\" disagree (" + compressionExtension(named) + " is " + compressionName(named) + "); name the file " +
+              std::string(withoutCompressionExtension(*path)) + compressionExtension(*options.compress) +
+              ", or leave --compress out to compress by the name";
+    return false;
+  }
   if (options.trim && options.splits.empty()) {
     message = "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too";
     return false;
@@ -515,6 +527,20 @@ Compression compressionOfFile(const Options& options, const std::optional<std::s
 Compression outputCompression(const Options& options) { return compressionOfFile(options, options.output); }
 
 Compression nodesCompression(const Options& options) { return compressionOfFile(options, options.nodesFile); }
+
+std::vector<std::string> compressionWarnings(const Options& options) {
+  std::vector<std::string> warnings;
+  if (!options.compress || *options.compress == Compression::NONE) return warnings;
+  for (const std::optional<std::string>& path : {options.output, options.nodesFile}) {
+    Format format;
+    if (!path || compressionFromPath(*path) != Compression::NONE || !formatFromPath(*path, format)) continue;
+    warnings.push_back(*path + ": compressed with " + compressionName(*options.compress) +
+                       " (--compress) under a name without " + compressionExtension(*options.compress) +
+                       ", which readers that go by the name take for plain " + formatName(format) + "; name it " +
+                       *path + compressionExtension(*options.compress) + " to say so");
+  }
+  return warnings;
+}
 
 std::string helpText() {
   return R"(Usage: dyadform [options] [INPUT]

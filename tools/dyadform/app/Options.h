@@ -101,6 +101,10 @@ Format outputFormat(const Options& options);
 // name (".gz", ".zst", ".xz", ".bz2"); standard output only with --compress.
 Compression outputCompression(const Options& options);
 Compression nodesCompression(const Options& options);
+// The outputs --compress compresses under a name that says their format and no codec
+// ("x.mtx"), one message each. A name with another codec's extension is refused by
+// parseOptions; a name that says nothing of its format (a device, "-") is left alone.
+std::vector<std::string> compressionWarnings(const Options& options);
 
 // The text of --help.
 std::string helpText();

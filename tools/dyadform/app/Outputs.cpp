@@ -11,9 +11,15 @@ namespace dyadform {
 
 namespace {
 
-bool flushed(OutBuffer& out, const ByteSink& sink, std::string& message) {
+// The writing of `sink` through `out` to `bytes` ended well: nothing refused, every byte
+// written.
+bool flushed(const FormatSink& sink, OutBuffer& out, const ByteSink& bytes, std::string& message) {
+  if (!sink.refusal().empty()) {
+    message = bytes.name() + ": " + sink.refusal();
+    return false;
+  }
   if (out.flush()) return true;
-  message = sink.name() + ": cannot write: " + std::strerror(out.error());
+  message = bytes.name() + ": cannot write: " + std::strerror(out.error());
   return false;
 }
 
@@ -32,7 +38,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   writer.begin(sink->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight)) : std::nullopt);
   projection.run(request.weight, minWeight, writer);
   writer.end();
-  if (!flushed(out, *sinks.graph, message)) return false;
+  if (!flushed(*sink, out, *sinks.graph, message)) return false;
   if (sinks.nodes != nullptr) {
     OutBuffer nodesOut(*sinks.nodes);
     if (sinks.written) {
@@ -43,7 +49,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
     ProjectionWriter nodes(graph, *nodeList);
     nodes.begin();
     nodes.end();
-    if (!flushed(nodesOut, *sinks.nodes, message)) return false;
+    if (!flushed(*nodeList, nodesOut, *sinks.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
   summary.nodes = graph.nodeCount();
@@ -60,14 +66,15 @@ bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineS
     const bool pairsRepeat = sink->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
     writeGraph(graph, graphInfo(graph, sinks.style, pairsRepeat), *sink);
-    if (!flushed(out, *sinks.graph, message)) return false;
+    if (!flushed(*sink, out, *sinks.graph, message)) return false;
     before = out.elementCount();
   }
   if (sinks.nodes != nullptr) {
     OutBuffer out(*sinks.nodes);
     if (sinks.written) out.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
-    writeGraph(graph, graphInfo(graph, sinks.style, false), *makeNodeListSink(out), false);
-    if (!flushed(out, *sinks.nodes, message)) return false;
+    std::unique_ptr<FormatSink> nodeList = makeNodeListSink(out);
+    writeGraph(graph, graphInfo(graph, sinks.style, false), *nodeList, false);
+    if (!flushed(*nodeList, out, *sinks.nodes, message)) return false;
   }
   return true;
 }

@@ -58,6 +58,12 @@ Compression compressionFromPath(std::string_view path) {
   return Compression::NONE;
 }
 
+const char* compressionExtension(Compression compression) {
+  for (const Extension& extension : EXTENSIONS)
+    if (extension.compression == compression) return extension.suffix;
+  return "";
+}
+
 std::string_view withoutCompressionExtension(std::string_view path) {
   for (const Extension& extension : EXTENSIONS)
     if (endsWithNoCase(path, extension.suffix)) return path.substr(0, path.size() - std::strlen(extension.suffix));

@@ -8,17 +8,20 @@ FormatSink::~FormatSink() = default;
 
 void FormatSink::begin(const GraphInfo& graph) {
   graphInfo = graph;
+  refused.clear();
   nodes = edges = 0;
   nodesDone = false;
   putBegin();
 }
 
 void FormatSink::node(const NodeRecord& node) {
+  if (failed()) return;
   out.element();
   putNode(nodes++, node);
 }
 
 void FormatSink::edge(const EdgeRecord& edge) {
+  if (failed()) return;
   if (!nodesDone) {
     nodesDone = true;
     putNodesDone();
@@ -28,6 +31,7 @@ void FormatSink::edge(const EdgeRecord& edge) {
 }
 
 void FormatSink::end() {
+  if (failed()) return;
   if (!nodesDone) {
     nodesDone = true;
     putNodesDone();

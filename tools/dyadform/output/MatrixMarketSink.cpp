@@ -124,6 +124,7 @@ class MatrixMarketSink : public FormatSink {
     const bool real = valueEntries() && (info().value.type == ColumnType::DOUBLE || unvalued);
     putHeader(real, "general", placed[0], placed[1], entries.size());
     for (const Entry& entry : entries) {
+      if (out.error() != 0) return;
       out.putUnsigned(entry.row);
       out.put(' ');
       out.putUnsigned(entry.column);

@@ -2,6 +2,8 @@
 #include "output/Sinks.h"
 #include "output/Values.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace dyadform {
@@ -53,13 +55,17 @@ class PajekSink : public FormatSink {
     out.put(info().directed ? "*Arcs\n" : "*Edges\n");
   }
 
-  void putEdge(std::uint64_t, const EdgeRecord& edge) override {
+  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
     const GraphInfo& graph = info();
+    const ColumnType type = edge.value->type();
+    const bool weighted = !graph.valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE);
+    if (weighted && type == ColumnType::DOUBLE && edge.value->has(edge.valueRow) &&
+        !std::isfinite(edge.value->real(edge.valueRow)))
+      return refuseWeight(e, edge);
     out.putUnsigned(numbers[edge.source]);
     out.put(' ');
     out.putUnsigned(numbers[edge.target]);
-    const ColumnType type = edge.value->type();
-    if (!graph.valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE)) {
+    if (weighted) {
       // An edge of no value has no weight on its line.
       if (!edge.value->has(edge.valueRow)) return out.put('\n');
       out.put(' ');
@@ -69,6 +75,24 @@ class PajekSink : public FormatSink {
       putScalar(out, edge.fields.column(*graph.multiplicity), edge.fields.row);
     }
     out.put('\n');
+  }
+
+  // Pajek's readers take a weight of digits only: igraph refuses inf, nan and any other
+  // spelling of them, and no finite number could stand for them without changing the
+  // value.
+  void refuseWeight(std::uint64_t e, const EdgeRecord& edge) {
+    StringSink text;
+    {
+      OutBuffer value(text, 32);
+      value.putDouble(edge.value->real(edge.valueRow));
+      value.flush();
+    }
+    std::string name = "e" + std::to_string(e);
+    name += edge.label.empty() ? " (" + *edge.sourceText + " -- " + *edge.targetText + ")"
+                               : " (" + std::string(edge.label) + ")";
+    refuse("edge " + name + " has the weight " + text.text +
+           ", which a Pajek file cannot hold (its readers take finite numbers only); write "
+           "GraphML, GEXF or CSV, which keep it");
   }
 
   // The Pajek number of each node.

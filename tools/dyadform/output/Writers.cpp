@@ -24,11 +24,13 @@ GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pai
 void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatSink& sink, bool withEdges) {
   sink.begin(info);
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
+    if (sink.failed()) return;
     const unsigned char part = graph.nodeParts[i];
     sink.node({part, graph.nodeTexts[i], {&graph.nodeAttributes, i}});
   }
   if (withEdges) {
     for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+      if (sink.failed()) return;
       const std::uint32_t s = graph.sources[e], t = graph.targets[e];
       sink.edge({s,
                  t,
@@ -66,9 +68,11 @@ void ProjectionWriter::begin(std::optional<std::uint64_t> edgeCount) {
   info.labels = false;
   info.nodeFields = schemaOf(graph.nodeAttributes);
   sink.begin(info);
-  for (std::size_t i = 0; i < graph.nodeCount(); ++i)
+  for (std::size_t i = 0; i < graph.nodeCount() && !sink.failed(); ++i)
     sink.node({graph.part, graph.text(i), {&graph.nodeAttributes, i}});
 }
+
+bool ProjectionWriter::stopped() const { return sink.failed(); }
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double w) {
   ValueColumn& value = weight[0];

@@ -29,7 +29,8 @@ constexpr std::size_t SVG_NODE_LIMIT = 500;
 
 // `pairsRepeat`: some pair of nodes has more than one edge (see repeatedPairs).
 GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
-// Writes the whole graph; with `withEdges` false, its nodes only (a node list).
+// Writes the whole graph; with `withEdges` false, its nodes only (a node list). Stops at
+// the first element after the sink failed.
 void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatSink& sink, bool withEdges = true);
 
 // Hands the projection to a sink: begin() writes everything up to the first edge, each
@@ -41,6 +42,8 @@ class ProjectionWriter : public ProjectedEdgeSink {
   // needsEdgeCount().
   void begin(std::optional<std::uint64_t> edgeCount = std::nullopt);
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
+  // The sink failed: the walk has no more use for its edges.
+  bool stopped() const override;
   void end();
   std::uint64_t edgeCount() const { return sink.edgeCount(); }
 

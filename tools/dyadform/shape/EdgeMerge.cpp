@@ -25,6 +25,9 @@ struct Folded {
   // How many of each pair's records have a value: the others are skipped, and a pair
   // with none has no value.
   Integers valued;
+  // A mean of doubles also keeps its sum in a wider type, which two values near the
+  // largest double do not overflow: used only when the double sum did.
+  std::vector<long double> wideSums;
 };
 
 // The slot of the next pair, holding no value yet.
@@ -40,7 +43,10 @@ void openPair(Folded& values, Aggregate aggregate, ColumnType type) {
       // The exact integer sum of a mean, divided once at the end.
       if (aggregate == Aggregate::MEAN) values.doubles.push_back(0);
       break;
-    case ColumnType::DOUBLE: values.doubles.push_back(0); break;
+    case ColumnType::DOUBLE:
+      values.doubles.push_back(0);
+      if (aggregate == Aggregate::MEAN) values.wideSums.push_back(0);
+      break;
     case ColumnType::BOOLEAN: values.booleans.push_back(0); break;
     case ColumnType::STRING: break;
   }
@@ -75,6 +81,7 @@ void fold(Folded& values, std::size_t i, Aggregate aggregate, const ValueColumn&
   } else if (type == ColumnType::DOUBLE) {
     double v = column.real(edge);
     double& r = values.doubles[i];
+    if (aggregate == Aggregate::MEAN) values.wideSums[i] += v;
     if (first) {
       r = v;
       return;
@@ -231,7 +238,10 @@ void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& mer
     for (std::size_t i = 0; i < merged.size(); ++i) {
       if (values.valued[i] == 0) continue;
       double sum = fromIntegers ? double(values.integers[i]) : values.doubles[i];
-      values.doubles[i] = sum / double(values.valued[i]);
+      if (!fromIntegers && std::isinf(sum) && std::isfinite(values.wideSums[i]))
+        values.doubles[i] = double(values.wideSums[i] / static_cast<long double>(values.valued[i]));
+      else
+        values.doubles[i] = sum / double(values.valued[i]);
     }
   }
   merged.counts = ValueColumn("count", std::move(counts));

@@ -159,6 +159,7 @@ void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeSin
       for (std::uint32_t v : touched) hand(v);
     }
     touched.clear();
+    if (sink.stopped()) return;
   }
 }
 

@@ -55,7 +55,8 @@ class Projection {
   // The bytes this object and a walk with that weight hold.
   std::size_t workingBytes(ProjectionWeight weight) const;
 
-  // Hands every edge of weight >= minWeight to the sink.
+  // Hands every edge of weight >= minWeight to the sink, until the sink says it has
+  // stopped (asked after each node's edges).
   void run(ProjectionWeight weight, double minWeight, ProjectedEdgeSink& sink) const;
   // The number of edges run() would hand out, found by the same walk.
   std::uint64_t countEdges(ProjectionWeight weight, double minWeight) const;
