@@ -72,8 +72,10 @@ TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
            // After "--" every argument is the input, even one that looks like an option.
            {{"--", "-odd.csv"}, "input=-odd.csv"},
            {{"-q", "--", "--list"}, "input=--list quiet"},
-           // A single-valued option keeps its last value; the repeatable ones add up.
-           {{"--part1", "a", "--part1=b", "in.csv"}, "input=in.csv part1=b"},
+           // A single-valued option given the same value twice takes it once; the
+           // repeatable ones add up.
+           {{"--part1", "a", "--part1=a", "in.csv"}, "input=in.csv part1=a"},
+           {{"-o", "x.csv", "--output", "x.csv", "-q", "-q", "in.csv"}, "input=in.csv output=x.csv quiet"},
            {{"--split", "a=;", "--split=b=, ", "--node-attr", "c", "--node-attr=c=list", "--plugins", "x", "--plugins",
              "y", "in.csv"},
             "input=in.csv plugins=x plugins=y split=a:; split=b:,  node-attr=c:first node-attr=c:list"},
@@ -214,6 +216,11 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--trim"}, "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too"},
            {{"a.csv", "--split", "city=;", "--split", "city=,"},
             "--split gives the column \"city\" twice; give one separator per column"},
+           // A single-valued option given two values, spelled either way.
+           {{"a.csv", "--edge", "a", "--edge", "b"}, "--edge is given twice, as \"a\" and as \"b\"; give it once"},
+           {{"a.csv", "-o", "x.csv", "--output=y.csv"},
+            "--output is given twice, as \"x.csv\" and as \"y.csv\"; give it once"},
+           {{"a.csv", "-f", "csv", "-f", "CSV"}, "-f is given twice, as \"csv\" and as \"CSV\"; give it once"},
            {{"a.csv", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
            {{"a.csv", "--edges", "keep", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
            {{"a.csv", "--weight", "count"}, "--weight goes with --project part1 or --project part2"},

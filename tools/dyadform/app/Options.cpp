@@ -454,6 +454,8 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     return -1;
   };
   std::vector<std::string> positional;
+  // The value each option was given first, as written.
+  std::vector<std::optional<std::string>> given(table.size());
   // optind = 0 starts the C library's scan afresh, forgetting any earlier one.
   optind = 0;
   opterr = 0;
@@ -498,9 +500,17 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     }
     if (table[std::size_t(index)].valueName == nullptr) {
       setFlag(index, options);
-    } else if (!takeValue(index, name, optarg, options, message)) {
+      continue;
+    }
+    // Two different values of a single-valued option: which one was meant is not ours to
+    // guess. The same value again changes nothing.
+    std::optional<std::string>& earlier = given[std::size_t(index)];
+    if (!table[std::size_t(index)].repeatable && earlier && *earlier != optarg) {
+      message = name + " is given twice, as \"" + *earlier + "\" and as \"" + optarg + "\"; give it once";
       return false;
     }
+    earlier = optarg;
+    if (!takeValue(index, name, optarg, options, message)) return false;
   }
   // After "--", every argument is an input.
   for (int i = optind; i < argc; ++i) positional.push_back(copies[std::size_t(i)]);

@@ -199,9 +199,8 @@ std::string bytesText(std::size_t bytes) {
 }  // namespace
 
 std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, ProjectionWeight weight,
-                               std::optional<double> minWeight) {
+                               std::optional<double> minWeight, std::uint64_t edges) {
   Projection projection(source.nodeParts, source.sources, source.targets, part);
-  std::uint64_t edges = projection.countEdges(weight, minWeight.value_or(0));
   std::size_t nodes = projection.nodes().size();
   std::string text = "projection on " + source.partNames[part] + ": " + std::to_string(nodes) +
                      (nodes == 1 ? " node, " : " nodes, ") + std::to_string(edges) +
@@ -220,7 +219,7 @@ std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, P
   text += "); memory needed: " + bytesText(projection.workingBytes(weight)) + " beside the two-part graph (" + sofar +
           "the edges are written as they are found); the walk's length, the sum of the other part's squared "
           "degrees, is " +
-          std::to_string(projection.walkLength()) + "\n";
+          std::to_string(projection.walkLength());
   return text;
 }
 
