@@ -279,10 +279,12 @@ using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
 // The plan of the options named by `values`, read and checked as the command reads and
 // checks its own, the options named as keywords in messages. `input` names the table's
-// file, whose name gives the delimiter when none is given. (The table is not the
-// command's input: no output of the module's is checked against it.)
+// file, whose name gives the delimiter when none is given. (The module reads a table or
+// writes a graph in a call, never both: no output is checked against the table.)
 Plan makePlan(const NamedValues& values, const std::optional<std::string>& input = std::nullopt) {
   Options options;
+  // No table file of the command's: the outputs have none to spare.
+  options.input = std::string();
   std::string message;
   Plan plan;
   if (!readOptions(values, options, message, keywordSpelling()) ||

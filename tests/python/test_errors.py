@@ -185,6 +185,33 @@ def test_a_message_names_both_files_keywords(tmp_path):
     assert str(raised.value).startswith(f"nodes {tmp_path}/./g.csv and path {tmp_path}/g.csv name the same file")
 
 
+def test_a_node_list_that_leads_to_the_edge_list_is_refused(tmp_path):
+    # n.csv is a link to o.csv, not made yet: the node list would land over the edge list.
+    graph = dyadform.read_csv(io.BytesIO(b"a,b,w\nx,y,1\n"))
+    (tmp_path / "n.csv").symlink_to("o.csv")
+    for path, nodes in [("o.csv", "n.csv"), ("n.csv", "o.csv")]:
+        with pytest.raises(ValueError) as raised:
+            graph.write(tmp_path / path, nodes=tmp_path / nodes)
+        assert f"nodes {tmp_path / nodes} and path {tmp_path / path} name the same file" in str(raised.value)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["n.csv"]
+
+
+def test_the_files_on_standard_input_and_output_are_no_table_of_the_module(tmp_path):
+    # The module reads no standard input unless asked: a file there is no table to spare.
+    import subprocess
+    import sys
+    table, graph = tmp_path / "t.tsv", tmp_path / "g.csv"
+    table.write_text("a\tb\nx\ty\n")
+    graph.write_text("old")
+    script = (f"import dyadform; g = dyadform.read_csv({str(table)!r}); g.write({str(graph)!r}); "
+              f"print(g.node_count)")
+    with open(graph, "rb") as stdin, open(table, "ab") as stdout:
+        done = subprocess.run([sys.executable, "-c", script], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+    assert done.returncode == 0, done.stderr
+    assert graph.read_text().startswith("source,target,")
+    assert table.read_text() == "a\tb\nx\ty\n2\n"
+
+
 def test_files_that_cannot_be_opened_or_made(tmp_path):
     with pytest.raises(FileNotFoundError):
         dyadform.read_csv(tmp_path / "missing.csv")
