@@ -122,7 +122,7 @@ def _column_name(value, keyword):
     raise ValueError(f"{keyword} names a column by its name (got {value!r})")
 
 
-def _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs):
+def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs):
     """The keywords as (long option name, text) pairs, in the command line's terms."""
     values = []
     for name, value in (("part1", part1), ("part2", part2), ("edge", edge)):
@@ -195,7 +195,7 @@ def read_csv(
         source = os.fsdecode(source)
     if isinstance(source, str) and source != "-" and not os.path.exists(source):
         raise FileNotFoundError(2, f"{source}: cannot open: No such file or directory; check the path", source)
-    options = _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs)
+    options = _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs)
     return TwoPartGraph(_core.read_csv(source, options))
 
 
@@ -314,7 +314,7 @@ def from_columns(
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
     nullable = [(name, _nullable_type(columns[name])) for name in names]
-    options = _options(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
+    options = _named_values(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
     return TwoPartGraph(_core.from_columns(names, arrays, _source, options, [(n, t) for n, t in nullable if t]))
 
 
