@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -206,7 +207,10 @@ bool takeValue(int index, const std::string& name, const std::string& value, Opt
         message = "--type needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got \"" + value + "\")";
         return false;
       }
-      options.types.emplace_back(value.substr(0, at), type);
+      // One column given one type twice ("day=int", "day=integer") is given it once.
+      std::pair<std::string, ColumnType> given(value.substr(0, at), type);
+      if (std::find(options.types.begin(), options.types.end(), given) == options.types.end())
+        options.types.push_back(std::move(given));
       break;
     }
     case NODES: options.nodesFile = value; break;
@@ -271,6 +275,27 @@ bool takeValue(int index, const std::string& name, const std::string& value, Opt
     default: break;
   }
   return true;
+}
+
+// Whether two values of a single-valued option mean the same: "csv" and "CSV" are one
+// format, "," and "comma" one delimiter, "1" and "1.0" one weight. Files and columns are
+// named as written.
+bool sameMeaning(int index, const std::string& first, const std::string& second) {
+  if (first == second) return true;
+  Options a, b;
+  std::string ignored;
+  if (!takeValue(index, "", first, a, ignored) || !takeValue(index, "", second, b, ignored)) return false;
+  switch (index) {
+    case FORMAT: return a.format == b.format;
+    case COMPRESS: return a.compress == b.compress;
+    case DELIMITER: return a.delimiter == b.delimiter;
+    case EDGES: return a.edges == b.edges;
+    case AGGREGATE: return a.aggregate == b.aggregate;
+    case PROJECT: return a.projectPart == b.projectPart;
+    case WEIGHT: return a.weight == b.weight;
+    case MIN_WEIGHT: return a.minWeight == b.minWeight;
+    default: return false;
+  }
 }
 
 void setFlag(int index, Options& options) {
@@ -351,6 +376,15 @@ bool checkTogether(const std::vector<std::string>& positional, Options& options,
       return false;
     }
   }
+  for (std::size_t i = 0; i < options.types.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const auto& [column, type] = options.types[i];
+      if (options.types[j].first != column || options.types[j].second == type) continue;
+      message = "--type gives the column \"" + column + "\" two types, " + columnTypeName(options.types[j].second) +
+                " and " + columnTypeName(type) + "; give one type per column";
+      return false;
+    }
+  }
   if (options.aggregate && options.edges != EdgePolicy::MERGE) {
     message = "--aggregate goes with --edges merge";
     return false;
@@ -368,7 +402,7 @@ bool checkTogether(const std::vector<std::string>& positional, Options& options,
   } else if (options.edges == EdgePolicy::MERGE) {
     message = "--edges merge and --project do not go together: a projection has one edge per pair already";
     return false;
-  } else if (written == Format::SVG && !options.estimate) {
+  } else if (written == Format::SVG) {
     message =
         "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, pajek "
         "or mtx";
@@ -503,9 +537,9 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       continue;
     }
     // Two different values of a single-valued option: which one was meant is not ours to
-    // guess. The same value again changes nothing.
+    // guess. The same value again, however spelled, changes nothing.
     std::optional<std::string>& earlier = given[std::size_t(index)];
-    if (!table[std::size_t(index)].repeatable && earlier && *earlier != optarg) {
+    if (!table[std::size_t(index)].repeatable && earlier && !sameMeaning(index, *earlier, optarg)) {
       message = name + " is given twice, as \"" + *earlier + "\" and as \"" + optarg + "\"; give it once";
       return false;
     }
