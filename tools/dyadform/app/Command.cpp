@@ -363,7 +363,11 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
   int status = EXIT_OK;
   if (options.estimate) {
     progress.clear();
-    status = printed(run.summary.estimate);
+    // The text quotes a column name: made visible as a whole, as the summary is, so that
+    // a name holding a line break cannot print a line of its own.
+    std::string estimate = run.summary.estimate;
+    if (!estimate.empty() && estimate.back() == '\n') estimate.pop_back();
+    status = printed(visible(estimate) + "\n");
   } else {
     std::vector<OutputFile*> outputs{&output.file};
     if (options.nodesFile) outputs.push_back(&nodesOutput.file);

@@ -142,7 +142,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     // One walk finds the edges and measures what they would be written as.
     const OutputEstimate output = estimateProjectionOutput(plan.format, result, request);
     summary.estimate = projectionEstimate(result, request.part, request.weight, request.minWeight, output.edges) +
-                       outputEstimateText(output, plan.format) + "\n";
+                       outputEstimateText(output, plan.format, plan.compression) + "\n";
     run.ok = true;
     return;
   }

@@ -84,6 +84,7 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
   }
   plan.estimate = options.estimate;
   plan.format = outputFormat(options);
+  plan.compression = outputCompression(options);
   return true;
 }
 

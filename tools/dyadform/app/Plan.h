@@ -8,6 +8,7 @@
 
 #include "input/Split.h"
 #include "model/ColumnType.h"
+#include "model/Compression.h"
 #include "model/Format.h"
 #include "model/ProjectedGraph.h"
 #include "model/Table.h"
@@ -47,6 +48,8 @@ struct Plan {
   // Only the projection's size is worked out; nothing is written.
   bool estimate = false;
   Format format = Format::GRAPHML;
+  // The output's codec, for the estimate to say that its size is the size before it.
+  Compression compression = Compression::NONE;
 };
 
 struct Options;
