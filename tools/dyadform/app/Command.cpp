@@ -375,6 +375,7 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
       return failClear(EXIT_BAD_INPUT, message);
     if (!commitOutputs(outputs, message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
+    for (const std::string& warning : run.summary.warnings) warn(options.quiet, warning);
     if (!options.quiet) {
       // The line quotes column names and the output's name: made visible as a whole.
       std::cerr << "dyadform: "
