@@ -307,7 +307,14 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
   }
   Compression compression = Compression::NONE;
   std::unique_ptr<ByteSource> source = decompressing(std::move(file), message, &compression);
-  if (!source) return failClear(EXIT_BAD_INPUT, message);
+  if (!source) {
+    // A zstd window limit the environment sets wrong is the caller's to mend, as a wrong
+    // option is.
+    int windowLog = 0;
+    std::string wrong;
+    const bool usage = compression == Compression::ZSTD && !zstdWindowLog(windowLog, wrong);
+    return failClear(usage ? EXIT_USAGE : EXIT_BAD_INPUT, message);
+  }
   progress.input(size, compression == Compression::NONE ? "" : compressionName(compression));
   if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
   state.compression = compression;
