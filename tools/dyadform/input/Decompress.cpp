@@ -468,8 +468,7 @@ bool zstdWindowLog(int& log, std::string& message) {
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || errno != 0 || value < ZSTD_DEFAULT_WINDOW_LOG ||
-      value > ZSTD_LARGEST_WINDOW_LOG) {
+  if (end == text || *end != '\0' || errno != 0 || value < ZSTD_DEFAULT_WINDOW_LOG || value > ZSTD_LARGEST_WINDOW_LOG) {
     message = std::string(ZSTD_WINDOW_LOG_VARIABLE) + "=" + text +
               " is no zstd window limit: give a base-2 logarithm from 27 (128 MiB, the default) to 31 (2 GiB), "
               "or unset it";
