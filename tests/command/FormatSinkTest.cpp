@@ -70,7 +70,7 @@ TwoPartGraph emptyGraph() {
 }
 
 // The projection of smallGraph() on the women: ann and bob share the party.
-void writeProjection(const TwoPartGraph& graph, FormatSink& sink, ProjectionWeight weight) {
+ProjectedGraph projectedOf(const TwoPartGraph& graph, ProjectionWeight weight) {
   static const std::vector<std::uint32_t> women = {0, 2};
   ProjectedGraph projected;
   projected.name = "woman";
@@ -78,9 +78,15 @@ void writeProjection(const TwoPartGraph& graph, FormatSink& sink, ProjectionWeig
   projected.source = &graph;
   projected.nodes = &women;
   projected.weight = weight;
+  projected.weightType = weight == ProjectionWeight::COUNT ? ColumnType::INTEGER : ColumnType::DOUBLE;
   projected.nodeAttributes.push_back(graph.nodeAttributes[0].select(women));
+  return projected;
+}
+
+void writeProjection(const TwoPartGraph& graph, FormatSink& sink, ProjectionWeight weight) {
+  ProjectedGraph projected = projectedOf(graph, weight);
   ProjectionWriter writer(projected, sink);
-  writer.begin(sink.needsEdgeCount() ? std::optional<std::uint64_t>(1) : std::nullopt);
+  writer.begin();
   writer.edge(0, 1, 1, weight == ProjectionWeight::COUNT ? 1 : 0.5);
   writer.end();
 }
@@ -106,7 +112,7 @@ const TwoPartGraph EMPTY = emptyGraph();
 
 void write(const TwoPartGraph& graph, FormatSink& sink, const WriteStyle& style = {}) {
   const bool pairsRepeat = !graph.recordCounts && graph.edgeCount() > 0;  // in the graphs here
-  writeGraph(graph, graphInfo(graph, style, pairsRepeat), sink);
+  TwoPartWriter(graph, style, pairsRepeat).write(sink);
 }
 
 TwoPartGraph mergedGraph() {
@@ -544,6 +550,13 @@ TEST(FormatSinkTest, ProjectionWeightsOfDoubles) {
       projectedCount, projectedNewman);
 }
 
+Field field(ColumnType type, IntegerWidth width = IntegerWidth::WIDE) {
+  Field f;
+  f.type = type;
+  f.width = width;
+  return f;
+}
+
 TEST(FormatSinkTest, TypeNames) {
   struct TypeCase {
     Field field;
@@ -551,9 +564,12 @@ TEST(FormatSinkTest, TypeNames) {
     const char* gexf;
   };
   const std::vector<TypeCase> types = {
-      {{"s", ColumnType::STRING, true}, "string", "string"},    {{"i", ColumnType::INTEGER, true}, "long", "long"},
-      {{"i", ColumnType::INTEGER, false}, "int", "integer"},    {{"d", ColumnType::DOUBLE, true}, "double", "double"},
-      {{"b", ColumnType::BOOLEAN, true}, "boolean", "boolean"},
+      {field(ColumnType::STRING), "string", "string"},
+      {field(ColumnType::INTEGER, IntegerWidth::WIDE), "long", "long"},
+      {field(ColumnType::INTEGER, IntegerWidth::NARROW), "int", "integer"},
+      {field(ColumnType::INTEGER, IntegerWidth::NETWORKX), "long", "integer"},
+      {field(ColumnType::DOUBLE), "double", "double"},
+      {field(ColumnType::BOOLEAN), "boolean", "boolean"},
   };
   for (const TypeCase& t : types) {
     SCOPED_TRACE(columnTypeName(t.field.type));
@@ -572,12 +588,15 @@ TEST(FormatSinkTest, NodeList) {
     out.flush();
     return bytes.text;
   };
-  EXPECT_EQ(nodes([](FormatSink& sink) { writeGraph(SMALL, graphInfo(SMALL, {}, true), sink, false); }),
+  EXPECT_EQ(nodes([](FormatSink& sink) { TwoPartWriter(SMALL, {}, true).writeNodeList(sink); }),
             "id,text,bipartite,part,type,home city,age\r\n"
             "n0,\"ann \"\"A\"\"\",0,woman,false,Oslo,30.5\r\n"
             "n1,\"party, big\",1,event,true,\"Rome\n\",inf\r\n"
             "n2,bob,0,woman,false,Bergen,nan\r\n");
-  EXPECT_EQ(nodes(projectedCount),
+  EXPECT_EQ(nodes([](FormatSink& sink) {
+              ProjectedGraph projected = projectedOf(SMALL, ProjectionWeight::COUNT);
+              ProjectionWriter(projected, sink).writeNodeList(sink);
+            }),
             "id,text,bipartite,part,home city\r\n"
             "n0,\"ann \"\"A\"\"\",0,woman,Oslo\r\n"
             "n1,bob,0,woman,Bergen\r\n");

@@ -28,8 +28,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   if (sinks.written) out.watch(sinks.written);
   std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
   ProjectionWriter writer(graph, *sink);
-  // A format that counts the edges in its header gets them from a first walk.
-  writer.begin(sink->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight)) : std::nullopt);
+  writer.begin();
   projection.run(request.weight, minWeight, writer);
   writer.end();
   if (!flushed(out, *sinks.graph, message)) return false;
@@ -39,10 +38,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
       const std::uint64_t before = out.elementCount();
       nodesOut.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
     }
-    std::unique_ptr<FormatSink> nodeList = makeNodeListSink(nodesOut);
-    ProjectionWriter nodes(graph, *nodeList);
-    nodes.begin();
-    nodes.end();
+    writer.writeNodeList(*makeNodeListSink(nodesOut));
     if (!flushed(nodesOut, *sinks.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
@@ -59,14 +55,14 @@ bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineS
     std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
     const bool pairsRepeat = sink->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
-    writeGraph(graph, graphInfo(graph, sinks.style, pairsRepeat), *sink);
+    TwoPartWriter(graph, sinks.style, pairsRepeat).write(*sink);
     if (!flushed(out, *sinks.graph, message)) return false;
     before = out.elementCount();
   }
   if (sinks.nodes != nullptr) {
     OutBuffer out(*sinks.nodes);
     if (sinks.written) out.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
-    writeGraph(graph, graphInfo(graph, sinks.style, false), *makeNodeListSink(out), false);
+    TwoPartWriter(graph, sinks.style, false).writeNodeList(*makeNodeListSink(out));
     if (!flushed(out, *sinks.nodes, message)) return false;
   }
   return true;

@@ -2,6 +2,7 @@
 #include "output/Sinks.h"
 #include "output/Values.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -9,22 +10,21 @@ namespace dyadform {
 
 namespace {
 
-// Matrix Market's coordinate format, one entry a line ("row column value", from 1).
+// Matrix Market's coordinate format, one entry a line ("row column value", from 1). Its
+// header counts the entries and comes before them, so the entries are written at the end.
 //
-// The two-part graph is its biadjacency matrix: rows the nodes of part 1, columns those
-// of part 2, each in the order of the node list; the entry of a pair is its edges' value
-// when that is a number (summed over the pair's records when they are not merged), else
-// the number of records. The header counts the entries, so the sink keeps one entry per
-// distinct pair and writes them, in the order their pairs are first met, at the end.
+// A graph of two parts is its biadjacency matrix: rows the nodes of part 1, columns those
+// of part 2, each in the order of the node list; the entry of a pair is its edges' entry
+// field (entryField(), summed over the pair's records when they are not merged), else the
+// number of records. The sink keeps one entry per distinct pair and writes them, in the
+// order their pairs are first met.
 //
-// The projection is its symmetric weight matrix, the lower triangle only (the format's
-// "symmetric"); its entries are written as they come, after a header that needs the
-// number of edges first (needsEdgeCount()).
+// A graph of one part (a projection, whose edges join distinct pairs) is its symmetric
+// weight matrix, the lower triangle only (the format's "symmetric"): the text of each
+// entry is kept as it comes, some ten bytes an edge.
 class MatrixMarketSink : public FormatSink {
  public:
   using FormatSink::FormatSink;
-
-  bool needsEdgeCount() const override { return true; }
 
  private:
   struct Entry {
@@ -33,11 +33,7 @@ class MatrixMarketSink : public FormatSink {
     double real;
   };
 
-  // The entries hold the value, or else the count of records.
-  bool valueEntries() const {
-    const ColumnType type = info().value.type;
-    return !info().valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE);
-  }
+  bool severalParts() const { return info().partNames.size() > 1; }
 
   void putHeader(bool real, const char* symmetry, std::uint64_t rows, std::uint64_t columns, std::uint64_t count) {
     const GraphInfo& graph = info();
@@ -45,18 +41,18 @@ class MatrixMarketSink : public FormatSink {
     out.put(real ? "real " : "integer ");
     out.put(symmetry);
     out.put("\n% ");
-    if (graph.projected) {
-      out.put("rows and columns ");
-      putQuotedLine(out, graph.partNames[0]);
-    } else {
+    if (severalParts()) {
       out.put("rows ");
       putQuotedLine(out, graph.partNames[0]);
       out.put(", columns ");
       putQuotedLine(out, graph.partNames[1]);
+    } else {
+      out.put("rows and columns ");
+      putQuotedLine(out, graph.partNames[0]);
     }
     out.put(", entries ");
-    if (valueEntries()) {
-      putQuotedLine(out, graph.value.name);
+    if (entry) {
+      putQuotedLine(out, graph.edgeFields[*entry].name);
     } else {
       out.put("the number of records");
     }
@@ -69,71 +65,89 @@ class MatrixMarketSink : public FormatSink {
     out.put('\n');
   }
 
+  bool realEntries() const { return entry && info().edgeFields[*entry].type == ColumnType::DOUBLE; }
+
   void putBegin() override {
-    const GraphInfo& graph = info();
     indexes.clear();
-    placed[0] = placed[1] = 0;
+    placed.assign(info().partNames.size(), 0);
     entries.clear();
     pairs.clear();
-    if (graph.projected) {
-      const std::uint64_t n = graph.partNodes[0] + graph.partNodes[1];
-      putHeader(graph.value.type == ColumnType::DOUBLE, "symmetric", n, n, graph.edgeCount.value_or(0));
-    }
+    later.text.clear();
+    laterEntries = 0;
+    entry = entryField(info().edgeFields);
+    records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);
   }
 
-  void putNode(std::uint64_t, const NodeRecord& node) override {
-    indexes.push_back(++placed[info().projected ? 0 : node.part]);
-  }
+  void putNode(std::uint64_t, const NodeRecord& node) override { indexes.push_back(++placed[node.part]); }
 
   void putEdge(std::uint64_t, const EdgeRecord& edge) override {
-    const GraphInfo& graph = info();
-    if (graph.projected) {
+    const Cells& cells = edge.fields;
+    if (!severalParts()) {
       // u < v: the entry (v, u) is in the lower triangle.
-      out.putUnsigned(indexes[edge.target]);
-      out.put(' ');
-      out.putUnsigned(indexes[edge.source]);
-      out.put(' ');
-      putScalar(out, *edge.value, edge.valueRow);
-      out.put('\n');
+      laterOut.putUnsigned(indexes[edge.target]);
+      laterOut.put(' ');
+      laterOut.putUnsigned(indexes[edge.source]);
+      laterOut.put(' ');
+      if (entry) {
+        putScalar(laterOut, cells.column(*entry), cells.row);
+      } else {
+        laterOut.putInt(records ? cells.column(*records).integer(cells.row) : 1);
+      }
+      laterOut.put('\n');
+      ++laterEntries;
       return;
     }
     const std::uint64_t row = indexes[edge.source], column = indexes[edge.target];
     auto [at, added] = pairs.try_emplace((row << 32) | column, entries.size());
     if (added) entries.push_back({row, column, 0, 0});
-    Entry& entry = entries[at->second];
-    if (!valueEntries()) {
-      entry.integer += graph.multiplicity ? edge.fields.column(*graph.multiplicity).integer(edge.fields.row) : 1;
-    } else if (edge.value->type() == ColumnType::INTEGER) {
-      entry.integer += edge.value->integer(edge.valueRow);
+    Entry& sum = entries[at->second];
+    if (!entry) {
+      sum.integer += records ? cells.column(*records).integer(cells.row) : 1;
+    } else if (cells.column(*entry).type() == ColumnType::INTEGER) {
+      sum.integer += cells.column(*entry).integer(cells.row);
     } else {
-      entry.real += edge.value->real(edge.valueRow);
+      sum.real += cells.column(*entry).real(cells.row);
     }
   }
 
   void putEnd() override {
-    if (info().projected) return;
-    const bool real = valueEntries() && info().value.type == ColumnType::DOUBLE;
+    if (!severalParts()) {
+      const std::uint64_t n = placed.empty() ? 0 : placed[0];
+      putHeader(realEntries(), "symmetric", n, n, laterEntries);
+      laterOut.flush();
+      out.put(later.text);
+      later.text.clear();
+      later.text.shrink_to_fit();
+      return;
+    }
+    const bool real = realEntries();
     putHeader(real, "general", placed[0], placed[1], entries.size());
-    for (const Entry& entry : entries) {
-      out.putUnsigned(entry.row);
+    for (const Entry& sum : entries) {
+      out.putUnsigned(sum.row);
       out.put(' ');
-      out.putUnsigned(entry.column);
+      out.putUnsigned(sum.column);
       out.put(' ');
       if (real) {
-        out.putDouble(entry.real);
+        out.putDouble(sum.real);
       } else {
-        out.putInt(entry.integer);
+        out.putInt(sum.integer);
       }
       out.put('\n');
     }
   }
 
+  // The edge fields that give an entry.
+  std::optional<std::size_t> entry, records;
   // The row or column of each node, from 1.
   std::vector<std::uint64_t> indexes;
-  std::uint64_t placed[2] = {0, 0};
+  std::vector<std::uint64_t> placed;
   std::vector<Entry> entries;
   // (row << 32 | column) -> index in entries.
   std::unordered_map<std::uint64_t, std::size_t> pairs;
+  // The entries of a graph of one part, as text.
+  StringSink later;
+  OutBuffer laterOut{later, std::size_t(1) << 16};
+  std::uint64_t laterEntries = 0;
 };
 
 }  // namespace

@@ -2,17 +2,19 @@
 #include "output/Sinks.h"
 #include "output/Values.h"
 
+#include <optional>
 #include <vector>
 
 namespace dyadform {
 
 namespace {
 
-// Pajek's .net: "*Vertices N N1" for two modes, the N1 vertices of part 1 numbered first
-// (1 to N1), then those of part 2, each with its text as label; then one line an edge
-// ("*Edges", or "*Arcs" when directed) with the edge's weight: its value when that is a
-// number, else, after merging, the records it stands for, else none (each line is then one
-// record). The part-2 lines wait in memory until every node has come.
+// Pajek's .net: "*Vertices N" for one part, "*Vertices N N1" for two modes, the N1
+// vertices of part 1 numbered first (1 to N1), then those of part 2, each with its text
+// as label; then one line an edge ("*Edges", or "*Arcs" when directed) with the edge's
+// weight: its entry field (entryField()) when it has one, else, after merging, the
+// records it stands for, else none (each line is then one record). The part-2 lines
+// wait in memory until every node has come.
 class PajekSink : public FormatSink {
  public:
   using FormatSink::FormatSink;
@@ -23,11 +25,13 @@ class PajekSink : public FormatSink {
     numbers.clear();
     placed[0] = placed[1] = 0;
     later.text.clear();
+    entry = entryField(graph.edgeFields);
+    records = fieldOfRole(graph.edgeFields, FieldRole::RECORDS);
+    std::uint64_t all = 0;
+    for (std::uint64_t count : graph.partNodes) all += count;
     out.put("*Vertices ");
-    if (graph.projected) {
-      out.putUnsigned(graph.partNodes[0] + graph.partNodes[1]);
-    } else {
-      out.putUnsigned(graph.partNodes[0] + graph.partNodes[1]);
+    out.putUnsigned(all);
+    if (graph.partNodes.size() > 1) {
       out.put(' ');
       out.putUnsigned(graph.partNodes[0]);
     }
@@ -35,7 +39,7 @@ class PajekSink : public FormatSink {
   }
 
   void putNode(std::uint64_t, const NodeRecord& node) override {
-    const bool first = info().projected || node.part == 0;
+    const bool first = node.part == 0;
     const std::uint64_t number = first ? ++placed[0] : info().partNodes[0] + ++placed[1];
     numbers.push_back(number);
     OutBuffer& to = first ? out : laterOut;
@@ -54,21 +58,19 @@ class PajekSink : public FormatSink {
   }
 
   void putEdge(std::uint64_t, const EdgeRecord& edge) override {
-    const GraphInfo& graph = info();
     out.putUnsigned(numbers[edge.source]);
     out.put(' ');
     out.putUnsigned(numbers[edge.target]);
-    const ColumnType type = edge.value->type();
-    if (!graph.valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE)) {
+    const Cells& cells = edge.fields;
+    if (std::optional<std::size_t> weight = entry ? entry : records) {
       out.put(' ');
-      putScalar(out, *edge.value, edge.valueRow);
-    } else if (graph.multiplicity) {
-      out.put(' ');
-      putScalar(out, edge.fields.column(*graph.multiplicity), edge.fields.row);
+      putScalar(out, cells.column(*weight), cells.row);
     }
     out.put('\n');
   }
 
+  // The edge fields that give an edge's weight.
+  std::optional<std::size_t> entry, records;
   // The Pajek number of each node.
   std::vector<std::uint64_t> numbers;
   std::uint64_t placed[2] = {0, 0};

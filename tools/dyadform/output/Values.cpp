@@ -24,9 +24,12 @@ constexpr TypeNames TYPE_NAMES[] = {
 };
 // The framework's own 32-bit integers.
 constexpr TypeNames NARROW_INTEGER = {"int", "integer"};
+// A Python int as networkx's writers declare it.
+constexpr TypeNames NETWORKX_INTEGER = {"long", "integer"};
 
 const TypeNames& typeNames(const Field& field) {
-  if (field.type == ColumnType::INTEGER && !field.wide) return NARROW_INTEGER;
+  if (field.type == ColumnType::INTEGER && field.width == IntegerWidth::NARROW) return NARROW_INTEGER;
+  if (field.type == ColumnType::INTEGER && field.width == IntegerWidth::NETWORKX) return NETWORKX_INTEGER;
   return TYPE_NAMES[static_cast<std::size_t>(field.type)];
 }
 
@@ -35,6 +38,20 @@ const TypeNames& typeNames(const Field& field) {
 const char* graphmlTypeName(const Field& field) { return typeNames(field).graphml; }
 
 const char* gexfTypeName(const Field& field) { return typeNames(field).gexf; }
+
+std::optional<std::size_t> fieldOfRole(const Schema& fields, FieldRole role) {
+  for (std::size_t k = 0; k < fields.size(); ++k)
+    if (fields[k].role == role) return k;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> entryField(const Schema& edgeFields) {
+  if (std::optional<std::size_t> weight = fieldOfRole(edgeFields, FieldRole::WEIGHT)) return weight;
+  std::optional<std::size_t> value = fieldOfRole(edgeFields, FieldRole::VALUE);
+  if (value && (edgeFields[*value].type == ColumnType::INTEGER || edgeFields[*value].type == ColumnType::DOUBLE))
+    return value;
+  return std::nullopt;
+}
 
 void putScalar(OutBuffer& out, const ValueColumn& column, std::size_t i) {
   switch (column.type()) {
@@ -62,25 +79,6 @@ void putXmlAttributeValue(OutBuffer& out, const ValueColumn& column, std::size_t
   if (column.type() == ColumnType::DOUBLE) return putXmlDouble(out, column.real(i));
   putScalar(out, column, i);
 }
-
-void putXmlCells(OutBuffer& out, const Cells& cells, char prefix, std::string_view open, std::string_view middle,
-                 std::string_view close, bool inAttribute) {
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (!cells.column(k).has(cells.row)) continue;
-    out.put(open);
-    out.put(prefix);
-    out.putUnsigned(k);
-    out.put(middle);
-    if (inAttribute) {
-      putXmlAttributeValue(out, cells.column(k), cells.row);
-    } else {
-      putXmlValue(out, cells.column(k), cells.row);
-    }
-    out.put(close);
-  }
-}
-
-std::string fieldId(char prefix, std::size_t k) { return std::string(1, prefix) + std::to_string(k); }
 
 void putJsonValue(OutBuffer& out, const ValueColumn& column, std::size_t i) {
   if (column.type() == ColumnType::STRING) return putJsonString(out, column.string(i));

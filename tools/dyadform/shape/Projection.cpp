@@ -176,6 +176,7 @@ ProjectedGraph projectedGraph(const TwoPartGraph& source, const Projection& proj
   graph.source = &source;
   graph.nodes = &projection.nodes();
   graph.weight = weight;
+  graph.weightType = weight == ProjectionWeight::COUNT ? ColumnType::INTEGER : ColumnType::DOUBLE;
   for (const ValueColumn& all : source.nodeAttributes) {
     ValueColumn chosen = all.select(projection.nodes());
     // An attribute of the other part's nodes only has no value here at all.
