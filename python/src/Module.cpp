@@ -270,7 +270,7 @@ struct ProjectionResult {
 struct Interrupted {};
 
 // Keeps the walk's edges, and looks for Ctrl-C every million of them.
-class EdgeCollector : public ProjectedEdgeSink {
+class EdgeCollector : public ProjectedEdgeVisitor {
  public:
   EdgeCollector(ProjectionResult& into, PythonErrors& pythonErrors) : result(into), errors(pythonErrors) {}
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
@@ -286,12 +286,12 @@ class EdgeCollector : public ProjectedEdgeSink {
   PythonErrors& errors;
 };
 
-GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, PythonErrors& errors,
+GraphResult runInProcess(const Plan& plan, ByteSource* source, CsvTable* table, PythonErrors& errors,
                     const std::string& sourceName, bool memory) {
   requirePlugin();
   auto graph = std::make_shared<TwoPartGraph>();
-  PipelineSinks sinks;
-  sinks.result = graph.get();
+  PipelineOutputs outputs;
+  outputs.result = graph.get();
   PipelineHooks hooks;
   hooks.interrupted = [&errors] { return errors.interrupted(); };
   bool ok = false;
@@ -300,7 +300,7 @@ GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, Pytho
   {
     py::gil_scoped_release release;
     PipelineResult run =
-        source != nullptr ? runPipeline(plan, *source, sinks, hooks) : runPipeline(plan, *table, sinks, hooks);
+        source != nullptr ? runPipeline(plan, *source, outputs, hooks) : runPipeline(plan, *table, outputs, hooks);
     ok = run.ok;
     message = std::move(run.message);
     summary = std::move(run.summary);
@@ -330,10 +330,10 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
     std::unique_ptr<ByteSource> file = openSource(source.cast<std::string>(), message);
     if (!file) raiseOSError(message);
     InterruptibleSource interruptible(std::move(file), errors);
-    return runPlan(plan, &interruptible, nullptr, errors, interruptible.name(), false);
+    return runInProcess(plan, &interruptible, nullptr, errors, interruptible.name(), false);
   }
   PythonFileSource file(source, sourceNameOf(source), errors);
-  return runPlan(plan, &file, nullptr, errors, file.name(), false);
+  return runInProcess(plan, &file, nullptr, errors, file.name(), false);
 }
 
 GraphResult readColumns(const std::vector<std::string>& names, const std::vector<py::array>& columns,
@@ -346,7 +346,7 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
   types.insert(types.end(), plan.types.begin(), plan.types.end());
   plan.types = std::move(types);
   PythonErrors errors;
-  return runPlan(plan, nullptr, &table, errors, sourceName, true);
+  return runInProcess(plan, nullptr, &table, errors, sourceName, true);
 }
 
 // Writes through `write` to `path` (and the node list to `nodes`), files made only
@@ -368,14 +368,14 @@ void writeFiles(const std::string& path, Format format, const std::optional<std:
     ::sigaction(SIGINT, &pythonHandler, nullptr);
     if (!opened) raiseOSError(message);
   }
-  PipelineSinks sinks;
-  sinks.graph = &output.sink();
-  if (nodes) sinks.nodes = &nodesOutput.sink();
+  PipelineOutputs outputs;
+  outputs.graph = &output.sink();
+  if (nodes) outputs.nodes = &nodesOutput.sink();
   PythonErrors errors;
   bool ok = false;
   {
     py::gil_scoped_release release;
-    ok = write(sinks, message);
+    ok = write(outputs, message);
     if (ok) errors.interrupted();
   }
   errors.raiseIfPending();
@@ -405,8 +405,8 @@ void writeGraphFile(const GraphResult& result, const std::string& path, const st
                           " nodes; an SVG drawing is made for at most " + std::to_string(SVG_NODE_LIMIT) +
                           " to stay readable, so nothing was written; choose another format (graphml, gexf, json, "
                           "dot, csv)");
-  writeFiles(path, format, nodes, [&](const PipelineSinks& sinks, std::string& message) {
-    return writeTwoPartGraph(format, graph, sinks, message);
+  writeFiles(path, format, nodes, [&](const PipelineOutputs& outputs, std::string& message) {
+    return writeTwoPartGraph(format, graph, outputs, message);
   });
 }
 
@@ -416,9 +416,9 @@ void writeProjectionFile(const ProjectionResult& result, const std::string& path
   if (format == Format::SVG)
     throw py::value_error(
         "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv");
-  writeFiles(path, format, nodes, [&](const PipelineSinks& sinks, std::string& message) {
+  writeFiles(path, format, nodes, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(format, *result.source, result.request, sinks, summary, message);
+    return writeProjection(format, *result.source, result.request, outputs, summary, message);
   });
 }
 

@@ -128,7 +128,7 @@ struct RunState {
 
 int runGuarded(const std::vector<std::string>& arguments, RunState& state);
 bool loadThePlugins(const Options& options, int& status);
-int runPlan(const Options& options, const Plan& plan, RunState& state);
+int runOnFiles(const Options& options, const Plan& plan, RunState& state);
 
 }  // namespace
 
@@ -170,7 +170,7 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
   if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
   int status = EXIT_OK;
   if (!loadThePlugins(options, status)) return status;
-  return runPlan(options, plan, state);
+  return runOnFiles(options, plan, state);
 }
 
 // Loads the plugins the options point at. For --list, prints them and answers false
@@ -222,7 +222,7 @@ bool loadThePlugins(const Options& options, int& status) {
 
 // Opens the input and the outputs, runs the plan, and makes the outputs appear and
 // reports only once the whole run succeeded.
-int runPlan(const Options& options, const Plan& plan, RunState& state) {
+int runOnFiles(const Options& options, const Plan& plan, RunState& state) {
   std::string message;
 
   // The outputs are made first, so a run that cannot write fails before the work.
@@ -279,14 +279,14 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
     if (outputOnTerminal) progress.silence();
   };
   hooks.written = [&](std::uint64_t count) { progress.share("writing", count, toWrite, "nodes and edges"); };
-  PipelineSinks sinks;
-  sinks.style.directed = options.directed;
-  sinks.style.dotLabels = options.dotLabels;
+  PipelineOutputs writeTo;
+  writeTo.style.directed = options.directed;
+  writeTo.style.dotLabels = options.dotLabels;
   if (!options.estimate) {
-    sinks.graph = &output.sink();
-    if (options.nodesFile) sinks.nodes = &nodesOutput.sink();
+    writeTo.graph = &output.sink();
+    if (options.nodesFile) writeTo.nodes = &nodesOutput.sink();
   }
-  PipelineResult run = runPipeline(plan, *source, sinks, hooks);
+  PipelineResult run = runPipeline(plan, *source, writeTo, hooks);
   if (!run.ok) {
     // Damage in a compressed stream often shows first as a malformed row, its check
     // failing only at the member's end: the rest is decoded, and a failure there is

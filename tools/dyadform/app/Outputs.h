@@ -1,6 +1,6 @@
 // The pipeline's last step: the two-part graph or its projection written through the
-// format's writer to the sinks. A failed write is answered with "NAME: cannot write:
-// reason", NAME being the sink's name.
+// format's writer to the byte sinks of PipelineOutputs. A failed write is answered with
+// "NAME: cannot write: reason", NAME being the byte sink's name.
 #ifndef DYADFORM_OUTPUTS_H
 #define DYADFORM_OUTPUTS_H
 
@@ -12,13 +12,13 @@
 
 namespace dyadform {
 
-// Writes `graph` to sinks.graph and, when given, its node list to sinks.nodes.
-bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message);
+// Writes `graph` to outputs.graph and, when given, its node list to outputs.nodes.
+bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineOutputs& outputs, std::string& message);
 
-// Computes the projection of `result` and writes it to sinks.graph while computing, and
-// its node list to sinks.nodes when given; `summary` gets its size.
+// Computes the projection of `result` and writes it to outputs.graph while computing, and
+// its node list to outputs.nodes when given; `summary` gets its size.
 bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
-                     const PipelineSinks& sinks, Summary::Projected& summary, std::string& message);
+                     const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message);
 
 }  // namespace dyadform
 

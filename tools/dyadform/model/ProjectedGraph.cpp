@@ -2,7 +2,7 @@
 
 namespace dyadform {
 
-ProjectedEdgeSink::~ProjectedEdgeSink() = default;
+ProjectedEdgeVisitor::~ProjectedEdgeVisitor() = default;
 
 bool parseProjectionWeight(std::string_view name, ProjectionWeight& weight) {
   for (ProjectionWeight w : {ProjectionWeight::COUNT, ProjectionWeight::NEWMAN, ProjectionWeight::JACCARD}) {

@@ -25,9 +25,9 @@ enum class ProjectionWeight { COUNT, NEWMAN, JACCARD };
 bool parseProjectionWeight(std::string_view name, ProjectionWeight& weight);
 const char* projectionWeightName(ProjectionWeight weight);
 
-class ProjectedEdgeSink {
+class ProjectedEdgeVisitor {
  public:
-  virtual ~ProjectedEdgeSink();
+  virtual ~ProjectedEdgeVisitor();
   // Edge u-v with u < v, indexes of projected nodes. `shared` is the number of shared
   // neighbours; `weight` the edge's weight (equal to `shared` for count).
   virtual void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) = 0;

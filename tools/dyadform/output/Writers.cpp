@@ -90,30 +90,30 @@ TwoPartWriter::TwoPartWriter(const TwoPartGraph& twoParts, const WriteStyle& sty
   for (const ValueColumn& column : graph.edgeAttributes) edgeColumns.push_back(&column);
 }
 
-void TwoPartWriter::write(FormatSink& sink) const {
-  sink.begin(graphInfo);
+void TwoPartWriter::write(FormatWriter& writer) const {
+  writer.begin(graphInfo);
   for (std::size_t i = 0; i < graph.nodeCount(); ++i)
-    sink.node({graph.nodeParts[i], graph.nodeTexts[i], {&nodes.columns, i}});
+    writer.node({graph.nodeParts[i], graph.nodeTexts[i], {&nodes.columns, i}});
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
     const std::uint32_t s = graph.sources[e], t = graph.targets[e];
-    sink.edge({s, t, &graph.nodeTexts[s], &graph.nodeTexts[t], {&edgeColumns, e}});
+    writer.edge({s, t, &graph.nodeTexts[s], &graph.nodeTexts[t], {&edgeColumns, e}});
   }
-  sink.end();
+  writer.end();
 }
 
-void TwoPartWriter::writeNodeList(FormatSink& sink) const {
+void TwoPartWriter::writeNodeList(FormatWriter& writer) const {
   GraphInfo list = graphInfo;
   list.multigraph = false;
   list.nodeFields = nodes.listSchema;
-  sink.begin(list);
+  writer.begin(list);
   for (std::size_t i = 0; i < graph.nodeCount(); ++i)
-    sink.node({graph.nodeParts[i], graph.nodeTexts[i], {&nodes.listColumns, i}});
-  sink.end();
+    writer.node({graph.nodeParts[i], graph.nodeTexts[i], {&nodes.listColumns, i}});
+  writer.end();
 }
 
-ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatSink& target)
+ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter& target)
     : graph(projected),
-      sink(target),
+      writer(target),
       nodes(*projected.source, projected.nodes, false, projected.nodeAttributes),
       weight("weight", projected.weightType) {
   if (weight.type() == ColumnType::INTEGER) {
@@ -135,8 +135,8 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
 }
 
 void ProjectionWriter::begin() {
-  sink.begin(infoOf(nodes.schema));
-  for (std::size_t i = 0; i < graph.nodeCount(); ++i) sink.node({0, graph.text(i), {&nodes.columns, i}});
+  writer.begin(infoOf(nodes.schema));
+  for (std::size_t i = 0; i < graph.nodeCount(); ++i) writer.node({0, graph.text(i), {&nodes.columns, i}});
 }
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double w) {
@@ -145,12 +145,12 @@ void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, dou
   } else {
     std::get<Doubles>(weight.values)[0] = w;
   }
-  sink.edge({u, v, &graph.text(u), &graph.text(v), {&edgeColumns, 0}});
+  writer.edge({u, v, &graph.text(u), &graph.text(v), {&edgeColumns, 0}});
 }
 
-void ProjectionWriter::end() { sink.end(); }
+void ProjectionWriter::end() { writer.end(); }
 
-void ProjectionWriter::writeNodeList(FormatSink& list) const {
+void ProjectionWriter::writeNodeList(FormatWriter& list) const {
   list.begin(infoOf(nodes.listSchema));
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) list.node({0, graph.text(i), {&nodes.listColumns, i}});
   list.end();

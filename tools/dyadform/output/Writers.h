@@ -1,4 +1,4 @@
-// The graphs the command writes, handed to a format's sink (output/FormatSink.h) as
+// The graphs the command writes, handed to a format's writer (output/FormatWriter.h) as
 // nodes and edges with the values of their fields.
 //
 // The two-part graph (model/TwoPartGraph.h) goes out as it is, undirected unless the
@@ -22,7 +22,7 @@
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,9 +58,9 @@ class TwoPartWriter {
 
   const GraphInfo& info() const { return graphInfo; }
   // Writes the whole graph.
-  void write(FormatSink& sink) const;
+  void write(FormatWriter& writer) const;
   // Writes its node list: its nodes only, in the node list's order of fields.
-  void writeNodeList(FormatSink& sink) const;
+  void writeNodeList(FormatWriter& writer) const;
 
  private:
   const TwoPartGraph& graph;
@@ -69,23 +69,23 @@ class TwoPartWriter {
   std::vector<const ValueColumn*> edgeColumns;
 };
 
-// Hands the projection to a sink: begin() writes everything up to the first edge, each
-// edge the walk finds goes straight to the sink, end() closes it.
-class ProjectionWriter : public ProjectedEdgeSink {
+// Hands the projection to a format's writer: begin() writes everything up to the first edge, each
+// edge the walk finds goes straight to the writer, end() closes it.
+class ProjectionWriter : public ProjectedEdgeVisitor {
  public:
-  ProjectionWriter(const ProjectedGraph& graph, FormatSink& sink);
+  ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer);
   void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
   void end();
-  std::uint64_t edgeCount() const { return sink.edgeCount(); }
+  std::uint64_t edgeCount() const { return writer.edgeCount(); }
   // Writes the projection's node list to `list`.
-  void writeNodeList(FormatSink& list) const;
+  void writeNodeList(FormatWriter& list) const;
 
  private:
   GraphInfo infoOf(const Schema& nodeFields) const;
 
   const ProjectedGraph& graph;
-  FormatSink& sink;
+  FormatWriter& writer;
   NodeFields nodes;
   // One value: the weight of the edge being written.
   ValueColumn weight;

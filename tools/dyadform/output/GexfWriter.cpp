@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <optional>
@@ -14,9 +14,9 @@ namespace {
 // Attributes are declared with their field's gexfKey as id. The node's text is also GEXF's
 // own label of the node; the edge's label and its weight go to GEXF's own label and
 // weight of the edge, and only there.
-class GexfSink : public FormatSink {
+class GexfWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   static bool ownPlace(const Field& field) { return field.role == FieldRole::LABEL || field.role == FieldRole::WEIGHT; }
@@ -119,6 +119,6 @@ class GexfSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeGexfSink(OutBuffer& out) { return std::make_unique<GexfSink>(out); }
+std::unique_ptr<FormatWriter> makeGexfWriter(OutBuffer& out) { return std::make_unique<GexfWriter>(out); }
 
 }  // namespace dyadform

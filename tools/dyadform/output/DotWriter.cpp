@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <optional>
@@ -20,10 +20,10 @@ namespace {
 constexpr std::string_view DATA_PREFIX = "data_";
 
 // A graph of several parts is drawn left to right with each part on one rank (columns),
-// so the sink keeps the ids of each part's nodes for the ranks written after the nodes.
-class DotSink : public FormatSink {
+// so the writer keeps the ids of each part's nodes for the ranks written after the nodes.
+class DotWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   bool severalParts() const { return info().partNames.size() > 1; }
@@ -127,6 +127,6 @@ class DotSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeDotSink(OutBuffer& out) { return std::make_unique<DotSink>(out); }
+std::unique_ptr<FormatWriter> makeDotWriter(OutBuffer& out) { return std::make_unique<DotWriter>(out); }
 
 }  // namespace dyadform

@@ -3,20 +3,20 @@
 // fields its elements carry, then every node, then every edge, then end().
 //
 // Nodes are numbered in the order they come, from 0, and edges name their ends by those
-// numbers; every node comes before the first edge. No sink needs to know the number of
-// edges beforehand. A sink keeps nothing per element unless its format needs it (the DOT
+// numbers; every node comes before the first edge. No writer needs to know the number of
+// edges beforehand. A writer keeps nothing per element unless its format needs it (the DOT
 // ranks and the Pajek and Matrix Market numbers keep one number per node; Matrix Market,
 // whose header counts the entries and comes before them, one entry per distinct pair of
 // a two-part graph, and the text of the entries of a projection; SVG draws the whole
 // graph at the end); the records it is handed are valid during the call only.
 //
 // Each element carries the values of its fields, those of GraphInfo's nodeFields or
-// edgeFields, in their order; a sink writes them by looping over the schema, and reads a
+// edgeFields, in their order; a writer writes them by looping over the schema, and reads a
 // field's role (model/ValueColumn.h) where its format has a place of its own for it.
 // Node n is written with the id "n<n>", edge e with "e<e>". The fields' names never take
 // a name a format uses itself (model/TwoPartGraph.h).
 //
-// Write errors are kept by the OutBuffer; a sink never checks them.
+// Write errors are kept by the OutBuffer; a writer never checks them.
 #ifndef DYADFORM_FORMATSINK_H
 #define DYADFORM_FORMATSINK_H
 
@@ -78,7 +78,7 @@ struct NodeRecord {
 struct EdgeRecord {
   std::uint32_t source = 0;
   std::uint32_t target = 0;
-  // The texts of the two ends. Pointers, so that a sink that does not read them (most)
+  // The texts of the two ends. Pointers, so that a writer that does not read them (most)
   // does not pay for fetching them: the ends of successive edges are all over the nodes.
   const std::string* sourceText = nullptr;
   const std::string* targetText = nullptr;
@@ -86,20 +86,20 @@ struct EdgeRecord {
   Cells fields;
 };
 
-class FormatSink {
+class FormatWriter {
  public:
-  explicit FormatSink(OutBuffer& buffer) : out(buffer) {}
-  virtual ~FormatSink();
-  FormatSink(const FormatSink&) = delete;
-  FormatSink& operator=(const FormatSink&) = delete;
+  explicit FormatWriter(OutBuffer& buffer) : out(buffer) {}
+  virtual ~FormatWriter();
+  FormatWriter(const FormatWriter&) = delete;
+  FormatWriter& operator=(const FormatWriter&) = delete;
 
-  // The sink keeps its own copy of `graph`.
+  // The writer keeps its own copy of `graph`.
   void begin(const GraphInfo& graph);
   void node(const NodeRecord& node);
   void edge(const EdgeRecord& edge);
   void end();
 
-  // What the sink needs in GraphInfo that costs its driver a pass over the edges:
+  // What the writer needs in GraphInfo that costs its driver a pass over the edges:
   // whether pairs repeat (multigraph), which is false when not asked for.
   virtual bool needsMultigraph() const { return false; }
 
@@ -126,9 +126,9 @@ class FormatSink {
 };
 
 // The writer of `format` for the graph file.
-std::unique_ptr<FormatSink> makeFormatSink(Format format, OutBuffer& out);
+std::unique_ptr<FormatWriter> makeFormatWriter(Format format, OutBuffer& out);
 // The CSV node list (--nodes): the nodes, with their ids, of any format; edges are ignored.
-std::unique_ptr<FormatSink> makeNodeListSink(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeNodeListWriter(OutBuffer& out);
 
 }  // namespace dyadform
 

@@ -1,7 +1,7 @@
-// The sink of each format, writing to memory: a small two-part graph (as it is, merged,
+// The writer of each format, writing to memory: a small two-part graph (as it is, merged,
 // directed), its projection and an empty graph in every format, byte for byte, through
 // a buffer so small that the texts cross its flushes.
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
@@ -25,11 +25,11 @@ namespace {
 
 using namespace dyadform;
 
-std::string through(Format format, const std::function<void(FormatSink&)>& drive) {
+std::string through(Format format, const std::function<void(FormatWriter&)>& drive) {
   StringSink bytes;
   OutBuffer out(bytes, 7);
-  std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
-  drive(*sink);
+  std::unique_ptr<FormatWriter> writer = makeFormatWriter(format, out);
+  drive(*writer);
   out.flush();
   return bytes.text;
 }
@@ -83,24 +83,24 @@ ProjectedGraph projectedOf(const TwoPartGraph& graph, ProjectionWeight weight) {
   return projected;
 }
 
-void writeProjection(const TwoPartGraph& graph, FormatSink& sink, ProjectionWeight weight) {
+void writeProjection(const TwoPartGraph& graph, FormatWriter& writer, ProjectionWeight weight) {
   ProjectedGraph projected = projectedOf(graph, weight);
-  ProjectionWriter writer(projected, sink);
-  writer.begin();
-  writer.edge(0, 1, 1, weight == ProjectionWeight::COUNT ? 1 : 0.5);
-  writer.end();
+  ProjectionWriter projection(projected, writer);
+  projection.begin();
+  projection.edge(0, 1, 1, weight == ProjectionWeight::COUNT ? 1 : 0.5);
+  projection.end();
 }
 
 struct Case {
   const char* name;
   Format format;
-  std::function<void(FormatSink&)> drive;
+  std::function<void(FormatWriter&)> drive;
   std::string expected;
 };
 
 std::vector<Case> cases();
 
-TEST(FormatSinkTest, EachFormatWritesTheGraphItIsGiven) {
+TEST(FormatWriterTest, EachFormatWritesTheGraphItIsGiven) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(std::string(c.name) + " as " + formatName(c.format));
     EXPECT_EQ(through(c.format, c.drive), c.expected);
@@ -110,9 +110,9 @@ TEST(FormatSinkTest, EachFormatWritesTheGraphItIsGiven) {
 const TwoPartGraph SMALL = smallGraph();
 const TwoPartGraph EMPTY = emptyGraph();
 
-void write(const TwoPartGraph& graph, FormatSink& sink, const WriteStyle& style = {}) {
+void write(const TwoPartGraph& graph, FormatWriter& writer, const WriteStyle& style = {}) {
   const bool pairsRepeat = !graph.recordCounts && graph.edgeCount() > 0;  // in the graphs here
-  TwoPartWriter(graph, style, pairsRepeat).write(sink);
+  TwoPartWriter(graph, style, pairsRepeat).write(writer);
 }
 
 TwoPartGraph mergedGraph() {
@@ -122,11 +122,11 @@ TwoPartGraph mergedGraph() {
 }
 const TwoPartGraph MERGED = mergedGraph();
 
-void small(FormatSink& sink) { write(SMALL, sink); }
-void merged(FormatSink& sink) { write(MERGED, sink); }
-void empty(FormatSink& sink) { write(EMPTY, sink); }
-void projectedCount(FormatSink& sink) { writeProjection(SMALL, sink, ProjectionWeight::COUNT); }
-void projectedNewman(FormatSink& sink) { writeProjection(SMALL, sink, ProjectionWeight::NEWMAN); }
+void small(FormatWriter& writer) { write(SMALL, writer); }
+void merged(FormatWriter& writer) { write(MERGED, writer); }
+void empty(FormatWriter& writer) { write(EMPTY, writer); }
+void projectedCount(FormatWriter& writer) { writeProjection(SMALL, writer, ProjectionWeight::COUNT); }
+void projectedNewman(FormatWriter& writer) { writeProjection(SMALL, writer, ProjectionWeight::NEWMAN); }
 
 std::vector<Case> cases() {
   return {
@@ -467,7 +467,7 @@ std::vector<Case> cases() {
 
 // A merged edge stands for its records: the drawing of the merged graph is that of the
 // graph with every record, one line a pair, as wide as its records.
-TEST(FormatSinkTest, SvgDrawsTheRecordsAMergedEdgeStandsFor) {
+TEST(FormatWriterTest, SvgDrawsTheRecordsAMergedEdgeStandsFor) {
   ASSERT_EQ(MERGED.edgeCount(), 2u);
   std::string drawing = through(Format::SVG, merged);
   EXPECT_EQ(drawing, through(Format::SVG, small));
@@ -483,8 +483,8 @@ struct Changes {
   std::vector<std::pair<std::string, std::string>> changes;
 };
 
-void expectChanged(const std::vector<Changes>& formats, const std::function<void(FormatSink&)>& base,
-                   const std::function<void(FormatSink&)>& changed) {
+void expectChanged(const std::vector<Changes>& formats, const std::function<void(FormatWriter&)>& base,
+                   const std::function<void(FormatWriter&)>& changed) {
   for (const Changes& c : formats) {
     SCOPED_TRACE(formatName(c.format));
     std::string expected = through(c.format, base);
@@ -498,7 +498,7 @@ void expectChanged(const std::vector<Changes>& formats, const std::function<void
 }
 
 // --directed changes the direction the formats say, and nothing else.
-TEST(FormatSinkTest, DirectedChangesOnlyTheDirection) {
+TEST(FormatWriterTest, DirectedChangesOnlyTheDirection) {
   expectChanged(
       {
           {Format::GRAPHML, {{"edgedefault=\"undirected\"", "edgedefault=\"directed\""}}},
@@ -510,13 +510,13 @@ TEST(FormatSinkTest, DirectedChangesOnlyTheDirection) {
           {Format::SVG, {}},
           {Format::MTX, {}},
       },
-      small, [](FormatSink& sink) {
-        write(SMALL, sink, {true, false});
+      small, [](FormatWriter& writer) {
+        write(SMALL, writer, {true, false});
       });
 }
 
 // DOT draws the edges' labels only when asked; the other formats always carry them.
-TEST(FormatSinkTest, DotLabelsOnlyWhenAsked) {
+TEST(FormatWriterTest, DotLabelsOnlyWhenAsked) {
   expectChanged(
       {
           {Format::DOT,
@@ -527,13 +527,13 @@ TEST(FormatSinkTest, DotLabelsOnlyWhenAsked) {
           {Format::JSON, {}},
           {Format::SVG, {}},
       },
-      small, [](FormatSink& sink) {
-        write(SMALL, sink, {false, true});
+      small, [](FormatWriter& writer) {
+        write(SMALL, writer, {false, true});
       });
 }
 
 // A projection's weights other than count are doubles, declared and written as such.
-TEST(FormatSinkTest, ProjectionWeightsOfDoubles) {
+TEST(FormatWriterTest, ProjectionWeightsOfDoubles) {
   expectChanged(
       {
           {Format::GRAPHML,
@@ -557,7 +557,7 @@ Field field(ColumnType type, IntegerWidth width = IntegerWidth::WIDE) {
   return f;
 }
 
-TEST(FormatSinkTest, TypeNames) {
+TEST(FormatWriterTest, TypeNames) {
   struct TypeCase {
     Field field;
     const char* graphml;
@@ -580,22 +580,22 @@ TEST(FormatSinkTest, TypeNames) {
 
 // The node list of both graphs: ids in the order written, then the fixed fields and the
 // node's own.
-TEST(FormatSinkTest, NodeList) {
-  auto nodes = [](const std::function<void(FormatSink&)>& drive) {
+TEST(FormatWriterTest, NodeList) {
+  auto nodes = [](const std::function<void(FormatWriter&)>& drive) {
     StringSink bytes;
     OutBuffer out(bytes, 7);
-    drive(*makeNodeListSink(out));
+    drive(*makeNodeListWriter(out));
     out.flush();
     return bytes.text;
   };
-  EXPECT_EQ(nodes([](FormatSink& sink) { TwoPartWriter(SMALL, {}, true).writeNodeList(sink); }),
+  EXPECT_EQ(nodes([](FormatWriter& writer) { TwoPartWriter(SMALL, {}, true).writeNodeList(writer); }),
             "id,text,bipartite,part,type,home city,age\r\n"
             "n0,\"ann \"\"A\"\"\",0,woman,false,Oslo,30.5\r\n"
             "n1,\"party, big\",1,event,true,\"Rome\n\",inf\r\n"
             "n2,bob,0,woman,false,Bergen,nan\r\n");
-  EXPECT_EQ(nodes([](FormatSink& sink) {
+  EXPECT_EQ(nodes([](FormatWriter& writer) {
               ProjectedGraph projected = projectedOf(SMALL, ProjectionWeight::COUNT);
-              ProjectionWriter(projected, sink).writeNodeList(sink);
+              ProjectionWriter(projected, writer).writeNodeList(writer);
             }),
             "id,text,bipartite,part,home city\r\n"
             "n0,\"ann \"\"A\"\"\",0,woman,Oslo\r\n"
@@ -604,7 +604,7 @@ TEST(FormatSinkTest, NodeList) {
 
 // GraphML's attr.name must be an XML name token: other names are mapped, without ever
 // taking the name of a fixed field or of another field, and kept in the key's <desc>.
-TEST(FormatSinkTest, GraphMLKeyNamesAreNameTokens) {
+TEST(FormatWriterTest, GraphMLKeyNamesAreNameTokens) {
   struct NameCase {
     std::string name, key;
   };
@@ -622,7 +622,7 @@ TEST(FormatSinkTest, GraphMLKeyNamesAreNameTokens) {
   };
   TwoPartGraph graph = emptyGraph();
   for (const NameCase& n : names) graph.nodeAttributes.push_back(texts(n.name, {}));
-  std::string written = through(Format::GRAPHML, [&](FormatSink& sink) { write(graph, sink); });
+  std::string written = through(Format::GRAPHML, [&](FormatWriter& writer) { write(graph, writer); });
   for (std::size_t k = 0; k < names.size(); ++k) {
     SCOPED_TRACE(names[k].name);
     std::string key = "<key id=\"a" + std::to_string(k) + "\" for=\"node\" attr.name=\"" + names[k].key + "\"";
@@ -635,7 +635,7 @@ TEST(FormatSinkTest, GraphMLKeyNamesAreNameTokens) {
 
 // Pajek labels and Matrix Market comments have no escapes: whatever the text, it stays on
 // its line and inside its quotes.
-TEST(FormatSinkTest, QuotedLines) {
+TEST(FormatWriterTest, QuotedLines) {
   auto quoted = [](std::string_view text) {
     StringSink bytes;
     OutBuffer out(bytes, 7);

@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <string>
@@ -11,9 +11,9 @@ namespace {
 
 // networkx's node-link data: "key" on the links of a multigraph. Doubles that JSON cannot
 // write (NaN, the infinities) are null.
-class JsonSink : public FormatSink {
+class JsonWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
   bool needsMultigraph() const override { return true; }
 
@@ -83,6 +83,6 @@ class JsonSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeJsonSink(OutBuffer& out) { return std::make_unique<JsonSink>(out); }
+std::unique_ptr<FormatWriter> makeJsonWriter(OutBuffer& out) { return std::make_unique<JsonWriter>(out); }
 
 }  // namespace dyadform

@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <algorithm>
@@ -36,9 +36,9 @@ std::vector<std::string> keyNames(const Schema& fields) {
 
 // Keys: "g0" the graph's name, then the fields' own (graphmlKey). A key whose attr.name
 // is not the field's name has the name as its <desc>.
-class GraphMLSink : public FormatSink {
+class GraphMLWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putKey(std::string_view id, const char* domain, std::string_view name, const char* type,
@@ -116,6 +116,6 @@ class GraphMLSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeGraphMLSink(OutBuffer& out) { return std::make_unique<GraphMLSink>(out); }
+std::unique_ptr<FormatWriter> makeGraphMLWriter(OutBuffer& out) { return std::make_unique<GraphMLWriter>(out); }
 
 }  // namespace dyadform

@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <optional>
@@ -16,15 +16,15 @@ namespace {
 // A graph of two parts is its biadjacency matrix: rows the nodes of part 1, columns those
 // of part 2, each in the order of the node list; the entry of a pair is its edges' entry
 // field (entryField(), summed over the pair's records when they are not merged), else the
-// number of records. The sink keeps one entry per distinct pair and writes them, in the
+// number of records. The writer keeps one entry per distinct pair and writes them, in the
 // order their pairs are first met.
 //
 // A graph of one part (a projection, whose edges join distinct pairs) is its symmetric
 // weight matrix, the lower triangle only (the format's "symmetric"): the text of each
 // entry is kept as it comes, some ten bytes an edge.
-class MatrixMarketSink : public FormatSink {
+class MatrixMarketWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   struct Entry {
@@ -152,6 +152,6 @@ class MatrixMarketSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeMatrixMarketSink(OutBuffer& out) { return std::make_unique<MatrixMarketSink>(out); }
+std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out) { return std::make_unique<MatrixMarketWriter>(out); }
 
 }  // namespace dyadform
