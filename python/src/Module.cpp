@@ -441,7 +441,7 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     result->nodes = projection.nodes();
     EdgeCollector collector(*result, errors);
     try {
-      projection.run(result->request.weight, minWeight.value_or(0), collector);
+      projection.run({result->request.weight, {minWeight.value_or(0)}}, collector);
     } catch (const Interrupted&) {
       stopped = true;
     }

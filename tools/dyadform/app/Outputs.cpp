@@ -21,16 +21,13 @@ bool flushed(OutBuffer& out, const ByteSink& sink, std::string& message) {
 
 bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
                      const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message) {
-  Projection projection(result.nodeParts, result.sources, result.targets, request.part);
-  ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
-  const double minWeight = request.minWeight.value_or(0);
+  const GraphProjection projection(result, request.part, {request.weight, {request.minWeight.value_or(0)}});
+  const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
   ProjectionWriter writer(graph, *formatWriter);
-  writer.begin();
-  projection.run(request.weight, minWeight, writer);
-  writer.end();
+  writer.write();
   if (!flushed(out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {
     OutBuffer nodesOut(*outputs.nodes);

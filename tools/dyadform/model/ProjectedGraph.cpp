@@ -4,6 +4,8 @@ namespace dyadform {
 
 ProjectedEdgeVisitor::~ProjectedEdgeVisitor() = default;
 
+ProjectedEdges::~ProjectedEdges() = default;
+
 bool parseProjectionWeight(std::string_view name, ProjectionWeight& weight) {
   for (ProjectionWeight w : {ProjectionWeight::COUNT, ProjectionWeight::NEWMAN, ProjectionWeight::JACCARD}) {
     if (name == projectionWeightName(w)) {

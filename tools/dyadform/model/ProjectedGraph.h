@@ -33,6 +33,13 @@ class ProjectedEdgeVisitor {
   virtual void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) = 0;
 };
 
+// What hands out a projection's edges: a walk that finds them, in increasing u, then v.
+class ProjectedEdges {
+ public:
+  virtual ~ProjectedEdges();
+  virtual void walk(ProjectedEdgeVisitor& visitor) const = 0;
+};
+
 struct ProjectedGraph {
   std::string name;
   // The number of the part projected on, in `source`.
@@ -44,6 +51,8 @@ struct ProjectedGraph {
   ColumnType weightType = ColumnType::INTEGER;
   // One value per projected node.
   std::vector<ValueColumn> nodeAttributes;
+  // The edges, found while they are written; must outlive the graph's writing.
+  const ProjectedEdges* edges = nullptr;
 
   std::size_t nodeCount() const { return nodes->size(); }
   const std::string& text(std::size_t i) const { return source->nodeTexts[(*nodes)[i]]; }

@@ -134,6 +134,12 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   return info;
 }
 
+void ProjectionWriter::write() {
+  begin();
+  graph.edges->walk(*this);
+  end();
+}
+
 void ProjectionWriter::begin() {
   writer.begin(infoOf(nodes.schema));
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) writer.node({0, graph.text(i), {&nodes.columns, i}});

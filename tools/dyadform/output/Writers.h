@@ -69,11 +69,13 @@ class TwoPartWriter {
   std::vector<const ValueColumn*> edgeColumns;
 };
 
-// Hands the projection to a format's writer: begin() writes everything up to the first edge, each
-// edge the walk finds goes straight to the writer, end() closes it.
+// Hands the projection to a format's writer: begin() writes everything up to the first
+// edge, each edge the walk finds goes straight to the writer, end() closes it; write()
+// does the three, with the graph's own walk.
 class ProjectionWriter : public ProjectedEdgeVisitor {
  public:
   ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer);
+  void write();
   void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
   void end();
