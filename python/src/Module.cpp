@@ -15,13 +15,21 @@
 #include "ColumnTable.h"
 #include "PythonSource.h"
 
+#include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
 #include "input/Split.h"
+#include "model/Choices.h"
+#include "model/ColumnType.h"
+#include "model/Compression.h"
+#include "model/EdgeAggregate.h"
 #include "model/Format.h"
+#include "model/NodeRule.h"
+#include "model/Parts.h"
+#include "model/ProjectionWeight.h"
 #include "model/TwoPartGraph.h"
 #include "output/OutputFile.h"
 #include "output/Writers.h"
@@ -214,7 +222,7 @@ Plan makePlan(const py::dict& options) {
                                         .value_or(std::vector<std::pair<std::string, std::string>>())) {
     ColumnType type;
     if (!parseColumnType(name, type)) {
-      std::string message = "types takes string, integer, double or boolean for a column (got \"";
+      std::string message = "types takes " + listed(choiceNames(columnTypeTable()), " or ") + " for a column (got \"";
       message.append(name).append("\" for \"").append(column).append("\")");
       throw py::value_error(message);
     }
@@ -234,11 +242,13 @@ Plan makePlan(const py::dict& options) {
   if (plan.trim && plan.splits.empty())
     throw py::value_error("trim acts on the values of split cells; give split={COLUMN: SEPARATOR} too");
   std::string edges = optionalItem<std::string>(options, "edges").value_or("keep");
-  if (!parseEdgePolicy(edges, plan.edges)) throw py::value_error("edges takes keep or merge (got \"" + edges + "\")");
+  if (!parseEdgePolicy(edges, plan.edges))
+    throw py::value_error("edges takes " + listed(choiceNames(edgePolicyTable()), " or ") + " (got \"" + edges + "\")");
   if (auto aggregate = optionalItem<std::string>(options, "aggregate")) {
     Aggregate parsed;
     if (!parseAggregate(*aggregate, parsed))
-      throw py::value_error("aggregate takes sum, mean, min, max, first, last or list (got \"" + *aggregate + "\")");
+      throw py::value_error("aggregate takes " + listed(choiceNames(aggregateTable()), " or ") + " (got \"" +
+                            *aggregate + "\")");
     if (plan.edges != EdgePolicy::MERGE) throw py::value_error("aggregate goes with edges=\"merge\"");
     plan.aggregate = parsed;
   }
@@ -349,13 +359,14 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
   return runInProcess(plan, nullptr, &table, errors, sourceName, true);
 }
 
-// Writes through `write` to `path` (and the node list to `nodes`), files made only
-// when complete.
+// Writes through `write` to plan.output (and the node list to plan.nodes), files made
+// only when complete; the plan's rules are the command's.
 template <typename Write>
-void writeFiles(const std::string& path, Format format, const std::optional<std::string>& nodes, Write write) {
-  if (nodes && format != Format::CSV)
-    throw py::value_error("nodes goes with the CSV edge list (a .csv path or format=\"csv\")");
-  if (nodes && *nodes == path) throw py::value_error("nodes and path name the same file");
+void writeFiles(const Plan& plan, Write write) {
+  std::string checked;
+  if (!checkPlan(plan, checked, keywordSpelling())) throw py::value_error(checked);
+  const std::string& path = plan.output;
+  const std::optional<std::string>& nodes = plan.nodes;
   OutputFile output, nodesOutput;
   std::string message;
   {
@@ -384,42 +395,63 @@ void writeFiles(const std::string& path, Format format, const std::optional<std:
   if (!output.commit(message)) raiseOSError(message);
 }
 
-Format formatOf(const std::string& path, const std::optional<std::string>& name) {
-  Format format;
+// What write() is asked: the file, its format (by name or from the path) and the node
+// list.
+Plan writePlan(const std::string& path, const std::optional<std::string>& name,
+               const std::optional<std::string>& nodes) {
+  Plan plan;
+  plan.output = path;
+  plan.nodes = nodes;
   if (name) {
-    if (!parseFormat(*name, format))
-      throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek or mtx (got \"" + *name + "\")");
-  } else if (!formatFromPath(path, format)) {
-    throw py::value_error("cannot tell the format from the name \"" + path +
-                          "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg, or give format=");
+    if (!parseFormat(*name, plan.format))
+      throw py::value_error("format takes " + formatNames() + " (got \"" + *name + "\")");
+  } else if (!formatFromPath(path, plan.format)) {
+    throw py::value_error("cannot tell the format from the name \"" + path + "\"; end it in " + formatExtensions() +
+                          ", or give format=");
   }
-  return format;
+  return plan;
 }
 
 void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
                     const std::optional<std::string>& nodes) {
-  Format format = formatOf(path, formatName);
+  const Plan plan = writePlan(path, formatName, nodes);
   const TwoPartGraph& graph = *result.graph;
-  if (format == Format::SVG && graph.nodeCount() > SVG_NODE_LIMIT)
-    throw py::value_error("the graph has " + std::to_string(graph.nodeCount()) +
-                          " nodes; an SVG drawing is made for at most " + std::to_string(SVG_NODE_LIMIT) +
-                          " to stay readable, so nothing was written; choose another format (graphml, gexf, json, "
-                          "dot, csv)");
-  writeFiles(path, format, nodes, [&](const PipelineOutputs& outputs, std::string& message) {
-    return writeTwoPartGraph(format, graph, outputs, message);
+  std::string message;
+  if (!withinNodeLimit(plan.format, graph.nodeCount(), message)) throw py::value_error(message);
+  writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& failure) {
+    return writeTwoPartGraph(plan.format, plan.style, graph, outputs, failure);
   });
 }
 
 void writeProjectionFile(const ProjectionResult& result, const std::string& path,
                          const std::optional<std::string>& formatName, const std::optional<std::string>& nodes) {
-  Format format = formatOf(path, formatName);
-  if (format == Format::SVG)
-    throw py::value_error(
-        "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv");
-  writeFiles(path, format, nodes, [&](const PipelineOutputs& outputs, std::string& message) {
+  Plan plan = writePlan(path, formatName, nodes);
+  plan.project = result.request;
+  writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(format, *result.source, result.request, outputs, summary, message);
+    return writeProjection(plan.format, *result.source, result.request, outputs, summary, message);
   });
+}
+
+// The names of every closed set's members, for the Python half's checks and texts.
+py::dict choiceTables() {
+  py::dict tables;
+  tables["formats"] = choiceNames(formatTable());
+  tables["codecs"] = choiceNames(compressionTable());
+  tables["weights"] = choiceNames(projectionWeightTable());
+  tables["edge_policies"] = choiceNames(edgePolicyTable());
+  tables["aggregates"] = choiceNames(aggregateTable());
+  tables["node_rules"] = choiceNames(nodeRuleTable());
+  tables["column_types"] = choiceNames(columnTypeTable());
+  tables["parts"] = partChoices();
+  std::vector<std::string> nodeLists, projections;
+  for (const FormatInfo& row : formatTable()) {
+    if (row.nodeList) nodeLists.emplace_back(row.name);
+    if (row.noProjection == nullptr) projections.emplace_back(row.name);
+  }
+  tables["node_list_formats"] = nodeLists;
+  tables["projection_formats"] = projections;
+  return tables;
 }
 
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
@@ -429,7 +461,8 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   result->source = graph.graph;
   result->request.part = part;
   if (!parseProjectionWeight(weight, result->request.weight))
-    throw py::value_error("weight takes count, newman or jaccard (got \"" + weight + "\")");
+    throw py::value_error("weight takes " + listed(choiceNames(projectionWeightTable()), " or ") + " (got \"" + weight +
+                          "\")");
   if (minWeight && std::isnan(*minWeight)) throw py::value_error("min_weight is a number, not nan");
   result->request.minWeight = minWeight;
   PythonErrors errors;
@@ -470,6 +503,7 @@ PYBIND11_MODULE(_dyadform, m) {
   m.doc() = "The compiled half of dyadform: the command's pipeline in process. Use the dyadform package.";
   m.attr("__version__") = DYADFORM_VERSION;
   m.attr("SVG_NODE_LIMIT") = SVG_NODE_LIMIT;
+  m.attr("choices") = choiceTables();
 
   py::dict defaults;
   defaults["path"] = py::none();

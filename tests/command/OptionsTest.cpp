@@ -1,6 +1,9 @@
-// The command line: how arguments are read, the usage errors word for word, and the
-// help and the README against the declarations.
+// The command line: how arguments are read, the usage errors word for word (of the
+// parsing and of the plan made of it, as the command runs them), and the help and the
+// README against the declarations.
 #include "app/Options.h"
+
+#include "app/Plan.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@ std::string describe(const Options& o) {
   text("input", o.input);
   text("output", o.output);
   if (o.format) out << " format=" << formatName(*o.format);
+  if (o.compress) out << " compress=" << compressionName(*o.compress);
   text("part1", o.part1);
   text("part2", o.part2);
   text("edge", o.edge);
@@ -87,6 +91,8 @@ TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
             "input=in.csv format=dot delimiter=TAB type=a:string type=b:double"},
            {{"-d", "semicolon", "-f", "Json", "in.csv"}, "input=in.csv format=json delimiter=;"},
            {{"-d", "comma", "in.csv"}, "input=in.csv delimiter=,"},
+           {{"--compress", "gz", "in.csv"}, "input=in.csv compress=gzip"},
+           {{"--compress=none", "--compress", "bzip2", "in.csv"}, "input=in.csv compress=bzip2"},
            {{"-d", "|", "in.csv"}, "input=in.csv delimiter=|"},
            {{"-o", "x.csv", "--nodes", "n.csv", "in.csv"}, "input=in.csv output=x.csv nodes=n.csv"},
            // --help, --version and --list need no input.
@@ -119,7 +125,9 @@ TEST(OptionsTest, FormatFromTheOptionTheExtensionOrGraphML) {
     Options o;
     std::string message;
     ASSERT_TRUE(parseOptions(c.args, o, message)) << message;
-    EXPECT_EQ(outputFormat(o), c.format) << c.args.back();
+    Plan plan;
+    ASSERT_TRUE(planFromOptions(o, plan, message)) << message;
+    EXPECT_EQ(plan.format, c.format) << c.args.back();
   }
 }
 
@@ -127,6 +135,16 @@ struct Refused {
   std::vector<std::string> args;
   std::string message;
 };
+
+// Why the command refuses `args`: its parsing, else its plan; empty when both accept it.
+std::string refusal(const std::vector<std::string>& args) {
+  Options o;
+  std::string message;
+  if (!parseOptions(args, o, message)) return message;
+  Plan plan;
+  if (o.help || o.version || !o.input || planFromOptions(o, plan, message)) return std::string();
+  return message;
+}
 
 TEST(OptionsTest, UsageErrorsWordForWord) {
   const std::string help = "; see dyadform --help";
@@ -231,10 +249,7 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"--frobnicate", "--part1"}, "unknown option --frobnicate" + help},
            {{"--help", "--frobnicate"}, "unknown option --frobnicate" + help},
        }) {
-    Options o;
-    std::string message;
-    EXPECT_FALSE(parseOptions(c.args, o, message)) << c.message;
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(refusal(c.args), c.message);
   }
 }
 

@@ -128,7 +128,7 @@ struct RunState {
 
 int runGuarded(const std::vector<std::string>& arguments, RunState& state);
 bool loadThePlugins(const Options& options, int& status);
-int runOnFiles(const Options& options, const Plan& plan, RunState& state);
+int runOnFiles(const Plan& plan, bool quiet, RunState& state);
 
 }  // namespace
 
@@ -166,11 +166,12 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
     std::cout << "dyadform " DYADFORM_VERSION "\n";
     return EXIT_OK;
   }
+  // --list alone needs no plan.
   Plan plan;
-  if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
+  if (options.input && !planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
   int status = EXIT_OK;
   if (!loadThePlugins(options, status)) return status;
-  return runOnFiles(options, plan, state);
+  return runOnFiles(plan, options.quiet, state);
 }
 
 // Loads the plugins the options point at. For --list, prints them and answers false
@@ -222,34 +223,33 @@ bool loadThePlugins(const Options& options, int& status) {
 
 // Opens the input and the outputs, runs the plan, and makes the outputs appear and
 // reports only once the whole run succeeded.
-int runOnFiles(const Options& options, const Plan& plan, RunState& state) {
+int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   std::string message;
 
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
   Destination output;
-  if (!options.estimate && !output.open(options.output.value_or("-"), outputCompression(options), message))
+  if (!plan.estimate && !output.open(plan.output, plan.outputCompression, message))
     return fail(EXIT_BAD_INPUT, message);
   Destination nodesOutput;
-  if (!options.estimate && options.nodesFile &&
-      !nodesOutput.open(*options.nodesFile, nodesCompression(options), message))
+  if (!plan.estimate && plan.nodes && !nodesOutput.open(*plan.nodes, plan.nodesCompression, message))
     return fail(EXIT_BAD_INPUT, message);
-  const InputState input = inputState(*options.input);
+  const InputState input = inputState(plan.input);
   // Before the input is opened: looking at its first bytes may already wait on a pipe.
-  TerminalProgress progress(!options.quiet);
+  TerminalProgress progress(!quiet);
   // A message starts on a line of its own, never after the progress.
   auto failClear = [&progress](int status, const std::string& text) {
     progress.clear();
     return fail(status, text);
   };
-  std::unique_ptr<ByteSource> file = openFileSource(*options.input, message);
+  std::unique_ptr<ByteSource> file = openFileSource(plan.input, message);
   if (!file) return failClear(EXIT_BAD_INPUT, message);
   std::optional<std::uint64_t> size;
   if (input.regular) size = std::uint64_t(input.status.st_size);
   if (progress.enabled()) {
     // Standard input redirected from a file has a size too.
     struct stat status;
-    if (*options.input == "-" && ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))
+    if (plan.input == "-" && ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))
       size = std::uint64_t(status.st_size);
     file = std::make_unique<CountingSource>(std::move(file), progress);
     progress.input(size, "");
@@ -259,7 +259,7 @@ int runOnFiles(const Options& options, const Plan& plan, RunState& state) {
   if (!source) return failClear(EXIT_BAD_INPUT, message);
   if (compression != Compression::NONE) progress.input(size, compressionName(compression));
   if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
-  state.projecting = options.projectPart.has_value();
+  state.projecting = plan.project.has_value();
 
   PipelineHooks hooks;
   hooks.progress = [&progress, &state](const std::string& what) {
@@ -272,7 +272,7 @@ int runOnFiles(const Options& options, const Plan& plan, RunState& state) {
                              std::uint64_t rows) { watch.start(part1, part2, edge, rows); };
   hooks.runEnds = [&watch]() { watch.stop(); };
   // Output on the terminal itself would be torn by the line: it is left alone then.
-  const bool outputOnTerminal = options.output.value_or("-") == "-" && ::isatty(STDOUT_FILENO) == 1;
+  const bool outputOnTerminal = plan.output == "-" && ::isatty(STDOUT_FILENO) == 1;
   std::uint64_t toWrite = 0;
   hooks.writingStarts = [&](std::uint64_t total) {
     toWrite = total;
@@ -280,11 +280,9 @@ int runOnFiles(const Options& options, const Plan& plan, RunState& state) {
   };
   hooks.written = [&](std::uint64_t count) { progress.share("writing", count, toWrite, "nodes and edges"); };
   PipelineOutputs writeTo;
-  writeTo.style.directed = options.directed;
-  writeTo.style.dotLabels = options.dotLabels;
-  if (!options.estimate) {
+  if (!plan.estimate) {
     writeTo.graph = &output.sink();
-    if (options.nodesFile) writeTo.nodes = &nodesOutput.sink();
+    if (plan.nodes) writeTo.nodes = &nodesOutput.sink();
   }
   PipelineResult run = runPipeline(plan, *source, writeTo, hooks);
   if (!run.ok) {
@@ -304,27 +302,27 @@ int runOnFiles(const Options& options, const Plan& plan, RunState& state) {
   }
   // A table that grew, shrank or was replaced while it was read may have been read cut
   // or mixed: what was made of it is not written.
-  if (input.regular && !sameInput(input, inputState(*options.input))) {
-    return failClear(EXIT_BAD_INPUT, *options.input +
+  if (input.regular && !sameInput(input, inputState(plan.input))) {
+    return failClear(EXIT_BAD_INPUT, plan.input +
                                          ": the file changed while it was read; nothing was written. Run "
                                          "again once whatever writes it has finished");
   }
-  if (options.estimate) {
+  if (plan.estimate) {
     progress.clear();
     std::cout << run.summary.estimate << std::flush;
   } else {
     std::vector<OutputFile*> outputs{&output.file};
-    if (options.nodesFile) outputs.push_back(&nodesOutput.file);
-    if (!output.finish(message) || (options.nodesFile && !nodesOutput.finish(message)))
+    if (plan.nodes) outputs.push_back(&nodesOutput.file);
+    if (!output.finish(message) || (plan.nodes && !nodesOutput.finish(message)))
       return failClear(EXIT_BAD_INPUT, message);
     if (!commitOutputs(outputs, message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
-    if (!options.quiet) {
+    if (!quiet) {
       std::cerr << "dyadform: "
                 << summaryLine(
                        run.summary,
                        output.file.isStandardOutput() ? std::string("standard output") : visible(output.file.path()),
-                       plan.format, outputCompression(options))
+                       plan.format, plan.outputCompression)
                 << std::endl;
     }
   }

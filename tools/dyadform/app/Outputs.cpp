@@ -44,7 +44,8 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   return true;
 }
 
-bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineOutputs& outputs, std::string& message) {
+bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
+                       const PipelineOutputs& outputs, std::string& message) {
   std::uint64_t before = 0;
   {
     OutBuffer out(*outputs.graph);
@@ -52,14 +53,14 @@ bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineO
     std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
     const bool pairsRepeat = formatWriter->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
-    TwoPartWriter(graph, outputs.style, pairsRepeat).write(*formatWriter);
+    TwoPartWriter(graph, style, pairsRepeat).write(*formatWriter);
     if (!flushed(out, *outputs.graph, message)) return false;
     before = out.elementCount();
   }
   if (outputs.nodes != nullptr) {
     OutBuffer out(*outputs.nodes);
     if (outputs.written) out.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
-    TwoPartWriter(graph, outputs.style, false).writeNodeList(*makeNodeListWriter(out));
+    TwoPartWriter(graph, style, false).writeNodeList(*makeNodeListWriter(out));
     if (!flushed(out, *outputs.nodes, message)) return false;
   }
   return true;

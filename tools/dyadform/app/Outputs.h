@@ -13,7 +13,8 @@
 namespace dyadform {
 
 // Writes `graph` to outputs.graph and, when given, its node list to outputs.nodes.
-bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineOutputs& outputs, std::string& message);
+bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
+                       const PipelineOutputs& outputs, std::string& message);
 
 // Computes the projection of `result` and writes it to outputs.graph while computing, and
 // its node list to outputs.nodes when given; `summary` gets its size.

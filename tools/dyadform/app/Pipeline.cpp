@@ -46,7 +46,8 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineO
   return runPipeline(plan, table, outputs, hooks);
 }
 
-PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks) {
+PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
+                           const PipelineHooks& hooks) {
   PipelineResult run;
   std::string& message = run.message;
   if (stopped(hooks, run)) return run;
@@ -155,12 +156,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     return;
   }
 
-  if (plan.format == Format::SVG && result.nodeCount() > SVG_NODE_LIMIT) {
-    message = "the graph has " + std::to_string(result.nodeCount()) + " nodes; an SVG drawing is made for at most " +
-              std::to_string(SVG_NODE_LIMIT) +
-              " to stay readable, so nothing was written; choose another format (graphml, gexf, json, dot, csv)";
-    return;
-  }
+  if (!withinNodeLimit(plan.format, result.nodeCount(), message)) return;
 
   if (!progress("writing " + std::to_string(result.edgeCount()) + " edges")) return;
   PipelineOutputs watched = outputs;
@@ -174,7 +170,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
   } else {
     if (hooks.writingStarts)
       hooks.writingStarts(result.nodeCount() * (outputs.nodes != nullptr ? 2 : 1) + result.edgeCount());
-    if (!writeTwoPartGraph(plan.format, result, watched, message)) return;
+    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, message)) return;
   }
   run.ok = true;
 }

@@ -29,10 +29,8 @@ struct PipelineOutputs {
 
   // The graph or its projection; unused for an estimate.
   ByteSink* graph = nullptr;
-  // The CSV node list, when asked.
+  // The node list, when asked.
   ByteSink* nodes = nullptr;
-  // How the graph is written there (--directed, --dot-labels).
-  WriteStyle style;
   // When set, the two-part graph (after merging) is moved here instead of being written
   // or projected; the caller does the rest.
   TwoPartGraph* result = nullptr;

@@ -1,8 +1,10 @@
 #include "app/Plan.h"
 
 #include "app/Options.h"
+#include "model/Choices.h"
 #include "model/Compression.h"
 #include "model/MessageText.h"
+#include "model/Parts.h"
 
 #include <sys/stat.h>
 
@@ -41,6 +43,13 @@ bool sameFile(const std::string& a, const std::string& b) {
   return x.device == y.device && x.inode == y.inode && x.name == y.name;
 }
 
+// " goes with --project part1 or --project part2".
+std::string projectionNeeded(const OptionSpelling& spelling) {
+  std::vector<std::string> given;
+  for (const std::string& part : partChoices()) given.push_back(spelling.given("project", part));
+  return " goes with " + listed(given, " or ");
+}
+
 std::string columnList(const std::vector<std::string>& names) {
   return nameList(std::vector<std::string_view>(names.begin(), names.end()));
 }
@@ -48,13 +57,30 @@ std::string columnList(const std::vector<std::string>& names) {
 }  // namespace
 
 bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
-  const std::string output = options.output.value_or("-");
-  if (options.nodesFile && output != "-" && sameFile(*options.nodesFile, output)) {
-    message = "--nodes " + visible(*options.nodesFile) + " and --output " + visible(output) +
-              " name the same file; give the node list a file of its own";
+  return planFromOptions(options, plan, message, commandLineSpelling());
+}
+
+bool planFromOptions(const Options& options, Plan& plan, std::string& message, const OptionSpelling& spelling) {
+  plan = Plan();
+  plan.input = options.input.value_or("-");
+  plan.output = options.output.value_or("-");
+  plan.nodes = options.nodesFile;
+  if (options.format) {
+    plan.format = *options.format;
+  } else if (plan.output != "-" && !formatFromPath(withoutCompressionExtension(plan.output), plan.format)) {
+    message = "cannot tell the format from the name \"" + plan.output + "\"; end it in " + formatExtensions() +
+              ", or use " + spelling.name("format");
     return false;
   }
-  plan = Plan();
+  // Standard output is compressed only when asked.
+  auto compressionOf = [&](const std::optional<std::string>& path) {
+    if (options.compress) return *options.compress;
+    return !path || *path == "-" ? Compression::NONE : compressionFromPath(*path);
+  };
+  plan.outputCompression = compressionOf(plan.output);
+  plan.nodesCompression = compressionOf(plan.nodes);
+  plan.style.directed = options.directed;
+  plan.style.dotLabels = options.dotLabels;
   // "t.tsv.gz" is a compressed t.tsv.
   const std::string input(withoutCompressionExtension(options.input.value_or("")));
   plan.delimiter = options.delimiter ? *options.delimiter : endsWith(input, ".tsv") ? '\t' : ',';
@@ -67,15 +93,88 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
   plan.nodeAttributes = options.nodeAttributes;
   plan.edges = options.edges.value_or(EdgePolicy::KEEP);
   plan.aggregate = options.aggregate;
+  plan.estimate = options.estimate;
   if (options.projectPart) {
     ProjectionRequest request;
     request.part = *options.projectPart;
     request.weight = options.weight.value_or(ProjectionWeight::COUNT);
     request.minWeight = options.minWeight;
     plan.project = request;
+  } else {
+    // A plan has no place for a weight without a projection.
+    for (const char* given : {options.weight ? "weight" : nullptr, options.minWeight ? "min-weight" : nullptr}) {
+      if (given == nullptr) continue;
+      message = spelling.name(given) + projectionNeeded(spelling);
+      return false;
+    }
   }
-  plan.estimate = options.estimate;
-  plan.format = outputFormat(options);
+  return checkPlan(plan, message, spelling);
+}
+
+bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling) {
+  const FormatInfo& format = formatInfo(plan.format);
+  if (plan.nodes && !format.nodeList) {
+    std::vector<std::string> titles, extensions;
+    for (const FormatInfo& row : formatTable()) {
+      if (!row.nodeList) continue;
+      titles.emplace_back(row.title);
+      extensions.emplace_back(row.extensions.front());
+    }
+    extensions.push_back(spelling.name("format"));
+    message =
+        spelling.name("nodes") + " goes with the " + listed(titles, " and ") + " (" + listed(extensions, " or ") + ")";
+    return false;
+  }
+  if (plan.style.dotLabels && plan.format != Format::DOT) {
+    const FormatInfo& dot = formatInfo(Format::DOT);
+    message = spelling.name("dot-labels") + " goes with the " + dot.title + " format (" + dot.extensions.front() +
+              " or " + spelling.given("format", dot.name) + ")";
+    return false;
+  }
+  if (plan.nodes && *plan.nodes == plan.output) {
+    message = spelling.name("nodes") + " and " + spelling.name("output") + " name the same file";
+    return false;
+  }
+  if (plan.trim && plan.splits.empty()) {
+    message = spelling.name("trim") + " acts on the values of split cells; give " +
+              spelling.given("split", "COLUMN=SEPARATOR") + " too";
+    return false;
+  }
+  for (std::size_t i = 0; i < plan.splits.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (plan.splits[j].column != plan.splits[i].column) continue;
+      message = spelling.name("split") + " gives the column \"" + plan.splits[i].column +
+                "\" twice; give one separator per column";
+      return false;
+    }
+  }
+  if (plan.aggregate && plan.edges != EdgePolicy::MERGE) {
+    message = spelling.name("aggregate") + " goes with " + spelling.given("edges", edgePolicyName(EdgePolicy::MERGE));
+    return false;
+  }
+  if (!plan.project) {
+    if (plan.estimate) {
+      message = spelling.name("estimate") + projectionNeeded(spelling);
+      return false;
+    }
+  } else if (plan.style.directed) {
+    message = spelling.name("directed") + " and " + spelling.name("project") +
+              " do not go together: a projection is undirected";
+    return false;
+  } else if (plan.edges == EdgePolicy::MERGE) {
+    message = spelling.given("edges", edgePolicyName(EdgePolicy::MERGE)) + " and " + spelling.name("project") +
+              " do not go together: a projection has one edge per pair already";
+    return false;
+  } else if (format.noProjection != nullptr && !plan.estimate) {
+    message = std::string("a projection is not drawn as ") + format.title + " (" + format.noProjection + "); choose " +
+              formatNames([](const FormatInfo& row) { return row.noProjection == nullptr; });
+    return false;
+  }
+  if (plan.nodes && plan.output != "-" && sameFile(*plan.nodes, plan.output)) {
+    message = spelling.name("nodes") + " " + visible(*plan.nodes) + " and " + spelling.name("output") + " " +
+              visible(plan.output) + " name the same file; give the node list a file of its own";
+    return false;
+  }
   return true;
 }
 

@@ -1,16 +1,19 @@
 // What a run is asked to do, in the terms of its steps rather than of the command line:
-// the command makes one from its options, other callers (the fuzzer, the tests, a
-// module) fill one themselves. Then, against the table's header, which columns play
-// which part and which are kept for node attributes; against the columns' types, the
-// aggregate of merged edges.
+// the command makes one from its options (planFromOptions, the one place where the
+// options' defaults are settled and their rules together checked), other callers (the
+// fuzzer, the tests, the module) fill one themselves or from named values (readOptions).
+// Then, against the table's header, which columns play which part and which are kept for
+// node attributes; against the columns' types, the aggregate of merged edges.
 #ifndef DYADFORM_PLAN_H
 #define DYADFORM_PLAN_H
 
 #include "input/Split.h"
 #include "model/ColumnType.h"
+#include "model/Compression.h"
 #include "model/Format.h"
-#include "model/ProjectedGraph.h"
+#include "model/ProjectionWeight.h"
 #include "model/Table.h"
+#include "output/FormatWriter.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 
@@ -46,15 +49,36 @@ struct Plan {
   std::optional<ProjectionRequest> project;
   // Only the projection's size is worked out; nothing is written.
   bool estimate = false;
+
+  // Where the result goes and how it is written. The byte sinks are the caller's to open
+  // (PipelineOutputs); these say what they are.
+  // The table's file, "-" for standard input.
+  std::string input = "-";
+  // "-" is standard output.
+  std::string output = "-";
+  Compression outputCompression = Compression::NONE;
+  // The node list, for a format whose row says it has one.
+  std::optional<std::string> nodes;
+  Compression nodesCompression = Compression::NONE;
   Format format = Format::GRAPHML;
+  WriteStyle style;
 };
 
 struct Options;
+struct OptionSpelling;
 
-// The plan of the command line. Refuses, with a message for a usage error, a --nodes
-// file that is the output file under another name (the same device and inode, or the
-// same name in the same directory for files not made yet).
+// The plan of the options: their defaults settled (the format from the output's name,
+// the compression from the files' names, the delimiter from the input's), then
+// checkPlan. Answers false with the message of a usage error, naming the options as
+// `spelling` does (by default as the command line spells them).
 bool planFromOptions(const Options& options, Plan& plan, std::string& message);
+bool planFromOptions(const Options& options, Plan& plan, std::string& message, const OptionSpelling& spelling);
+
+// The rules between the plan's parts, each checked here only: what goes with what
+// format (the format's row), with a projection, with merging, with splitting; and a node
+// list that is the output file under another name (the same device and inode, or the
+// same name in the same directory for files not made yet).
+bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling);
 
 // The columns a plan names, found in a header.
 struct ColumnPlan {

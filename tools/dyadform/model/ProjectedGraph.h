@@ -8,6 +8,7 @@
 #ifndef DYADFORM_PROJECTEDGRAPH_H
 #define DYADFORM_PROJECTEDGRAPH_H
 
+#include "model/ProjectionWeight.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
 
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace dyadform {
-
-enum class ProjectionWeight { COUNT, NEWMAN, JACCARD };
-
-// "count", "newman", "jaccard".
-bool parseProjectionWeight(std::string_view name, ProjectionWeight& weight);
-const char* projectionWeightName(ProjectionWeight weight);
 
 class ProjectedEdgeVisitor {
  public:

@@ -30,9 +30,6 @@
 
 namespace dyadform {
 
-// The largest graph the SVG drawing takes; beyond it the drawing would be unreadable.
-constexpr std::size_t SVG_NODE_LIMIT = 500;
-
 // The columns of the fields the command makes for the nodes of a graph, one value a node
 // in the order of `nodes` (indexes of `graph`'s nodes; all of them when null): bipartite,
 // type (when `withType`), part and name, with the orders of the graph and of the node

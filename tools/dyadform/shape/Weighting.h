@@ -18,7 +18,7 @@
 #define DYADFORM_WEIGHTING_H
 
 #include "model/ColumnType.h"
-#include "model/ProjectedGraph.h"
+#include "model/ProjectionWeight.h"
 
 #include <cstddef>
 #include <cstdint>
