@@ -34,12 +34,11 @@ std::size_t ValueColumn::size() const {
 }
 
 void ValueColumn::appendText(std::string& out, std::size_t i) const {
-  std::visit(
-      Overloaded{[&](const Texts& v) { out += v.cell(i); }, [&](const TextRefs& v) { out += *v[i]; },
-                 [&](const Integers& v) { appendIntegerText(out, v[i]); },
-                 [&](const Doubles& v) { appendDoubleText(out, v[i]); },
-                 [&](const Booleans& v) { out += v[i] != 0 ? "true" : "false"; }},
-      values);
+  std::visit(Overloaded{[&](const Texts& v) { out += v.cell(i); }, [&](const TextRefs& v) { out += *v[i]; },
+                        [&](const Integers& v) { appendIntegerText(out, v[i]); },
+                        [&](const Doubles& v) { appendDoubleText(out, v[i]); },
+                        [&](const Booleans& v) { out += v[i] != 0 ? "true" : "false"; }},
+             values);
 }
 
 std::string ValueColumn::text(std::size_t i) const {
@@ -89,8 +88,8 @@ void appendDoubleText(std::string& out, double value) {
 }
 
 Field fieldOf(const ValueColumn& column, FieldRole role, std::string graphmlKey, std::string gexfKey) {
-  return {column.name,           column.type(), column.wide ? IntegerWidth::WIDE : IntegerWidth::NARROW,
-          role,                  std::move(graphmlKey), std::move(gexfKey)};
+  return {column.name, column.type(),         column.wide ? IntegerWidth::WIDE : IntegerWidth::NARROW,
+          role,        std::move(graphmlKey), std::move(gexfKey)};
 }
 
 Schema schemaOf(const std::vector<ValueColumn>& columns, char prefix) {

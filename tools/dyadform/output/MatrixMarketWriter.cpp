@@ -152,6 +152,8 @@ class MatrixMarketWriter : public FormatWriter {
 
 }  // namespace
 
-std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out) { return std::make_unique<MatrixMarketWriter>(out); }
+std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out) {
+  return std::make_unique<MatrixMarketWriter>(out);
+}
 
 }  // namespace dyadform

@@ -115,7 +115,8 @@ ProjectionWalk::ProjectionWalk(const Projection& adjacency, const Weighting& cho
     using W = decltype(w);
     if (!W::SUMS) return;
     neighbourValues.resize(projection.otherPartSize());
-    for (std::uint32_t x = 0; x < neighbourValues.size(); ++x) neighbourValues[x] = W::prepare(projection.otherDegree(x));
+    for (std::uint32_t x = 0; x < neighbourValues.size(); ++x)
+      neighbourValues[x] = W::prepare(projection.otherDegree(x));
   });
 }
 
@@ -240,7 +241,8 @@ std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, P
   std::string sofar;
   if (::getrusage(RUSAGE_SELF, &usage) == 0)
     sofar = "the run has held " + bytesText(std::size_t(usage.ru_maxrss) * 1024) + " at most so far; ";
-  text += "); memory needed: " + bytesText(projection.workingBytes(weighting)) + " beside the two-part graph (" + sofar +
+  text += "); memory needed: " + bytesText(projection.workingBytes(weighting)) + " beside the two-part graph (" +
+          sofar +
           "the edges are written as they are found); the walk's length, the sum of the other part's squared "
           "degrees, is " +
           std::to_string(projection.walkLength()) + "\n";
