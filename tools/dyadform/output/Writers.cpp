@@ -69,7 +69,7 @@ NodeFields::NodeFields(const TwoPartGraph& graph, const std::vector<std::uint32_
 }
 
 TwoPartWriter::TwoPartWriter(const TwoPartGraph& twoParts, const WriteStyle& style, bool pairsRepeat)
-    : graph(twoParts), nodes(twoParts, nullptr, true, twoParts.nodeAttributes) {
+    : graph(twoParts), nodes(twoParts, nullptr, twoParts.partNames.size() == 2, twoParts.nodeAttributes) {
   graphInfo.name = graph.name;
   graphInfo.directed = style.directed;
   graphInfo.multigraph = pairsRepeat;

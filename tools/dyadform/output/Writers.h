@@ -3,10 +3,10 @@
 //
 // The two-part graph (model/TwoPartGraph.h) goes out as it is, undirected unless the
 // style asks for part 1 to part 2. Its nodes carry bipartite (the part's number), type
-// (false for part 1, true for part 2), part (the part's name), name (the node's text),
-// then its node attributes; its edges their value (named after the edge column, see
-// edgeValueAttributeName), their label, then its edge attributes (the count of a merged
-// edge, which SVG draws as the width of the line).
+// (false for part 1, true for part 2, in a graph of two parts), part (the part's name),
+// name (the node's text), then its node attributes; its edges their value (named after
+// the edge column, see edgeValueAttributeName), their label, then its edge attributes
+// (the count of a merged edge, which SVG draws as the width of the line).
 //
 // The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
 // they never sit in memory: an undirected simple graph of one part, whose nodes carry
