@@ -197,6 +197,43 @@ TEST(FormatWriterTest, DotLabelsOnlyWhenAsked) {
       });
 }
 
+// An edge of no value (bob's: an empty cell of a typed column) is written as having
+// none, and nothing else changes.
+TEST(FormatWriterTest, AnEdgeOfNoValueHasNone) {
+  static const TwoPartGraph unvalued = [] {
+    TwoPartGraph graph = smallGraph();
+    graph.edgeValue.present = {1, 0, 1};
+    return graph;
+  }();
+  expectChanged(
+      {
+          {Format::GRAPHML,
+           {{"<edge id=\"e1\" source=\"n2\" target=\"n1\"><data key=\"d3\">4</data>",
+             "<edge id=\"e1\" source=\"n2\" target=\"n1\">"}}},
+          {Format::GEXF,
+           {{"big\"><attvalues><attvalue for=\"3\" value=\"4\"/></attvalues>", "big\"><attvalues></attvalues>"}}},
+          {Format::JSON, {{"\"target\": \"n1\", \"day\": 4,", "\"target\": \"n1\", \"day\": null,"}}},
+          {Format::DOT, {{"n2 -- n1 [\"data_day\"=\"4\"]", "n2 -- n1 []"}}},
+          {Format::CSV, {{"bob,\"party, big\",4,", "bob,\"party, big\",,"}}},
+          {Format::PAJEK, {{"2 3 4\n", "2 3\n"}}},
+          // A pair of no value is nan, which only a real matrix holds.
+          {Format::MTX, {{"integer general", "real general"}, {"2 1 4\n", "2 1 nan\n"}}},
+          {Format::SVG, {}},
+      },
+      small, [](FormatWriter& writer) { write(unvalued, writer); });
+}
+
+// A pair with a value in some of its records only is the sum of those.
+TEST(FormatWriterTest, MatrixEntriesSumTheValuesThereAre) {
+  static const TwoPartGraph partly = [] {
+    TwoPartGraph graph = smallGraph();
+    graph.edgeValue.present = {0, 1, 1};
+    return graph;
+  }();
+  expectChanged({{Format::MTX, {{"1 1 8\n", "1 1 5\n"}}}, {Format::PAJEK, {{"1 3 3\n", "1 3\n"}}}}, small,
+                [](FormatWriter& writer) { write(partly, writer); });
+}
+
 // A projection's weights other than count are doubles, declared and written as such.
 TEST(FormatWriterTest, ProjectionWeightsOfDoubles) {
   expectChanged(

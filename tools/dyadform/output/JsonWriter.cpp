@@ -10,7 +10,9 @@ namespace dyadform {
 namespace {
 
 // networkx's node-link data: "key" on the links of a multigraph. Doubles that JSON cannot
-// write (NaN, the infinities) are null.
+// write (NaN, the infinities) are null, and so is an edge value that is missing (every
+// link has the edge value's key); any other field of no value is left out of its
+// element, as a node attribute of one part always was.
 class JsonWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
@@ -32,11 +34,16 @@ class JsonWriter : public FormatWriter {
     }
   }
 
-  void putMembers(const std::vector<std::string>& opens, const Cells& cells) {
+  void putMembers(const Schema& fields, const std::vector<std::string>& opens, const Cells& cells) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
-      if (!cells.column(k).has(cells.row)) continue;
+      const bool has = cells.column(k).has(cells.row);
+      if (!has && fields[k].role != FieldRole::VALUE) continue;
       out.put(opens[k]);
-      putJsonValue(out, cells.column(k), cells.row);
+      if (has) {
+        putJsonValue(out, cells.column(k), cells.row);
+      } else {
+        out.put("null");
+      }
     }
   }
 
@@ -55,7 +62,7 @@ class JsonWriter : public FormatWriter {
     out.put(n == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
     putNodeId(out, n);
     out.put('"');
-    putMembers(nodeOpens, node.fields);
+    putMembers(info().nodeFields, nodeOpens, node.fields);
     out.put("}");
   }
 
@@ -72,7 +79,7 @@ class JsonWriter : public FormatWriter {
       out.put(", \"key\": ");
       out.putUnsigned(e);
     }
-    putMembers(edgeOpens, edge.fields);
+    putMembers(graph.edgeFields, edgeOpens, edge.fields);
     out.put("}");
   }
 

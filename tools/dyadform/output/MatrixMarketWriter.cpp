@@ -16,8 +16,10 @@ namespace {
 // A graph of two parts is its biadjacency matrix: rows the nodes of part 1, columns those
 // of part 2, each in the order of the node list; the entry of a pair is its edges' entry
 // field (entryField(), summed over the pair's records when they are not merged), else the
-// number of records. The writer keeps one entry per distinct pair and writes them, in the
-// order their pairs are first met.
+// number of records. Records of no value add nothing to their pair's entry; a pair none
+// of whose records has a value has the entry nan, which makes the matrix real (an integer
+// matrix has no nan). The writer keeps one entry per distinct pair and writes them, in
+// the order their pairs are first met.
 //
 // A graph of one part (a projection, whose edges join distinct pairs) is its symmetric
 // weight matrix, the lower triangle only (the format's "symmetric"): the text of each
@@ -31,6 +33,8 @@ class MatrixMarketWriter : public FormatWriter {
     std::uint64_t row, column;
     std::int64_t integer;
     double real;
+    // Whether some record of the pair has a value.
+    bool valued;
   };
 
   bool severalParts() const { return info().partNames.size() > 1; }
@@ -99,8 +103,10 @@ class MatrixMarketWriter : public FormatWriter {
     }
     const std::uint64_t row = indexes[edge.source], column = indexes[edge.target];
     auto [at, added] = pairs.try_emplace((row << 32) | column, entries.size());
-    if (added) entries.push_back({row, column, 0, 0});
+    if (added) entries.push_back({row, column, 0, 0, false});
     Entry& sum = entries[at->second];
+    if (entry && !cells.column(*entry).has(cells.row)) return;
+    sum.valued = true;
     if (!entry) {
       sum.integer += records ? cells.column(*records).integer(cells.row) : 1;
     } else if (cells.column(*entry).type() == ColumnType::INTEGER) {
@@ -120,14 +126,21 @@ class MatrixMarketWriter : public FormatWriter {
       later.text.shrink_to_fit();
       return;
     }
-    const bool real = realEntries();
+    bool unvalued = false;
+    for (const Entry& sum : entries) unvalued = unvalued || !sum.valued;
+    const bool realValues = realEntries();
+    const bool real = realValues || (entry && unvalued);
     putHeader(real, "general", placed[0], placed[1], entries.size());
     for (const Entry& sum : entries) {
       out.putUnsigned(sum.row);
       out.put(' ');
       out.putUnsigned(sum.column);
       out.put(' ');
-      if (real) {
+      if (!sum.valued) {
+        out.put("nan");
+      } else if (real && !realValues) {
+        out.putDouble(double(sum.integer));
+      } else if (real) {
         out.putDouble(sum.real);
       } else {
         out.putInt(sum.integer);

@@ -12,8 +12,9 @@ namespace {
 // Pajek's .net: "*Vertices N" for one part, "*Vertices N N1" for two modes, the N1
 // vertices of part 1 numbered first (1 to N1), then those of part 2, each with its text
 // as label; then one line an edge ("*Edges", or "*Arcs" when directed) with the edge's
-// weight: its entry field (entryField()) when it has one, else, after merging, the
-// records it stands for, else none (each line is then one record). The part-2 lines
+// weight: its entry field (entryField()) when it has one (none for an edge of no value),
+// else, after merging, the records it stands for, else none (each line is then one
+// record). The part-2 lines
 // wait in memory until every node has come.
 class PajekWriter : public FormatWriter {
  public:
@@ -62,7 +63,7 @@ class PajekWriter : public FormatWriter {
     out.put(' ');
     out.putUnsigned(numbers[edge.target]);
     const Cells& cells = edge.fields;
-    if (std::optional<std::size_t> weight = entry ? entry : records) {
+    if (std::optional<std::size_t> weight = entry ? entry : records; weight && cells.column(*weight).has(cells.row)) {
       out.put(' ');
       putScalar(out, cells.column(*weight), cells.row);
     }
