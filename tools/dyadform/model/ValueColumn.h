@@ -33,6 +33,7 @@ class ValueColumn {
  public:
   // In the order of ColumnType, then TextRefs (of type STRING).
   using Values = std::variant<Texts, Integers, Doubles, Booleans, TextRefs>;
+  static constexpr std::size_t TEXT_REFS = 4;
 
   std::string name;
   Values values;
@@ -48,15 +49,16 @@ class ValueColumn {
       : name(std::move(columnName)), values(std::move(columnValues)) {}
 
   ColumnType type() const {
-    return std::holds_alternative<TextRefs>(values) ? ColumnType::STRING : static_cast<ColumnType>(values.index());
+    const std::size_t index = values.index();
+    return index == TEXT_REFS ? ColumnType::STRING : static_cast<ColumnType>(index);
   }
   std::size_t size() const;
   bool has(std::size_t i) const { return present.empty() || present[i] != 0; }
 
   // The values of the column's type; asking for another type is a fault of the caller.
   std::string_view string(std::size_t i) const {
-    if (const TextRefs* refs = std::get_if<TextRefs>(&values)) return *(*refs)[i];
-    return std::get<Texts>(values).cell(i);
+    if (const Texts* texts = std::get_if<Texts>(&values)) return texts->cell(i);
+    return *std::get<TextRefs>(values)[i];
   }
   std::int64_t integer(std::size_t i) const { return std::get<Integers>(values)[i]; }
   double real(std::size_t i) const { return std::get<Doubles>(values)[i]; }

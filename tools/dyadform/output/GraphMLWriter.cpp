@@ -57,24 +57,40 @@ class GraphMLWriter : public FormatWriter {
     out.put("</desc></key>\n");
   }
 
-  // Declares the keys of `fields` and keeps the opening of each one's <data>.
-  void putKeys(const char* domain, const Schema& fields, std::vector<std::string>& opens) {
+  // The texts around the <data> of a domain's fields, joined so that an element takes
+  // one piece of text between two values: `first[k]` ends the element's start tag and
+  // opens field k's <data>, `next[k]` closes the <data> before and opens k's; `end` and
+  // `endData` close the element, after no <data> or after one.
+  struct DataTexts {
+    std::vector<std::string> first, next;
+    std::string end, endData;
+  };
+
+  // Declares the keys of `fields` and makes the texts around their <data>.
+  void putKeys(const char* domain, const Schema& fields, DataTexts& texts) {
     const std::vector<std::string> names = keyNames(fields);
-    opens.clear();
+    texts.first.clear();
+    texts.next.clear();
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const std::string& id = fields[k].graphmlKey;
       putKey(id, domain, names[k], graphmlTypeName(fields[k]), fields[k].name);
-      opens.push_back("<data key=\"" + id + "\">");
+      texts.first.push_back("><data key=\"" + id + "\">");
+      texts.next.push_back("</data><data key=\"" + id + "\">");
     }
+    texts.end = "></" + std::string(domain) + ">\n";
+    texts.endData = "</data></" + std::string(domain) + ">\n";
   }
 
-  void putData(const std::vector<std::string>& opens, const Cells& cells) {
+  // The rest of an element from the end of its start tag.
+  void putData(const DataTexts& texts, const Cells& cells) {
+    bool inData = false;
     for (std::size_t k = 0; k < cells.size(); ++k) {
       if (!cells.column(k).has(cells.row)) continue;
-      out.put(opens[k]);
+      out.put(inData ? texts.next[k] : texts.first[k]);
       putXmlValue(out, cells.column(k), cells.row);
-      out.put("</data>");
+      inData = true;
     }
+    out.put(inData ? texts.endData : texts.end);
   }
 
   void putBegin() override {
@@ -86,8 +102,8 @@ class GraphMLWriter : public FormatWriter {
         "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
         "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n");
     putKey("g0", "graph", "name", "string", "name");
-    putKeys("node", graph.nodeFields, nodeOpens);
-    putKeys("edge", graph.edgeFields, edgeOpens);
+    putKeys("node", graph.nodeFields, nodeTexts);
+    putKeys("edge", graph.edgeFields, edgeTexts);
     out.put(graph.directed ? "  <graph id=\"G\" edgedefault=\"directed\">\n    <data key=\"g0\">"
                            : "  <graph id=\"G\" edgedefault=\"undirected\">\n    <data key=\"g0\">");
     putXmlText(out, graph.name);
@@ -97,21 +113,18 @@ class GraphMLWriter : public FormatWriter {
   void putNode(std::uint64_t n, const NodeRecord& node) override {
     out.put("    <node id=\"");
     putNodeId(out, n);
-    out.put("\">");
-    putData(nodeOpens, node.fields);
-    out.put("</node>\n");
+    out.put('"');
+    putData(nodeTexts, node.fields);
   }
 
   void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
     putXmlEdgeStart(out, "    ", e, edge.source, edge.target);
-    out.put(">");
-    putData(edgeOpens, edge.fields);
-    out.put("</edge>\n");
+    putData(edgeTexts, edge.fields);
   }
 
   void putEnd() override { out.put("  </graph>\n</graphml>\n"); }
 
-  std::vector<std::string> nodeOpens, edgeOpens;
+  DataTexts nodeTexts, edgeTexts;
 };
 
 }  // namespace

@@ -16,24 +16,25 @@ NodeFields::NodeFields(const TwoPartGraph& graph, const std::vector<std::uint32_
                        const std::vector<ValueColumn>& attributes)
     : numbers("bipartite", ColumnType::INTEGER),
       flags("type", ColumnType::BOOLEAN),
-      parts("part", ColumnType::STRING),
-      names("name", ColumnType::STRING) {
+      parts("part", ValueColumn::Values(TextRefs())),
+      names("name", ValueColumn::Values(TextRefs())) {
   const std::size_t count = nodes == nullptr ? graph.nodeCount() : nodes->size();
   Integers& numberValues = std::get<Integers>(numbers.values);
   Booleans& flagValues = std::get<Booleans>(flags.values);
-  Texts& partValues = std::get<Texts>(parts.values);
-  Texts& nameValues = std::get<Texts>(names.values);
+  // The texts stay the graph's: a pointer a node.
+  TextRefs& partValues = std::get<TextRefs>(parts.values);
+  TextRefs& nameValues = std::get<TextRefs>(names.values);
   numberValues.reserve(count);
   if (withType) flagValues.reserve(count);
-  partValues.reserve(count, 0);
-  nameValues.reserve(count, 0);
+  partValues.reserve(count);
+  nameValues.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t n = nodes == nullptr ? std::uint32_t(i) : (*nodes)[i];
     const unsigned char part = graph.nodeParts[n];
     numberValues.push_back(part);
     if (withType) flagValues.push_back(part == 1 ? 1 : 0);
-    partValues.append(graph.partNames[part]);
-    nameValues.append(graph.nodeTexts[n]);
+    partValues.push_back(&graph.partNames[part]);
+    nameValues.push_back(&graph.nodeTexts[n]);
   }
   Field number = fieldOf(numbers, FieldRole::PART, "d0", "0");
   number.width = IntegerWidth::NETWORKX;
