@@ -2,13 +2,40 @@
 #include "output/FormatWriters.h"
 #include "output/Values.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace dyadform {
 
 namespace {
+
+// Keeps what it is given in blocks of BLOCK bytes: a text that grows by blocks holds no
+// more than its size and one block, where a string that doubles holds up to three times
+// its size while it moves.
+class BlockSink : public ByteSink {
+ public:
+  static constexpr std::size_t BLOCK = std::size_t(1) << 20;
+
+  BlockSink() : ByteSink("<memory>") {}
+  bool write(const char* data, std::size_t size, int&) override {
+    while (size > 0) {
+      if (blocks.empty() || blocks.back().size() == BLOCK) {
+        blocks.emplace_back();
+        blocks.back().reserve(BLOCK);
+      }
+      const std::size_t part = std::min(size, BLOCK - blocks.back().size());
+      blocks.back().append(data, part);
+      data += part;
+      size -= part;
+    }
+    return true;
+  }
+
+  std::vector<std::string> blocks;
+};
 
 // Matrix Market's coordinate format, one entry a line ("row column value", from 1). Its
 // header counts the entries and comes before them, so the entries are written at the end.
@@ -23,7 +50,7 @@ namespace {
 //
 // A graph of one part (a projection, whose edges join distinct pairs) is its symmetric
 // weight matrix, the lower triangle only (the format's "symmetric"): the text of each
-// entry is kept as it comes, some ten bytes an edge.
+// entry is kept as it comes, some ten bytes an edge, in blocks that never move.
 class MatrixMarketWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
@@ -76,7 +103,7 @@ class MatrixMarketWriter : public FormatWriter {
     placed.assign(info().partNames.size(), 0);
     entries.clear();
     pairs.clear();
-    later.text.clear();
+    later.blocks.clear();
     laterEntries = 0;
     entry = entryField(info().edgeFields);
     records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);
@@ -121,9 +148,8 @@ class MatrixMarketWriter : public FormatWriter {
       const std::uint64_t n = placed.empty() ? 0 : placed[0];
       putHeader(realEntries(), "symmetric", n, n, laterEntries);
       laterOut.flush();
-      out.put(later.text);
-      later.text.clear();
-      later.text.shrink_to_fit();
+      for (const std::string& block : later.blocks) out.put(block);
+      later.blocks.clear();
       return;
     }
     bool unvalued = false;
@@ -158,7 +184,7 @@ class MatrixMarketWriter : public FormatWriter {
   // (row << 32 | column) -> index in entries.
   std::unordered_map<std::uint64_t, std::size_t> pairs;
   // The entries of a graph of one part, as text.
-  StringSink later;
+  BlockSink later;
   OutBuffer laterOut{later, std::size_t(1) << 16};
   std::uint64_t laterEntries = 0;
 };
