@@ -210,20 +210,35 @@ _document(read_csv, _OPTIONS_DOC + """
     """)
 
 
+_INT64_MAX = int(np.iinfo(np.int64).max)
+_INT64_MIN = int(np.iinfo(np.int64).min)
+
+
+def _has_wide_int(values):
+    """Whether a sequence holds a Python integer outside int64."""
+    return any(
+        isinstance(v, int) and not isinstance(v, bool) and not _INT64_MIN <= v <= _INT64_MAX for v in values
+    )
+
+
 def _column(values):
     """One column as an int64, float64, bool or object numpy array."""
     if not isinstance(values, np.ndarray) and hasattr(values, "to_numpy"):
         # pandas: a nullable integer, float or boolean column without missing values is
-        # that type; with missing values its cells are objects, the missing ones empty.
+        # that type; with missing values its cells are objects, the missing ones empty,
+        # and _nullable_type gives the type they are read as.
         numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
         if numpy_dtype is not None and not values.isna().any():
             values = values.to_numpy(dtype=numpy_dtype)
         else:
             values = values.to_numpy()
     array = np.asarray(values)
-    if not hasattr(values, "dtype") and (array.dtype.kind in "US" or array.size == 0):
+    if not hasattr(values, "dtype") and (
+        array.dtype.kind in "US" or array.size == 0 or (array.dtype.kind == "f" and _has_wide_int(values))
+    ):
         # A list of texts: numpy would make None and NaN among them texts too; an empty
-        # list: numpy would make it a column of doubles.
+        # list: numpy would make it a column of doubles; integers past 64 bits beside
+        # others: numpy would round them to doubles.
         array = np.asarray(values, dtype=object)
     if array.ndim == 0:
         raise ValueError("a column is one value; give a sequence of values, one per row")
@@ -233,14 +248,38 @@ def _column(values):
     if kind == "i":
         return np.ascontiguousarray(array, dtype=np.int64)
     if kind == "u":
-        if array.size == 0 or array.max() <= np.iinfo(np.int64).max:
+        # Compared as Python integers: numpy compares uint64 with int64 through doubles,
+        # for which 2**63 - 1 and 2**63 are one number.
+        if array.size == 0 or int(array.max()) <= _INT64_MAX:
             return np.ascontiguousarray(array, dtype=np.int64)
         return np.ascontiguousarray(array.astype(object))
     if kind == "f":
-        return np.ascontiguousarray(array, dtype=np.float64)
+        doubles = np.ascontiguousarray(array, dtype=np.float64)
+        if array.dtype.itemsize <= 8 or np.array_equal(doubles.astype(array.dtype), array, equal_nan=True):
+            return doubles
+        # Long doubles that no double holds: their texts, not other numbers.
+        return np.ascontiguousarray(array.astype(str).astype(object))
     if kind in "Mm":
         array = array.astype(str)
     return np.ascontiguousarray(array.astype(object))
+
+
+def _nullable_type(values):
+    """The type of a pandas nullable integer, float or boolean column that has missing
+    values, whose cells then come as objects: "integer" (within the framework's 32 bits,
+    past them it is typed by its texts), "double" or "boolean"; None for any other column."""
+    numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
+    if numpy_dtype is None or not hasattr(values, "isna") or not values.isna().any():
+        return None
+    kind = np.dtype(numpy_dtype).kind
+    if kind == "b":
+        return "boolean"
+    if kind == "f":
+        return "double"
+    present = values.dropna()
+    if kind in "iu" and (present.empty or (present.min() >= -(2**31) and present.max() < 2**31)):
+        return "integer"
+    return None
 
 
 def from_columns(
@@ -262,8 +301,14 @@ def from_columns(
     columns: a mapping {name: values} of equal-length sequences (lists, numpy arrays,
         pandas Series), in the table's column order. Each column is typed by its dtype:
         integers are integer columns (past 32 bits they are typed by their texts, as in
-        a CSV), floats double columns, booleans boolean columns, anything else string
-        columns (str() of each value; None, NaN and pandas' NA are empty texts).
+        a CSV; unsigned ones from 2**63 up, and Python integers past 64 bits, are string
+        columns of their exact digits), floats double columns (long doubles that no
+        double holds are string columns of their texts), booleans boolean columns,
+        anything else string columns (str() of each value; bytes as UTF-8 text, refused
+        with an InputError at their row when they are not UTF-8; None, NaN and pandas'
+        NA are empty texts). A pandas nullable integer, float or boolean column keeps its
+        type, its missing values missing values (in a part column, an empty text: a
+        node's).
     """
     if not isinstance(columns, Mapping):
         raise ValueError(f"columns is a mapping of column names to values (got {builtins.type(columns).__name__})")
@@ -272,8 +317,9 @@ def from_columns(
         if not isinstance(name, str):
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
+    nullable = [(name, _nullable_type(columns[name])) for name in names]
     options = _options(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
-    return TwoPartGraph(_core.from_columns(names, arrays, _source, options))
+    return TwoPartGraph(_core.from_columns(names, arrays, _source, options, [(n, t) for n, t in nullable if t]))
 
 
 _document(from_columns, _OPTIONS_DOC + """
@@ -302,7 +348,7 @@ def from_pandas(
     it one). dtypes as in from_columns: int64 and the other integers are integer
     columns, floats double, bool boolean, object, str and category string columns
     (missing values are empty texts); pandas' nullable Int64, Float64 and boolean
-    columns are of their type when they have no missing value.
+    columns are of their type, their missing values missing values.
     """
     names = [str(name) for name in df.columns]
     columns = {}
@@ -329,6 +375,16 @@ _document(from_pandas, _OPTIONS_DOC + """
     Raises as from_columns does; an InputError's path is "<DataFrame>".
     """)
 
+
+
+def _as_list(values, missing):
+    """The values as Python objects, None where `missing` (a bool array, or None) says an
+    element has no value."""
+    values = values.tolist()
+    if missing is not None:
+        for i in np.flatnonzero(missing).tolist():
+            values[i] = None
+    return values
 
 
 def _part_index(part, part_names):
@@ -421,7 +477,12 @@ class TwoPartGraph:
     @property
     def values(self):
         """The edge column's value of each edge, in the column's type (shared when numeric;
-        an object array of str for a text column). After edges="merge": the aggregate."""
+        an object array of str for a text column). After edges="merge": the aggregate.
+
+        An edge of no value (an empty cell of a typed column; a merged pair none of whose
+        records has one) is nan in a float64 array, masked in a numpy masked array of
+        int64 or bool (whose data there is 0 or False), None in an object array; a column
+        without such an edge is a plain array."""
         if self._values is None:
             self._values = self._core.edge_values()
         return self._values
@@ -464,12 +525,12 @@ class TwoPartGraph:
     @property
     def node_attrs(self):
         """The node attributes of node_attrs, {name: values} in their order, one value per node."""
-        return {name: values for name, _, values in self._core.node_attributes()}
+        return {name: values for name, _, values, _ in self._core.node_attributes()}
 
     @property
     def edge_attrs(self):
         """The computed edge attributes ({count name: counts} after a merge)."""
-        return {name: values for name, _, values in self._core.edge_attributes()}
+        return {name: values for name, _, values, _ in self._core.edge_attributes()}
 
     @property
     def rows(self):
@@ -502,25 +563,38 @@ class TwoPartGraph:
 
     # ---- into other libraries
 
+    def _node_attr_lists(self, nodes=None):
+        """[(name, values as a list)] of the node attributes, of `nodes` (all by default),
+        None for a node of no value."""
+        lists = []
+        for name, _, values, missing in self._core.node_attributes():
+            if nodes is not None:
+                values = values[nodes]
+                missing = None if missing is None else missing[nodes]
+            lists.append((name, _as_list(values, missing)))
+        return lists
+
     def _node_attribute_dicts(self, with_labels=True):
         texts = self.node_texts.tolist()
         parts = self.node_parts.tolist()
         names = self.part_names
-        attrs = [(name, values.tolist()) for name, values in self.node_attrs.items()]
+        attrs = self._node_attr_lists()
         dicts = []
         for i, (text, part) in enumerate(zip(texts, parts)):
             d = {"bipartite": part, "part": names[part], "name": text}
             for name, values in attrs:
-                d[name] = values[i]
+                if values[i] is not None:
+                    d[name] = values[i]
             dicts.append(d)
         return dicts
 
     def _edge_columns(self, labels):
-        columns = [(self.value_name, self.values.tolist())]
+        """[(name, values as a list)] of the edges' fields, None for an edge of no value."""
+        columns = [(self.value_name, _as_list(self.values, self._core.edge_values_missing()))]
         if labels:
             columns.append(("label", self.labels.tolist()))
-        for name, values in self.edge_attrs.items():
-            columns.append((name, values.tolist()))
+        for name, _, values, missing in self._core.edge_attributes():
+            columns.append((name, _as_list(values, missing)))
         return columns
 
     def to_networkx(self, directed=False, multigraph=None, labels=False):
@@ -553,12 +627,17 @@ class TwoPartGraph:
         graph = kind(name=self.name)
         graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
         columns = self._edge_columns(labels)
+        # An edge of no value has no attribute of it, as networkx reads such an edge from
+        # a file.
         if len(columns) == 1:
             name, values = columns[0]
-            edge_data = ({name: v} for v in values)
+            edge_data = ({} if v is None else {name: v} for v in values)
         else:
             names = [name for name, _ in columns]
-            edge_data = (dict(zip(names, row)) for row in zip(*(values for _, values in columns)))
+            edge_data = (
+                {n: v for n, v in zip(names, row) if v is not None}
+                for row in zip(*(values for _, values in columns))
+            )
         graph.add_edges_from(zip(self.sources.tolist(), self.targets.tolist(), edge_data))
         return graph
 
@@ -581,8 +660,9 @@ class TwoPartGraph:
         graph.vs["name"] = self.node_texts.tolist()
         graph.vs["type"] = parts.astype(bool).tolist()
         graph.vs["part"] = [self.part_names[p] for p in parts.tolist()]
-        for name, values in self.node_attrs.items():
-            graph.vs[name] = values.tolist()
+        # None for an element of no value, as igraph leaves an attribute it was not given.
+        for name, values in self._node_attr_lists():
+            graph.vs[name] = values
         for name, values in self._edge_columns(labels):
             graph.es[name] = values
         return graph
@@ -610,7 +690,11 @@ class TwoPartGraph:
         elif weight == "value":
             if self.value_type == "string":
                 raise ValueError(f'the edge column "{self.edge_column}" holds texts; weight="value" needs numbers')
-            data = self.values
+            # An edge of no value adds nothing to its pair.
+            data = np.ma.filled(self.values, 0) if self.values.dtype.kind != "f" else self.values
+            missing = self._core.edge_values_missing()
+            if missing is not None and data.dtype.kind == "f":
+                data = np.where(missing, 0.0, data)
             if data.dtype == bool:
                 data = data.astype(np.int64)
         else:
@@ -647,9 +731,18 @@ class TwoPartGraph:
     write.__doc__ = f"""Writes the graph as the command does: {_listed("formats")}.
 
         path: the file (str or os.PathLike); it appears only once complete, and an
-            existing file stays as it was when writing fails or is interrupted.
+            existing file stays as it was when writing fails or is interrupted. A name
+            ending in .gz, .zst, .xz or .bz2 is compressed with that codec, the format
+            told from the name before it ("edges.csv.gz" is a gzip CSV edge list).
         format: the format's name; default: from the path's extension.
-        nodes: with the {_listed("node_list_formats")} formats, a second file for the node list.
+        nodes: with the {_listed("node_list_formats")} formats, a second file for the node list
+            (compressed by its name as well).
+
+        The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
+        KeyboardInterrupt) stops the write between two blocks and removes the unfinished
+        file; a signal that ends the process (SIGTERM by default, SIGKILL) leaves the old
+        file as it was and the unfinished one in a hidden temporary beside it,
+        ".NAME.XXXXXX".
         """
 
 
@@ -747,12 +840,13 @@ class Projection:
 
     def _node_attribute_dicts(self):
         texts = self.node_texts.tolist()
-        attrs = [(name, values.tolist()) for name, values in self.node_attrs.items()]
+        attrs = self.graph._node_attr_lists(self.nodes)
         dicts = []
         for i, text in enumerate(texts):
             d = {"bipartite": self.part, "part": self.part_name, "name": text}
             for name, values in attrs:
-                d[name] = values[i]
+                if values[i] is not None:
+                    d[name] = values[i]
             dicts.append(d)
         return dicts
 
@@ -787,4 +881,4 @@ class Projection:
 
     write.__doc__ = f"""Writes the projection as ``dyadform --project`` does ({_listed("projection_formats")},
         from the extension or format; nodes: the node list, with {_listed("node_list_formats")}); the file
-        appears only once complete."""
+        appears only once complete, compressed and interrupted as TwoPartGraph.write says."""

@@ -1,5 +1,8 @@
 #include "ColumnTable.h"
 
+#include "model/MessageText.h"
+#include "model/Table.h"
+#include "model/Utf8.h"
 #include "model/ValueColumn.h"
 
 #include <charconv>
@@ -29,7 +32,24 @@ bool isMissing(PyObject* value) {
   return type.size() >= 6 && type.substr(type.size() - 6) == "NAType";
 }
 
-void appendObjectText(TextColumn& column, PyObject* value) {
+bool isUtf8(const char* text, std::size_t size) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const auto* end = p + size;
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t n = utf8SequenceLength(p, end);
+    if (n == 0) return false;
+    p += n;
+  }
+  return true;
+}
+
+// Appends the text of one object cell; false for bytes that are not UTF-8 (appended as
+// they are, so the places of the cells after them stay right).
+bool appendObjectText(TextColumn& column, PyObject* value) {
   if (PyUnicode_Check(value)) {
     Py_ssize_t size = 0;
     const char* text = PyUnicode_AsUTF8AndSize(value, &size);
@@ -38,7 +58,10 @@ void appendObjectText(TextColumn& column, PyObject* value) {
   } else if (isMissing(value)) {
     column.append(std::string_view());
   } else if (PyBytes_Check(value)) {
-    column.append(PyBytes_AS_STRING(value), std::size_t(PyBytes_GET_SIZE(value)));
+    const char* bytes = PyBytes_AS_STRING(value);
+    const std::size_t size = std::size_t(PyBytes_GET_SIZE(value));
+    column.append(bytes, size);
+    return isUtf8(bytes, size);
   } else {
     py::str text(value);
     Py_ssize_t size = 0;
@@ -46,6 +69,7 @@ void appendObjectText(TextColumn& column, PyObject* value) {
     if (bytes == nullptr) throw py::error_already_set();
     column.append(bytes, std::size_t(size));
   }
+  return true;
 }
 
 // Texts of an int64 column; false when a value is past 32 bits.
@@ -114,6 +138,8 @@ void makeColumnTable(const std::vector<std::string>& names, const std::vector<py
     const void* data;
   };
   std::vector<Numeric> numeric;
+  // The first cell of bytes that are not UTF-8, by row then column.
+  std::size_t badRow = rows, badColumn = 0;
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const py::array& column = columns[c];
     if (!(column.flags() & py::array::c_style)) throw py::value_error("column \"" + names[c] + "\" is not contiguous");
@@ -121,7 +147,12 @@ void makeColumnTable(const std::vector<std::string>& names, const std::vector<py
     if (kind == 'O') {
       TextColumn& texts = table.columns[c];
       PyObject* const* values = static_cast<PyObject* const*>(column.data());
-      for (std::size_t r = 0; r < rows; ++r) appendObjectText(texts, values[r]);
+      for (std::size_t r = 0; r < rows; ++r) {
+        if (!appendObjectText(texts, values[r]) && r < badRow) {
+          badRow = r;
+          badColumn = c;
+        }
+      }
       types.emplace_back(names[c], ColumnType::STRING);
     } else if ((kind == 'i' && column.itemsize() == 8) || (kind == 'f' && column.itemsize() == 8) || kind == 'b') {
       numeric.push_back(Numeric{c, kind, column.data()});
@@ -143,6 +174,12 @@ void makeColumnTable(const std::vector<std::string>& names, const std::vector<py
         default: appendBooleans(texts, static_cast<const bool*>(n.data), rows); break;
       }
     }
+  }
+  if (badRow < rows) {
+    throw InvalidCell(positionPrefix(source, table.cellPosition(badRow, badColumn)) +
+                      "this cell holds bytes that are not UTF-8 text; decode the column's bytes to str first (with "
+                      "pandas: df[\"" +
+                      visible(names[badColumn]) + "\"].str.decode(\"latin1\") for Latin-1 bytes)");
   }
   for (const Numeric& n : numeric) {
     const std::string& name = names[n.column];

@@ -6,8 +6,9 @@
 // integers, else its texts are typed as the same CSV would be (a double, or a string
 // past 15 digits); float64 is a double column ("nan", "inf" for those values); bool a
 // boolean column; object a string column, where None and other missing values (NaN,
-// pd.NA, NaT) are empty texts, as in a CSV, and other objects are their str(). The
-// caller brings other dtypes to one of these four.
+// pd.NA, NaT) are empty texts, as in a CSV, bytes are their text when they are UTF-8
+// (else the table is refused at that cell, as a CSV of them would be), and other objects
+// are their str(). The caller brings other dtypes to one of these four.
 //
 // Places in messages are those of the table written as a CSV: the header on line 1,
 // row i on line i + 2.
@@ -22,16 +23,24 @@
 
 #include <pybind11/numpy.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace dyadform::python {
 
+// A cell the table cannot hold; what() is the message, "SOURCE:LINE:COLUMN: what".
+class InvalidCell : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // With the GIL held (it lets go of it for the numeric columns). `table` gets the
 // columns, `types` the type of each column whose dtype decides it. Throws ValueError
 // for columns of unequal lengths, empty or repeated names, or a dtype of none of the
-// four kinds.
+// four kinds, and InvalidCell for the first cell, in row order, of bytes that are not
+// UTF-8.
 void makeColumnTable(const std::vector<std::string>& names, const std::vector<pybind11::array>& columns,
                      const std::string& source, CsvTable& table,
                      std::vector<std::pair<std::string, ColumnType>>& types);

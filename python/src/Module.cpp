@@ -10,9 +10,15 @@
 //
 // The GIL is let go while a table is read and the pipeline runs, while a projection is
 // walked and while a file is written; Ctrl-C is looked for between the steps, before
-// every block read and every million projected edges, and stops the call with
-// KeyboardInterrupt, leaving no output file behind.
+// every block read or written and every million projected edges, and while waiting for
+// input that does not come (a pipe, a FIFO), and stops the call with KeyboardInterrupt,
+// leaving no output file behind.
+//
+// The host's signal handlers stay as they were: the module sets none. A host ended by a
+// signal in the middle of a write leaves the unfinished file's temporary (see
+// output/OutputFile.h) and the old file untouched.
 #include "ColumnTable.h"
+#include "Keywords.h"
 #include "PythonSource.h"
 
 #include "app/Options.h"
@@ -21,16 +27,19 @@
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
+#include "input/Decompress.h"
 #include "input/Split.h"
 #include "model/Choices.h"
 #include "model/ColumnType.h"
 #include "model/Compression.h"
 #include "model/EdgeAggregate.h"
 #include "model/Format.h"
+#include "model/MessageText.h"
 #include "model/NodeRule.h"
 #include "model/Parts.h"
 #include "model/ProjectionWeight.h"
 #include "model/TwoPartGraph.h"
+#include "output/Destination.h"
 #include "output/OutputFile.h"
 #include "output/Writers.h"
 #include "shape/Projection.h"
@@ -41,11 +50,13 @@
 #include <pybind11/stl.h>
 
 #include <dlfcn.h>
-#include <signal.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,7 +126,7 @@ void requirePlugin() {
 // "SOURCE:LINE: " or none). `memory` tells a table of columns, whose rows are also given
 // by index.
 [[noreturn]] void raiseInputError(const std::string& message, const std::string& source, bool memory) {
-  py::object error = py::reinterpret_borrow<py::object>(inputError)(message);
+  py::object error = py::reinterpret_borrow<py::object>(inputError)(withKeywords(message));
   py::object line = py::none(), column = py::none(), row = py::none();
   if (message.compare(0, source.size() + 1, source + ":") == 0) {
     std::size_t at = source.size() + 1;
@@ -145,6 +156,16 @@ void requirePlugin() {
 
 [[noreturn]] void raiseOSError(const std::string& message) {
   PyErr_SetString(PyExc_OSError, message.c_str());
+  throw py::error_already_set();
+}
+
+// MemoryError for memory that ran out while `doing`, and what became of the call's
+// work (`outcome`), as the command says it.
+[[noreturn]] void raiseOutOfMemory(const std::string& doing, const char* outcome) {
+  std::string message = "out of memory while " + doing + "; " + outcome +
+                        ". Try a smaller table (split it into parts), or a machine or limit (ulimit -v) that "
+                        "allows more memory";
+  PyErr_SetString(PyExc_MemoryError, message.c_str());
   throw py::error_already_set();
 }
 
@@ -184,7 +205,54 @@ py::array textArray(const Texts& texts) {
   return textArray(texts.size(), [&](std::size_t i) { return texts.cell(i); });
 }
 
-py::array columnValues(const Owner& owner, const ValueColumn& column) {
+// Which elements have no value (a bool array), or None when all have one.
+py::object columnMissing(const ValueColumn& column) {
+  if (!column.hasMissing()) return py::none();
+  py::array_t<bool> missing(py::ssize_t(column.size()));
+  bool* data = missing.mutable_data();
+  for (std::size_t i = 0; i < column.size(); ++i) data[i] = !column.has(i);
+  return std::move(missing);
+}
+
+// A column with elements of no value: doubles as a float64 copy with nan there, the
+// way numpy and pandas hold a missing number; integers and booleans as a numpy masked
+// array over the shared values (its mask the elements of no value), which keeps their
+// dtype and every integer exact; texts with None there.
+py::object missingValues(const Owner& owner, const ValueColumn& column) {
+  py::object missing = columnMissing(column);
+  switch (column.type()) {
+    case ColumnType::DOUBLE: {
+      const Doubles& values = std::get<Doubles>(column.values);
+      py::array_t<double> copy(py::ssize_t(values.size()));
+      double* data = copy.mutable_data();
+      for (std::size_t i = 0; i < values.size(); ++i)
+        data[i] = column.has(i) ? values[i] : std::numeric_limits<double>::quiet_NaN();
+      makeReadOnly(copy);
+      return std::move(copy);
+    }
+    case ColumnType::INTEGER:
+    case ColumnType::BOOLEAN: {
+      py::array values = column.type() == ColumnType::INTEGER
+                             ? sharedArray(owner, std::get<Integers>(column.values), py::dtype::of<std::int64_t>())
+                             : sharedArray(owner, std::get<Booleans>(column.values), py::dtype("bool"));
+      return py::module_::import("numpy.ma").attr("MaskedArray")(values, py::arg("mask") = missing);
+    }
+    case ColumnType::STRING: break;
+  }
+  const Texts& texts = std::get<Texts>(column.values);
+  py::array array = textArray(texts);
+  auto** data = static_cast<PyObject**>(array.mutable_data());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (column.has(i)) continue;
+    Py_DECREF(data[i]);
+    Py_INCREF(Py_None);
+    data[i] = Py_None;
+  }
+  return std::move(array);
+}
+
+py::object columnValues(const Owner& owner, const ValueColumn& column) {
+  if (column.hasMissing()) return missingValues(owner, column);
   switch (column.type()) {
     case ColumnType::INTEGER:
       return sharedArray(owner, std::get<Integers>(column.values), py::dtype::of<std::int64_t>());
@@ -195,11 +263,12 @@ py::array columnValues(const Owner& owner, const ValueColumn& column) {
   return textArray(std::get<Texts>(column.values));
 }
 
-// (name, type, values) of each column.
+// (name, type, values, missing) of each column.
 py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns) {
   py::list list;
   for (const ValueColumn& column : columns)
-    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column)));
+    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column),
+                               columnMissing(column)));
   return list;
 }
 
@@ -256,7 +325,7 @@ Plan makePlan(const py::dict& options) {
        optionalItem<std::vector<std::string>>(options, "node_attr").value_or(std::vector<std::string>())) {
     NodeAttributeRule rule;
     std::string message;
-    if (!parseNodeAttributeRule(text, rule, message)) throw py::value_error(message);
+    if (!parseNodeAttributeRule(text, rule, message)) throw py::value_error(withKeywords(message));
     plan.nodeAttributes.push_back(rule);
   }
   return plan;
@@ -304,10 +373,15 @@ GraphResult runInProcess(const Plan& plan, ByteSource* source, CsvTable* table, 
   outputs.result = graph.get();
   PipelineHooks hooks;
   hooks.interrupted = [&errors] { return errors.interrupted(); };
+  // What the run was doing last, for the message when memory runs out.
+  std::string stage = "reading the table";
+  hooks.progress = [&stage](const std::string& what) {
+    if (what != "reading") stage = what;
+  };
   bool ok = false;
   std::string message;
   Summary summary;
-  {
+  try {
     py::gil_scoped_release release;
     PipelineResult run =
         source != nullptr ? runPipeline(plan, *source, outputs, hooks) : runPipeline(plan, *table, outputs, hooks);
@@ -315,6 +389,12 @@ GraphResult runInProcess(const Plan& plan, ByteSource* source, CsvTable* table, 
     message = std::move(run.message);
     summary = std::move(run.summary);
     // The framework's graph of the table goes here, still without the GIL.
+  } catch (const std::bad_alloc&) {
+    errors.raiseIfPending();
+    raiseOutOfMemory(stage + " (" + sourceName + ")", "nothing was kept");
+  } catch (const std::length_error&) {
+    errors.raiseIfPending();
+    raiseOutOfMemory(stage + " (" + sourceName + ")", "nothing was kept");
   }
   errors.raiseIfPending();
   if (!ok) {
@@ -336,22 +416,52 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
   Plan plan = makePlan(options);
   PythonErrors errors;
   if (py::isinstance<py::str>(source)) {
+    const std::string path = source.cast<std::string>();
     std::string message;
-    std::unique_ptr<ByteSource> file = openSource(source.cast<std::string>(), message);
-    if (!file) raiseOSError(message);
-    InterruptibleSource interruptible(std::move(file), errors);
-    return runInProcess(plan, &interruptible, nullptr, errors, interruptible.name(), false);
+    std::unique_ptr<ByteSource> text;
+    {
+      // Opening a FIFO waits for its writer, and the first bytes of a pipe may be long to
+      // come: other threads run meanwhile, and Ctrl-C stops the wait.
+      py::gil_scoped_release release;
+      std::unique_ptr<ByteSource> file = openFileSource(path, message, [&errors] { return errors.interrupted(); });
+      if (file) text = decompressing(std::make_unique<InterruptibleSource>(std::move(file), errors), message);
+    }
+    errors.raiseIfPending();
+    if (!text) raiseOSError(message);
+    return runInProcess(plan, text.get(), nullptr, errors, text->name(), false);
   }
   PythonFileSource file(source, sourceNameOf(source), errors);
   return runInProcess(plan, &file, nullptr, errors, file.name(), false);
 }
 
+// `nullable`: the columns whose values are objects only because some are missing (a
+// pandas nullable column), with the type of their other values. That type makes their
+// empty texts missing values, as a CSV's empty cells are, except in a part column, where
+// an empty text is a node's and the column stays text.
 GraphResult readColumns(const std::vector<std::string>& names, const std::vector<py::array>& columns,
-                        const std::string& sourceName, const py::dict& options) {
+                        const std::string& sourceName, const py::dict& options,
+                        const std::vector<std::pair<std::string, std::string>>& nullable) {
   Plan plan = makePlan(options);
   CsvTable table;
   std::vector<std::pair<std::string, ColumnType>> types;
-  makeColumnTable(names, columns, sourceName, table, types);
+  try {
+    makeColumnTable(names, columns, sourceName, table, types);
+  } catch (const InvalidCell& cell) {
+    raiseInputError(cell.what(), sourceName, true);
+  } catch (const std::bad_alloc&) {
+    raiseOutOfMemory("taking the texts of the columns of " + sourceName, "nothing was kept");
+  }
+  ColumnPlan planned;
+  std::string unplanned;
+  // A plan that does not fit the table is refused by the pipeline, with its message.
+  if (planColumns(plan, sourceName, names, planned, unplanned)) {
+    for (const auto& [name, typeName] : nullable) {
+      ColumnType type;
+      const int c = table.findColumn(name);
+      if (!parseColumnType(typeName, type) || c < 0 || c == planned.part1 || c == planned.part2) continue;
+      types.emplace_back(name, type);
+    }
+  }
   // The types asked for win over those of the dtypes: the last one given counts.
   types.insert(types.end(), plan.types.begin(), plan.types.end());
   plan.types = std::move(types);
@@ -360,39 +470,37 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
 }
 
 // Writes through `write` to plan.output (and the node list to plan.nodes), files made
-// only when complete; the plan's rules are the command's.
+// only when complete, each compressed as the plan says; the plan's rules are the command's.
 template <typename Write>
 void writeFiles(const Plan& plan, Write write) {
-  std::string checked;
-  if (!checkPlan(plan, checked, keywordSpelling())) throw py::value_error(checked);
+  std::string message;
+  if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(message);
   const std::string& path = plan.output;
   const std::optional<std::string>& nodes = plan.nodes;
-  OutputFile output, nodesOutput;
-  std::string message;
-  {
-    // Opening an output file sets handlers that remove it on a fatal signal; Python's
-    // own SIGINT handler is put back, so Ctrl-C raises KeyboardInterrupt as before and
-    // the unfinished file goes when its OutputFile does.
-    struct sigaction pythonHandler;
-    ::sigaction(SIGINT, nullptr, &pythonHandler);
-    bool opened = output.open(path, message) && (!nodes || nodesOutput.open(*nodes, message));
-    ::sigaction(SIGINT, &pythonHandler, nullptr);
-    if (!opened) raiseOSError(message);
-  }
-  PipelineOutputs outputs;
-  outputs.graph = &output.sink();
-  if (nodes) outputs.nodes = &nodesOutput.sink();
+  Destination output, nodesOutput;
+  if (!output.open(path, plan.outputCompression, message) ||
+      (nodes && !nodesOutput.open(*nodes, plan.nodesCompression, message)))
+    raiseOSError(message);
   PythonErrors errors;
+  InterruptibleSink graphSink(output.sink(), errors);
+  std::optional<InterruptibleSink> nodesSink;
+  PipelineOutputs outputs;
+  outputs.graph = &graphSink;
+  if (nodes) outputs.nodes = &nodesSink.emplace(nodesOutput.sink(), errors);
   bool ok = false;
-  {
+  try {
     py::gil_scoped_release release;
-    ok = write(outputs, message);
+    ok = write(outputs, message) && output.finish(message) && (!nodes || nodesOutput.finish(message));
     if (ok) errors.interrupted();
+  } catch (const std::bad_alloc&) {
+    errors.raiseIfPending();
+    raiseOutOfMemory("writing " + visible(path), "nothing was written");
   }
   errors.raiseIfPending();
   if (!ok) raiseOSError(message);
-  if (nodes && !nodesOutput.commit(message)) raiseOSError(message);
-  if (!output.commit(message)) raiseOSError(message);
+  std::vector<OutputFile*> files{&output.file};
+  if (nodes) files.push_back(&nodesOutput.file);
+  if (!commitOutputs(files, message)) raiseOSError(message);
 }
 
 // What write() is asked: the file, its format (by name or from the path) and the node
@@ -402,12 +510,17 @@ Plan writePlan(const std::string& path, const std::optional<std::string>& name,
   Plan plan;
   plan.output = path;
   plan.nodes = nodes;
+  plan.outputCompression = compressionFromPath(path);
+  if (nodes) plan.nodesCompression = compressionFromPath(*nodes);
   if (name) {
     if (!parseFormat(*name, plan.format))
       throw py::value_error("format takes " + formatNames() + " (got \"" + *name + "\")");
-  } else if (!formatFromPath(path, plan.format)) {
+  } else if (!formatFromPath(withoutCompressionExtension(path), plan.format)) {
+    std::vector<std::string> compressed;
+    for (const CompressionInfo& row : compressionTable())
+      if (row.extension != nullptr) compressed.emplace_back(row.extension);
     throw py::value_error("cannot tell the format from the name \"" + path + "\"; end it in " + formatExtensions() +
-                          ", or give format=");
+                          " (then " + listed(compressed, " or ") + " to compress it), or give format=");
   }
   return plan;
 }
@@ -467,19 +580,32 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   result->request.minWeight = minWeight;
   PythonErrors errors;
   bool stopped = false;
+  bool outOfMemory = false;
   {
     py::gil_scoped_release release;
     const TwoPartGraph& source = *graph.graph;
-    Projection projection(source.nodeParts, source.sources, source.targets, part);
-    result->nodes = projection.nodes();
-    EdgeCollector collector(*result, errors);
     try {
+      Projection projection(source.nodeParts, source.sources, source.targets, part);
+      result->nodes = projection.nodes();
+      EdgeCollector collector(*result, errors);
       projection.run({result->request.weight, {minWeight.value_or(0)}}, collector);
     } catch (const Interrupted&) {
       stopped = true;
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    } catch (const std::length_error&) {
+      outOfMemory = true;
     }
   }
   errors.raiseIfPending();
+  if (outOfMemory) {
+    const std::size_t held = result->sources.size();
+    // The edges held so far go first, so the message and its exception find memory.
+    result.reset();
+    raiseOutOfMemory(
+        "projecting on " + graph.graph->partNames[part] + ", with " + std::to_string(held) + " edges found",
+        "nothing was kept");
+  }
   if (stopped) throw std::logic_error("the projection stopped without a reason");
   return result;
 }
@@ -550,6 +676,7 @@ PYBIND11_MODULE(_dyadform, m) {
              return textArray(graph.edgeCount(), [&](std::size_t e) { return graph.label(e); });
            })
       .def("edge_values", [](const GraphResult& g) { return columnValues(g.graph, g.graph->edgeValue); })
+      .def("edge_values_missing", [](const GraphResult& g) { return columnMissing(g.graph->edgeValue); })
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
       .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none())
@@ -589,6 +716,7 @@ PYBIND11_MODULE(_dyadform, m) {
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
+        py::arg("nullable") = std::vector<std::pair<std::string, std::string>>(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
   m.def(
       "plugins",

@@ -29,6 +29,24 @@ void PythonErrors::raiseIfPending() {
   throw raised;
 }
 
+namespace {
+
+// What readinto() answered, checked against the buffer it was given: a count beyond it
+// would have the reader take whatever memory follows for the table.
+py::ssize_t readCount(const py::object& got, std::size_t size) {
+  if (!PyLong_Check(got.ptr()))
+    throw py::type_error("the file object's readinto() answered " +
+                         std::string(py::str(got.get_type().attr("__name__"))) + ", not the number of bytes it read");
+  int overflow = 0;
+  long long count = PyLong_AsLongLongAndOverflow(got.ptr(), &overflow);
+  if (overflow == 0 && count >= 0 && static_cast<unsigned long long>(count) <= size) return py::ssize_t(count);
+  throw py::value_error("the file object's readinto() answered " + std::string(py::str(got)) + " for a buffer of " +
+                        std::to_string(size) + " bytes; it must answer the number of bytes it put there, from 0 to " +
+                        std::to_string(size));
+}
+
+}  // namespace
+
 PythonFileSource::PythonFileSource(py::object fileObject, std::string sourceName, PythonErrors& pythonErrors)
     : ByteSource(std::move(sourceName)), file(std::move(fileObject)), errors(pythonErrors) {
   if (py::hasattr(file, "readinto")) readinto = file.attr("readinto");
@@ -47,7 +65,7 @@ long PythonFileSource::read(char* buffer, std::size_t size, int& error) {
       view.attr("release")();
       // None: a non-blocking stream with nothing yet, which a table cannot wait for.
       if (got.is_none()) throw py::value_error("the file object gave no bytes (a non-blocking stream?)");
-      return long(got.cast<py::ssize_t>());
+      return long(readCount(got, size));
     }
     py::object got = file.attr("read")(size);
     if (!py::isinstance<py::bytes>(got) && !py::isinstance<py::bytearray>(got))
@@ -80,6 +98,17 @@ long InterruptibleSource::read(char* buffer, std::size_t size, int& error) {
     return -1;
   }
   return inner->read(buffer, size, error);
+}
+
+InterruptibleSink::InterruptibleSink(ByteSink& sink, PythonErrors& pythonErrors)
+    : ByteSink(sink.name()), inner(sink), errors(pythonErrors) {}
+
+bool InterruptibleSink::write(const char* data, std::size_t size, int& error) {
+  if (errors.interrupted()) {
+    error = EINTR;
+    return false;
+  }
+  return inner.write(data, size, error);
 }
 
 }  // namespace dyadform::python

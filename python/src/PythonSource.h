@@ -1,5 +1,6 @@
 // What the module needs of Python while the pipeline runs without the GIL: a way to
-// notice Ctrl-C, and a byte source over a Python binary file object.
+// notice Ctrl-C, a byte source over a Python binary file object, and sources and sinks
+// that look for Ctrl-C between their blocks.
 //
 // Both take the GIL only for the moment they need it (a signal check, one read), so
 // other Python threads run while the table is read. A Python exception met then (a
@@ -9,6 +10,7 @@
 #define DYADFORM_PYTHON_PYTHONSOURCE_H
 
 #include "input/ByteSource.h"
+#include "output/ByteSink.h"
 
 #include <pybind11/pybind11.h>
 
@@ -33,7 +35,8 @@ class PythonErrors {
 };
 
 // Reads `file` through readinto() (or read() when it has none), in the blocks the reader
-// asks for. Made and destroyed with the GIL held; read() takes it itself.
+// asks for. Made and destroyed with the GIL held; read() takes it itself. What the object
+// answers is checked: bytes, and never more of them than the block holds.
 class PythonFileSource : public ByteSource {
  public:
   PythonFileSource(pybind11::object file, std::string sourceName, PythonErrors& errors);
@@ -54,6 +57,18 @@ class InterruptibleSource : public ByteSource {
 
  private:
   std::unique_ptr<ByteSource> inner;
+  PythonErrors& errors;
+};
+
+// Another sink, with Ctrl-C looked for before each block: once seen, the write fails
+// with EINTR and the exception is kept in `errors`.
+class InterruptibleSink : public ByteSink {
+ public:
+  InterruptibleSink(ByteSink& sink, PythonErrors& errors);
+  bool write(const char* data, std::size_t size, int& error) override;
+
+ private:
+  ByteSink& inner;
   PythonErrors& errors;
 };
 

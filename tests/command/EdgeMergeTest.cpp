@@ -113,6 +113,41 @@ TEST(MergeEdges, AggregatesFollowTheValueType) {
   }
 }
 
+// Records of no value are skipped, and a pair of no value at all has none: here x-u
+// keeps records 2 and 4, x-v record 1, and y-u none.
+TEST(MergeEdges, AggregatesSkipRecordsOfNoValue) {
+  const char* const NONE = "<none>";
+  const AggregateCase cases[] = {
+      {ColumnType::INTEGER, Aggregate::SUM, ColumnType::INTEGER, {"8", "7", NONE}},
+      {ColumnType::INTEGER, Aggregate::MEAN, ColumnType::DOUBLE, {"4", "7", NONE}},
+      {ColumnType::INTEGER, Aggregate::MIN, ColumnType::INTEGER, {"-2", "7", NONE}},
+      {ColumnType::INTEGER, Aggregate::MAX, ColumnType::INTEGER, {"10", "7", NONE}},
+      {ColumnType::INTEGER, Aggregate::FIRST, ColumnType::INTEGER, {"-2", "7", NONE}},
+      {ColumnType::INTEGER, Aggregate::LAST, ColumnType::INTEGER, {"10", "7", NONE}},
+      {ColumnType::INTEGER, Aggregate::LIST, ColumnType::STRING, {"-2;10", "7", NONE}},
+      {ColumnType::DOUBLE, Aggregate::SUM, ColumnType::DOUBLE, {"2.25", "7", NONE}},
+      {ColumnType::DOUBLE, Aggregate::MEAN, ColumnType::DOUBLE, {"1.125", "7", NONE}},
+      {ColumnType::DOUBLE, Aggregate::MIN, ColumnType::DOUBLE, {"0.25", "7", NONE}},
+      {ColumnType::BOOLEAN, Aggregate::FIRST, ColumnType::BOOLEAN, {"false", "false", NONE}},
+      {ColumnType::BOOLEAN, Aggregate::LIST, ColumnType::STRING, {"false;true", "false", NONE}},
+      {ColumnType::STRING, Aggregate::LAST, ColumnType::STRING, {"e", "b", NONE}},
+  };
+  for (const AggregateCase& c : cases) {
+    SCOPED_TRACE(std::string(columnTypeName(c.valueType)) + " " + aggregateName(c.aggregate));
+    TwoPartGraph graph = makeGraph(c.valueType);
+    graph.edgeValue.present = {0, 1, 1, 0, 1};
+    MergedEdges merged;
+    mergeEdges(graph, c.aggregate, merged);
+    EXPECT_EQ(merged.values.type(), c.resultType);
+    ASSERT_EQ(merged.values.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(merged.values.has(i) ? merged.values.text(i) : NONE, c.texts[i]) << "merged edge " << i;
+    // Every record counts, with a value or not.
+    EXPECT_EQ(merged.counts.integer(0), 3);
+    EXPECT_EQ(merged.counts.integer(2), 1);
+  }
+}
+
 TEST(MergeEdges, IntegerSumsLeaveThe32BitRangeExactly) {
   TwoPartGraph graph = makeGraph(ColumnType::INTEGER);
   graph.edgeValue.values = Integers{INT_MAX, 0, INT_MAX, 0, INT_MAX};
@@ -121,6 +156,22 @@ TEST(MergeEdges, IntegerSumsLeaveThe32BitRangeExactly) {
   EXPECT_EQ(merged.values.integer(0), 3 * std::int64_t(INT_MAX));
   mergeEdges(graph, Aggregate::MEAN, merged);
   EXPECT_EQ(merged.values.real(0), double(INT_MAX));
+}
+
+// x-u holds three records: a mean of values near the largest double is still one of them,
+// where their sum overflows; infinities given as values still make an infinite mean.
+TEST(MergeEdges, AMeanOfDoublesSurvivesTheOverflowOfItsSum) {
+  TwoPartGraph graph = makeGraph(ColumnType::DOUBLE);
+  const double big = 1e308;
+  graph.edgeValue.values = Doubles{big, 1, big, 1, big};
+  MergedEdges merged;
+  mergeEdges(graph, Aggregate::SUM, merged);
+  EXPECT_TRUE(std::isinf(merged.values.real(0)));
+  mergeEdges(graph, Aggregate::MEAN, merged);
+  EXPECT_DOUBLE_EQ(merged.values.real(0), big);
+  graph.edgeValue.values = Doubles{INFINITY, 1, big, 1, big};
+  mergeEdges(graph, Aggregate::MEAN, merged);
+  EXPECT_EQ(merged.values.real(0), INFINITY);
 }
 
 TEST(MergeEdges, NanSpreadsThroughMinAndMax) {

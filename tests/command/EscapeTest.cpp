@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -48,6 +49,54 @@ TEST(EscapeTest, EachFormat) {
     EXPECT_EQ(through([&](OutBuffer& o) { dyadform::putJsonString(o, c.input); }), c.json);
     EXPECT_EQ(through([&](OutBuffer& o) { dyadform::putDotString(o, c.input); }), c.dot);
     EXPECT_EQ(through([&](OutBuffer& o) { dyadform::putCsvField(o, c.input, ','); }), c.csv);
+  }
+}
+
+// A long DOT text goes on after a line continuation (backslash, line feed) once
+// DOT_RUN_LIMIT bytes have passed without a backslash, at the start of a character;
+// without the continuations it is the text as a short one is written.
+TEST(EscapeTest, LongDotTextsAreContinued) {
+  using dyadform::DOT_RUN_LIMIT;
+  const std::size_t L = DOT_RUN_LIMIT;
+  std::string euros;
+  while (euros.size() < 3 * L) euros += "\xE2\x82\xAC";
+  struct LongCase {
+    std::string text;
+    // What the quotes hold once the continuations are dropped.
+    std::string escaped;
+    std::size_t continuations;
+  };
+  const std::vector<LongCase> cases = {
+      {std::string(L, 'a'), std::string(L, 'a'), 0},
+      {std::string(L + 1, 'a'), std::string(L + 1, 'a'), 1},
+      {std::string(5 * L, 'a'), std::string(5 * L, 'a'), 4},
+      {euros, euros, 2},
+      // Escapes start new runs.
+      {std::string(L - 1, 'a') + "\n" + std::string(L - 1, 'b') + "\"",
+       std::string(L - 1, 'a') + "\\n" + std::string(L - 1, 'b') + "\\\"", 0},
+      {std::string(L, 'a') + "\x01" + std::string(L, 'b'), std::string(L, 'a') + "\xE2\x90\x81" + std::string(L, 'b'),
+       2},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 3) + "... " + std::to_string(c.text.size()) + " bytes");
+    std::string written = through([&](OutBuffer& o) { dyadform::putDotString(o, c.text); });
+    std::string joined;
+    std::size_t continuations = 0, run = 0, longest = 0;
+    for (std::size_t i = 1; i + 1 < written.size(); ++i) {
+      if (written.compare(i, 2, "\\\n") == 0) {
+        ++continuations;
+        ++i;
+        EXPECT_NE(static_cast<unsigned char>(written[i + 1]) & 0xC0, 0x80) << "inside a character at " << i;
+        run = 0;
+        continue;
+      }
+      joined += written[i];
+      run = written[i] == '\\' ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+    EXPECT_EQ(continuations, c.continuations);
+    EXPECT_LE(longest, L + 2);
+    EXPECT_TRUE(joined == c.escaped);
   }
 }
 

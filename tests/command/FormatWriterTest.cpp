@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -308,6 +309,127 @@ TEST(FormatWriterTest, GraphMLKeyNamesAreNameTokens) {
     if (names[k].key != names[k].name) {
       EXPECT_NE(written.find(key + " attr.type=\"string\"><desc>"), std::string::npos);
     }
+  }
+}
+
+// Takes the first `room` bytes, then fails every write as a full disk does.
+class FillingSink : public ByteSink {
+ public:
+  explicit FillingSink(std::size_t bytes) : ByteSink("full"), room(bytes) {}
+  bool write(const char*, std::size_t size, int& error) override {
+    if (size > room) {
+      error = ENOSPC;
+      return false;
+    }
+    room -= size;
+    return true;
+  }
+
+ private:
+  std::size_t room;
+};
+
+// A graph of `people` women who each went to one of ten events, with a number on each
+// edge.
+TwoPartGraph crowd(std::size_t people) {
+  TwoPartGraph graph;
+  graph.name = "crowd";
+  graph.partNames[0] = "woman";
+  graph.partNames[1] = "event";
+  std::vector<std::string> labels;
+  Doubles values;
+  for (std::uint32_t e = 0; e < 10; ++e) {
+    graph.nodeTexts.push_back("event " + std::to_string(e));
+    graph.nodeParts.push_back(1);
+  }
+  for (std::uint32_t p = 0; p < people; ++p) {
+    graph.nodeTexts.push_back("woman " + std::to_string(p));
+    graph.nodeParts.push_back(0);
+    graph.sources.push_back(10 + p);
+    graph.targets.push_back(p % 10);
+    labels.push_back(graph.nodeTexts.back() + "->event " + std::to_string(p % 10));
+    values.push_back(p + 0.5);
+  }
+  graph.holdLabels(std::move(labels));
+  graph.edgeValue = ValueColumn("paid", ValueColumn::Values(std::move(values)));
+  return graph;
+}
+
+// Once a write has failed, the writer formats nothing more: the blocks handed to the
+// buffer after the failure (each one the buffer's flush) stay at the one that failed,
+// where a writer that ran on would fill a block for every 4 KiB of the whole graph.
+TEST(FormatWriterTest, AWriterStopsAtTheFirstFailedWrite) {
+  const TwoPartGraph graph = crowd(5000);
+  // SVG draws at most SVG_NODE_LIMIT nodes, all at the end: nothing of it runs long.
+  for (Format format : {Format::GRAPHML, Format::GEXF, Format::JSON, Format::DOT, Format::CSV, Format::PAJEK,
+                        Format::MTX}) {
+    SCOPED_TRACE(formatName(format));
+    for (std::size_t room : {std::size_t(0), std::size_t(3) << 12}) {
+      FillingSink full(room);
+      OutBuffer out(full, 4096);
+      std::uint64_t blocks = 0, blocksAfterFailure = 0;
+      out.watch([&](std::uint64_t) {
+        ++blocks;
+        if (out.error() != 0) ++blocksAfterFailure;
+      });
+      std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
+      write(graph, *formatWriter);
+      EXPECT_FALSE(out.flush());
+      EXPECT_EQ(out.error(), ENOSPC);
+      EXPECT_TRUE(formatWriter->failed());
+      // The failed block, and the last flush above.
+      EXPECT_LE(blocksAfterFailure, 2u) << blocks << " blocks in all";
+    }
+  }
+}
+
+// The walk of a projection ends with the writer that can no longer write.
+TEST(FormatWriterTest, AProjectionWriterStopsTheWalk) {
+  const TwoPartGraph graph = crowd(1000);
+  std::vector<std::uint32_t> women;
+  for (std::uint32_t n = 10; n < graph.nodeCount(); ++n) women.push_back(n);
+  ProjectedGraph projected;
+  projected.name = "woman";
+  projected.source = &graph;
+  projected.nodes = &women;
+  FillingSink full(4096);
+  OutBuffer out(full, 1024);
+  std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(Format::CSV, out);
+  ProjectionWriter writer(projected, *formatWriter);
+  writer.begin();
+  EXPECT_FALSE(writer.stopped());
+  // Each woman shares her event with 99 others; the walk goes by women in order.
+  std::uint64_t handed = 0;
+  for (std::uint32_t u = 0; u < women.size() && !writer.stopped(); ++u) {
+    for (std::uint32_t v = u + 10; v < women.size(); v += 10) {
+      writer.edge(u, v, 1, 1);
+      ++handed;
+    }
+  }
+  EXPECT_TRUE(writer.stopped());
+  EXPECT_LT(handed, 1000u) << "of 49500 edges";
+}
+
+// Pajek's readers take finite weights only: an edge whose weight is inf or nan (a sum
+// past the largest double) is refused by its name, never written some other way.
+TEST(FormatWriterTest, PajekRefusesAWeightItCannotHold) {
+  for (double weight : {double(INFINITY), -double(INFINITY), double(NAN)}) {
+    TwoPartGraph graph = smallGraph();
+    graph.edgeValue = ValueColumn("paid", ValueColumn::Values(Doubles{1.5, weight, 2}));
+    StringSink bytes;
+    OutBuffer out(bytes, 7);
+    std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(Format::PAJEK, out);
+    write(graph, *formatWriter);
+    out.flush();
+    ASSERT_TRUE(formatWriter->failed());
+    std::string shown = std::isnan(weight) ? "nan" : weight > 0 ? "inf" : "-inf";
+    EXPECT_EQ(formatWriter->refusal(), "edge e1 (bob->party, big) has the weight " + shown +
+                                   ", which a Pajek file cannot hold (its readers take finite numbers only); "
+                                   "write GraphML, GEXF or CSV, which keep it");
+    // Nothing after the refused edge.
+    const std::string last = "*Edges\n1 3 1.5\n";
+    ASSERT_GE(bytes.text.size(), last.size());
+    EXPECT_EQ(bytes.text.substr(bytes.text.size() - last.size()), last);
   }
 }
 

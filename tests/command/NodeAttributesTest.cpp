@@ -103,6 +103,31 @@ TEST(NodeAttribute, RulesOverTheRecordsOfEachNode) {
   }
 }
 
+// Empty cells of a typed column are records of no value, which every rule skips: here
+// only bob-x (8) and ann-x (9) have one, so y, cat and z have none.
+TEST(NodeAttribute, RulesSkipRecordsOfNoValue) {
+  const std::string NONE = "<none>";
+  const struct {
+    NodeRule rule;
+    ColumnType resultType;
+    std::vector<std::string> texts;  // ann, x, bob, y, cat, z
+  } cases[] = {
+      {NodeRule::FIRST, ColumnType::INTEGER, {"9", "8", "8", NONE, NONE, NONE}},
+      {NodeRule::LAST, ColumnType::INTEGER, {"9", "9", "8", NONE, NONE, NONE}},
+      {NodeRule::COUNT_DISTINCT, ColumnType::INTEGER, {"1", "2", "1", "0", "0", "0"}},
+      {NodeRule::LIST, ColumnType::STRING, {"9", "8;9", "8", NONE, NONE, NONE}},
+  };
+  const ValueColumn column = testing::typedColumn("n", {"", "8", "", "9", ""}, ColumnType::INTEGER);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(nodeRuleName(c.rule));
+    ValueColumn attribute = computeNodeAttribute(column, c.rule, SOURCES, TARGETS, NODES);
+    EXPECT_EQ(attribute.type(), c.resultType);
+    ASSERT_EQ(attribute.size(), NODES);
+    for (std::size_t n = 0; n < NODES; ++n)
+      EXPECT_EQ(attribute.has(n) ? attribute.text(n) : NONE, c.texts[n]) << "node " << n;
+  }
+}
+
 TEST(NodeAttribute, RulesReadBack) {
   struct Case {
     const char* text;

@@ -245,11 +245,52 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--project", "part1", "-o", "p.svg"},
             "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
             "pajek or mtx"},
+           // A codec asked for that the name's extension contradicts.
+           {{"a.csv", "--compress", "gzip", "-o", "x.csv.zst"},
+            "--compress gzip and the name \"x.csv.zst\" disagree (.zst is zstd); name the file x.csv.gz, or leave "
+            "--compress out to compress by the name"},
+           {{"a.csv", "--compress", "none", "-o", "x.CSV.GZ"},
+            "--compress none and the name \"x.CSV.GZ\" disagree (.gz is gzip); name the file x.CSV, or leave "
+            "--compress out to compress by the name"},
+           {{"a.csv", "--compress", "xz", "-f", "csv", "--nodes", "n.csv.bz2"},
+            "--compress xz and the name \"n.csv.bz2\" disagree (.bz2 is bzip2); name the file n.csv.xz, or leave "
+            "--compress out to compress by the name"},
            // The first fault met is the one told.
            {{"--frobnicate", "--part1"}, "unknown option --frobnicate" + help},
            {{"--help", "--frobnicate"}, "unknown option --frobnicate" + help},
        }) {
     EXPECT_EQ(refusal(c.args), c.message);
+  }
+}
+
+// An output --compress compresses under a name that says a plain format is told of; a
+// name that says the same codec, or nothing of its format, is not.
+TEST(OptionsTest, CompressedUnderAPlainName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {{"a.csv", "--compress", "zstd", "-o", "x.mtx"},
+       {"x.mtx: compressed with zstd (--compress) under a name without .zst, which readers that go by the name "
+        "take for plain mtx; name it x.mtx.zst to say so"}},
+      {{"a.csv", "--compress", "gzip", "-o", "e.csv.gz", "--nodes", "n.csv"},
+       {"n.csv: compressed with gzip (--compress) under a name without .gz, which readers that go by the name "
+        "take for plain csv; name it n.csv.gz to say so"}},
+      {{"a.csv", "--compress", "zstd", "-o", "x.mtx.ZST"}, {}},
+      {{"a.csv", "--compress", "none", "-o", "x.mtx"}, {}},
+      {{"a.csv", "--compress", "gzip", "-f", "csv"}, {}},
+      {{"a.csv", "--compress", "gzip", "-f", "csv", "-o", "/dev/stdout"}, {}},
+      {{"a.csv", "-o", "x.mtx"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Options o;
+    std::string message;
+    ASSERT_TRUE(parseOptions(c.args, o, message)) << message;
+    Plan plan;
+    ASSERT_TRUE(planFromOptions(o, plan, message)) << message;
+    EXPECT_EQ(compressionWarnings(plan), c.warnings);
   }
 }
 

@@ -192,6 +192,41 @@ TEST_F(PipelineTest, AFailedWriteNamesItsSink) {
   EXPECT_EQ(standardOutput.sink().name(), "-");
 }
 
+// A full disk met at the first block ends the run there: the edges written (told after
+// each block) stay near those of one block of 1 MiB, of the several the whole output
+// would take.
+TEST_F(PipelineTest, AFailedWriteEndsTheRunAtOnce) {
+  // 700 people at one event: 244,650 projected edges; each of 30,000 people at one of
+  // ten events, with a long label each.
+  std::string crowd = "user,item\n", many = "user,item\n";
+  for (int p = 0; p < 700; ++p) crowd += "person " + std::to_string(p) + ",the event\n";
+  for (int p = 0; p < 30000; ++p)
+    many += "person " + std::to_string(p) + std::string(60, 'x') + ",event " + std::to_string(p % 10) + "\n";
+  struct Case {
+    const char* name;
+    const std::string& table;
+    bool projected;
+    // The CSV edge list writes no line for a node.
+    std::uint64_t nodes, edges;
+  };
+  for (const Case& c : {Case{"projection", crowd, true, 700, 244650}, Case{"two-part graph", many, false, 30010, 30000}}) {
+    SCOPED_TRACE(c.name);
+    Plan plan;
+    plan.format = Format::CSV;
+    if (c.projected) plan.project = ProjectionRequest();
+    MemorySource source(c.table, "t.csv");
+    FailingSink failing("-");
+    std::uint64_t written = 0;
+    PipelineHooks hooks;
+    hooks.written = [&written](std::uint64_t count) { written = count; };
+    PipelineResult run = runPipeline(plan, source, {&failing, nullptr}, hooks);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.message, "-: cannot write: " + std::string(std::strerror(ENOSPC)));
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, c.nodes + c.edges / 4);
+  }
+}
+
 TEST_F(PipelineTest, RefusalsComeBackWithTheirPlace) {
   struct Case {
     std::string table;

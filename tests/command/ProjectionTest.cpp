@@ -213,6 +213,33 @@ TEST(Projection, RangesWalkedApartJoinIntoTheWholeWalk) {
   }
 }
 
+// A sink that stops once it has `wanted` edges, as a writer does when its output fails.
+class StoppingSink : public EdgeCollector {
+ public:
+  explicit StoppingSink(std::size_t edgesWanted) : wanted(edgesWanted) {}
+  bool stopped() const override { return edges.size() >= wanted; }
+
+ private:
+  std::size_t wanted;
+};
+
+// The walk asks after each node's edges and ends there: A's, of the fixture's people
+// (A-B and A-C); of the events, e1's (e1-e2) and then nothing more.
+TEST(Projection, TheWalkEndsWhenItsSinkStops) {
+  Fixture f;
+  for (unsigned char part : {0, 1}) {
+    Projection projection(f.parts, f.sources, f.targets, part);
+    StoppingSink sink(1);
+    projection.run({ProjectionWeight::COUNT, {0}}, sink);
+    std::vector<Edge> expected = part == 0 ? std::vector<Edge>{{0, 1, 2, 2}, {0, 2, 1, 1}}
+                                           : std::vector<Edge>{{0, 1, 2, 2}};
+    EXPECT_EQ(sink.edges, expected);
+    EdgeCollector all;
+    projection.run({ProjectionWeight::COUNT, {0}}, all);
+    EXPECT_GT(all.edges.size(), expected.size());
+  }
+}
+
 TEST(Projection, NamesReadBack) {
   for (const char* name : {"count", "newman", "jaccard"}) {
     ProjectionWeight weight;

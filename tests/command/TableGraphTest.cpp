@@ -128,4 +128,35 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EveryRowLost", 0, false, {"3 rows gave only 0 edges"}}),
     [](const ::testing::TestParamInfo<RunCase>& param) { return std::string(param.param.name); });
 
+// A row of no value is left as the framework leaves an element never set: the run then
+// reads the property's default, as it would for any such element.
+TEST(TableGraph, LeavesARowOfNoValueUnset) {
+  dyadform::Table table;
+  table.source = "t.csv";
+  table.rowCount = 3;
+  dyadform::Texts parts;
+  for (const char* text : {"a", "b", "c"}) parts.append(text);
+  table.columns.emplace_back("p", dyadform::ValueColumn::Values(parts));
+  table.columns.emplace_back("q", dyadform::ValueColumn::Values(parts));
+  for (auto values : {dyadform::ValueColumn::Values(dyadform::Integers{7, 0, 9}),
+                      dyadform::ValueColumn::Values(dyadform::Doubles{0.5, 0, 2}),
+                      dyadform::ValueColumn::Values(dyadform::Booleans{1, 0, 1})}) {
+    table.columns.emplace_back("w" + std::to_string(table.columns.size()), values);
+    table.columns.back().present = {1, 0, 1};
+  }
+  table.headerPositions.resize(table.columns.size());
+  dyadform::TableGraph graph;
+  std::string message;
+  ASSERT_TRUE(dyadform::buildTableGraph(table, {}, graph, message)) << message;
+  const std::vector<mvl::node> rows = graph.root->nodes();
+  for (std::size_t c = 2; c < graph.properties.size(); ++c) {
+    const mvl::PropertyInterface* property = graph.properties[c];
+    SCOPED_TRACE(property->getName());
+    EXPECT_EQ(property->numberOfNonDefaultValuatedNodes(), 2u);
+    EXPECT_EQ(property->getNonDefaultDataMemValue(rows[1]), nullptr);
+    EXPECT_EQ(property->getNodeStringValue(rows[1]), property->getNodeDefaultStringValue());
+    EXPECT_EQ(graph.present[c], (std::vector<unsigned char>{1, 0, 1}));
+  }
+}
+
 }  // namespace

@@ -121,3 +121,20 @@ def test_write_of_a_projection_and_a_node_list(command, tmp_path):
     projection.write(tmp_path / "m.csv", nodes=tmp_path / "m-nodes.csv")
     assert (tmp_path / "m.csv").read_bytes() == (tmp_path / "c.csv").read_bytes()
     assert (tmp_path / "m-nodes.csv").read_bytes() == (tmp_path / "c-nodes.csv").read_bytes()
+
+
+@pytest.mark.parametrize("name, nodes", [("out.csv.gz", "nodes.csv.zst"), ("out.graphml.xz", None),
+                                         ("out.json.bz2", None), ("OUT.DOT.GZ", None)])
+def test_write_compresses_by_the_name_as_the_command_does(name, nodes, command, tmp_path):
+    expected = tmp_path / ("command-" + name)
+    arguments = ["--nodes", str(tmp_path / ("command-" + nodes))] if nodes else []
+    command("-q", SOUTHERN, "-o", str(expected), *arguments)
+    graph = dyadform.read_csv(SOUTHERN)
+    graph.write(tmp_path / name, nodes=None if nodes is None else tmp_path / nodes)
+    assert (tmp_path / name).read_bytes() == expected.read_bytes()
+    if nodes:
+        assert (tmp_path / nodes).read_bytes() == (tmp_path / ("command-" + nodes)).read_bytes()
+    # A format named beside a compressed name is compressed too, and pandas reads it back.
+    graph.write(tmp_path / "named.csv.gz", "csv")
+    import pandas as pd
+    assert len(pd.read_csv(tmp_path / "named.csv.gz")) == graph.edge_count

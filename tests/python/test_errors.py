@@ -13,7 +13,7 @@ INPUT_ERRORS = [
     ("quote in an unquoted cell", 'a,b\nx,y"z\n', {}, "a quote inside a cell that does not start with one", 2, 3),
     ("forced type", "a,b,w\nx,y,1\nx,z,one\n", {"types": {"w": "integer"}}, '"one" does not read as integer', 3, 5),
     ("no such column", "a,b,w\nx,y,1\n", {"part1": "nope"}, 'no column is named "nope"', 1, None),
-    ("mean of texts", "a,b,w\nx,y,one\n", {"edges": "merge", "aggregate": "mean"}, "--aggregate mean needs numbers",
+    ("mean of texts", "a,b,w\nx,y,one\n", {"edges": "merge", "aggregate": "mean"}, 'aggregate="mean" needs numbers',
      None, None),
 ]
 
@@ -54,7 +54,7 @@ def test_errors_of_columns_in_memory_name_the_row():
     (dict(types="w"), "types takes COLUMN=VALUE texts"),
     (dict(split={"a": ""}), "split takes a column and a non-empty separator"),
     (dict(trim=True), "trim acts on the values of split cells"),
-    (dict(node_attrs="w=median"), "--node-attr takes [part1:|part2:]COLUMN[=RULE]"),
+    (dict(node_attrs="w=median"), "node_attrs takes [part1:|part2:]COLUMN[=RULE]"),
     (dict(delimiter='"'), "is not one ASCII character other than a quote"),
     (dict(part1=0), "part1 names a column by its name"),
 ], ids=lambda value: value if isinstance(value, str) else None)
@@ -65,6 +65,28 @@ def test_wrong_options_are_value_errors(options, message):
     assert message in str(raised.value)
 
 
+# (id, options on the table below, what the message says): the options the pipeline's
+# messages name are the keywords they were given as.
+KEYWORD_MESSAGES = [
+    ("an unknown column", dict(part1="nope"), '(part1=)'),
+    ("a column for node_attrs", dict(node_attrs="nope"), '(node_attrs=)'),
+    ("a cell of a forced type", dict(types={"w": "integer"}), "give the column another type with types="),
+    ("numbers for a mean", dict(edges="merge", aggregate="mean"),
+     'aggregate="mean" needs numbers, but the edge column "w" holds string values; use first, last or list, '
+     'or read the column as numbers with types={"w": "double"}'),
+]
+
+
+@pytest.mark.parametrize("options, message", [c[1:] for c in KEYWORD_MESSAGES], ids=[c[0] for c in KEYWORD_MESSAGES])
+def test_messages_name_the_keywords_not_the_commands_options(options, message):
+    for read in (lambda: dyadform.read_csv(io.BytesIO(b"a,b,w\nx,y,1\nx,z,one\n"), **options),
+                 lambda: dyadform.from_columns({"a": ["x", "x"], "b": ["y", "z"], "w": ["1", "one"]}, **options)):
+        with pytest.raises(ValueError) as raised:
+            read()
+        assert message in str(raised.value)
+        assert "--" not in str(raised.value)
+
+
 def test_wrong_arguments_of_the_graphs_methods(tmp_path):
     graph = dyadform.read_csv(io.BytesIO(b"a,b,w\nx,y,1\nz,y,2\n"))
     for call, message in [
@@ -73,7 +95,8 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
         (lambda: graph.project("a", weight="cosine"), 'weight takes count, newman or jaccard (got "cosine")'),
         (lambda: graph.biadjacency(weight="w"), 'weight is None, "count" or "value"'),
         (lambda: graph.write(tmp_path / "g.txt"),
-         '; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx, or give format='),
+         '; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx (then .gz, .zst, .xz or .bz2 to compress '
+         'it), or give format='),
         (lambda: graph.write(tmp_path / "g", format="pdf"), "format takes graphml"),
         (lambda: graph.write(tmp_path / "g.graphml", nodes=tmp_path / "n.csv"),
          "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or format)"),
@@ -107,6 +130,40 @@ class Failing:
         if self.calls == 1:
             return b"a,b\nx,y\n"
         raise self.error
+
+
+class Miscounting:
+    """A file object whose readinto() fills the buffer's start but answers `count(size)`."""
+
+    def __init__(self, count):
+        self.count = count
+        self.done = False
+
+    def readinto(self, buffer):
+        if self.done:
+            return 0
+        self.done = True
+        data = b"a,b\nx,y\n"
+        buffer[:len(data)] = data
+        return self.count(len(buffer))
+
+
+# (id, what readinto() answers for a buffer of `size` bytes, exception, message)
+MISCOUNTS = [
+    ("one byte more than the buffer", lambda size: size + 1, ValueError,
+     r"readinto\(\) answered 4194305 for a buffer of 4194304 bytes; it must answer the number of bytes"),
+    ("a hundred buffers", lambda size: 100 * size, ValueError, r"answered 419430400 for a buffer of 4194304"),
+    ("past 64 bits", lambda size: 2 ** 70, ValueError, r"answered 1180591620717411303424 for a buffer"),
+    ("a negative count", lambda size: -1, ValueError, r"readinto\(\) answered -1 for a buffer of 4194304 bytes"),
+    ("not a number", lambda size: "8", TypeError, r"readinto\(\) answered str, not the number of bytes it read"),
+]
+
+
+@pytest.mark.parametrize("count, exception, message", [c[1:] for c in MISCOUNTS], ids=[c[0] for c in MISCOUNTS])
+def test_a_readinto_that_miscounts_is_refused(count, exception, message):
+    with pytest.raises(exception, match=message) as raised:
+        dyadform.read_csv(Miscounting(count))
+    assert not isinstance(raised.value, dyadform.InputError)
 
 
 def test_a_file_objects_own_errors_come_through():

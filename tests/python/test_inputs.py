@@ -81,6 +81,46 @@ def test_dtypes_decide_types_the_texts_would_not():
     assert graph.value_type == "double" and graph.values.tolist() == [3.0]
 
 
+# (id, values of the edge column, the texts the graph must hold): numbers that the
+# framework's types cannot hold keep their exact digits as texts.
+WIDE_NUMBERS = [
+    # Through doubles, 2**63 + 1023 and 2**63 - 1 are one number.
+    ("uint64 just past int64", np.array([1, 2 ** 63, 2 ** 63 + 1023], dtype=np.uint64),
+     ["1", "9223372036854775808", "9223372036854776831"]),
+    ("uint64 to its end", np.array([0, 2 ** 64 - 1, 7], dtype=np.uint64), ["0", "18446744073709551615", "7"]),
+    # numpy makes doubles of such a list.
+    ("Python integers past int64 beside negative ones", [-1, 2 ** 63 + 1, 2],
+     ["-1", "9223372036854775809", "2"]),
+    ("long doubles that no double holds", np.array([1, 2, 3], dtype=np.longdouble) / 3 + 2 ** 60,
+     [str(v) for v in (np.array([1, 2, 3], dtype=np.longdouble) / 3 + 2 ** 60)]),
+]
+
+
+@pytest.mark.parametrize("values, texts", [c[1:] for c in WIDE_NUMBERS], ids=[c[0] for c in WIDE_NUMBERS])
+def test_numbers_past_the_frameworks_types_keep_their_digits(values, texts):
+    columns = {"p": ["x", "y", "z"], "q": ["u", "u", "v"], "w": values}
+    for graph in (dyadform.from_columns(columns), dyadform.from_pandas(pd.DataFrame(columns))):
+        assert graph.value_type == "string"
+        assert graph.values.tolist() == texts
+
+
+def test_uint64_that_fits_int64_stays_an_integer():
+    values = np.array([1, 2 ** 31 - 1], dtype=np.uint64)
+    graph = dyadform.from_columns({"p": ["x", "y"], "q": ["u", "v"], "w": values})
+    assert graph.value_type == "integer" and graph.values.tolist() == [1, 2 ** 31 - 1]
+
+
+def test_bytes_cells_are_utf8_text_or_refused_at_their_row():
+    frame = pd.DataFrame({"p": [b"ann", "caf\u00e9".encode(), b"bob"], "q": ["u", "v", "w"]})
+    assert dyadform.from_pandas(frame).node_texts.tolist()[::2] == ["ann", "caf\u00e9", "bob"]
+    frame = pd.DataFrame({"p": ["ann", "bob", "cy"], "q": [b"u", "caf\u00e9".encode("latin1"), b"\xff"]})
+    with pytest.raises(dyadform.InputError) as raised:
+        dyadform.from_pandas(frame)
+    error = raised.value
+    assert (error.path, error.row, error.line, error.column) == ("<DataFrame>", 1, 3, 5)
+    assert "not UTF-8" in str(error) and 'df["q"].str.decode(' in str(error)
+
+
 def test_arrays_are_shared_read_only_and_outlive_the_graph():
     graph = dyadform.from_columns({"p": ["x", "y", "x"], "q": ["u", "u", "v"], "w": [1, 2, 3]}, edges="merge")
     arrays = [graph.sources, graph.targets, graph.node_parts, graph.values, graph.counts]

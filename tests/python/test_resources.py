@@ -113,3 +113,48 @@ def test_calls_from_several_threads_at_once(tmp_path):
     for k, graph in enumerate(graphs):
         assert_same_graph(graph, dyadform.read_csv(paths[k % 4], part1="source", part2="target"))
         assert graph.part_sizes == (100 + k % 4, 7) and graph.edge_count == 30_000
+
+
+class Endless:
+    """A file object that never ends: a header, then `pattern` again and again."""
+
+    def __init__(self, pattern):
+        self.header = b"a,b\n"
+        self.block = pattern * ((1 << 20) // len(pattern))
+
+    def readinto(self, buffer):
+        data, self.header = (self.header, b"") if self.header else (self.block, None)
+        n = min(len(buffer), len(data))
+        buffer[:n] = data[:n]
+        return n
+
+
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer reserves more address space than the limit allows")
+@pytest.mark.parametrize("pattern", [b"x,y\n", b"x"], ids=["endless rows", "an endless cell"])
+def test_memory_running_out_says_what_ran_out(pattern):
+    """Under an address-space limit, a table that never ends is a MemoryError that says
+    what was being done, not std::bad_alloc nor the CSV library's words."""
+    import resource
+    import subprocess
+    import sys
+    import textwrap
+
+    script = textwrap.dedent(f"""
+        import resource, sys
+        sys.path[:0] = {sys.path!r}
+        import dyadform
+        from test_resources import Endless
+        with open("/proc/self/statm") as f:
+            used = int(f.read().split()[0]) * resource.getpagesize()
+        resource.setrlimit(resource.RLIMIT_AS, (used + (384 << 20), resource.RLIM_INFINITY))
+        try:
+            dyadform.read_csv(Endless({pattern!r}))
+        except MemoryError as error:
+            print(error)
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=300,
+                          cwd=os.path.dirname(os.path.abspath(__file__)))
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.startswith("out of memory while reading the table (<file>); nothing was kept. Try a smaller"), \
+        done.stdout

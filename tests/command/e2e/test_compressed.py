@@ -188,3 +188,22 @@ def test_compress_option_and_a_refused_run_leaves_the_file(command, scratch):
     assert gzip.decompress(read_bytes(out)).startswith(b"<?xml")
     bad = command.run([EXAMPLE, "--compress", "rar"])
     assert (bad.returncode, bad.stderr) == (2, b'dyadform: --compress takes gzip, zstd, xz, bzip2 or none (got "rar")\n')
+
+
+def test_a_name_that_says_otherwise(command, scratch):
+    # Compressed under a plain name: written, with a warning that -q silences.
+    out = os.path.join(scratch, "x.mtx")
+    told = command.convert([EXAMPLE, "--compress", "zstd", "-o", out])
+    assert told.stderr.decode().startswith(
+        f"dyadform: warning: {out}: compressed with zstd (--compress) under a name without .zst, which readers "
+        f"that go by the name take for plain mtx; name it {out}.zst to say so\n")
+    assert read_bytes(out).startswith(b"\x28\xb5\x2f\xfd")
+    assert command.convert(["-q", EXAMPLE, "--compress", "zstd", "-o", out]).stderr == b""
+    # Under another codec's name: refused before anything is written.
+    other = os.path.join(scratch, "x.mtx.gz")
+    refused = command.run([EXAMPLE, "--compress", "zstd", "-o", other])
+    assert refused.returncode == 2
+    assert refused.stderr.decode() == (
+        f'dyadform: --compress zstd and the name "{other}" disagree (.gz is gzip); name the file '
+        f"{os.path.join(scratch, 'x.mtx.zst')}, or leave --compress out to compress by the name\n")
+    assert os.listdir(scratch) == ["x.mtx"]

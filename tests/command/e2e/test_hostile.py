@@ -551,6 +551,27 @@ def slow_table(work):
     return write(os.path.join(work, "big.csv"), ("p,q,w\n" + rows).encode())
 
 
+def test_ctrl_c_while_writing_ends_the_run_in_the_write(command, scratch):
+    # The edge list goes to a FIFO whose reader takes its first block and then reads no
+    # more: the command is held inside a write when Ctrl-C comes, and must end there,
+    # removing the node list's temporary, rather than wait to write on.
+    import signal
+    source = slow_table(scratch)
+    outdir = os.path.join(scratch, "out")
+    os.mkdir(outdir)
+    fifo = os.path.join(outdir, "edges.csv")
+    os.mkfifo(fifo)
+    nodes = os.path.join(outdir, "nodes.csv")
+    proc = subprocess.Popen([command.path, "-q", "-o", fifo, "--nodes", nodes, source], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    with open(fifo, "rb") as reader:
+        assert reader.read(4096).startswith(b"source,target")
+        proc.send_signal(signal.SIGINT)
+        proc.wait(timeout=60)
+    assert proc.returncode == -signal.SIGINT, proc.stderr.read()
+    assert listing(outdir) == ["edges.csv"]
+
+
 @pytest.mark.parametrize("name", ["SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGXCPU", "SIGTERM"])
 def test_signal_leaves_no_temporary(command, scratch, name):
     import signal
@@ -599,6 +620,26 @@ def test_out_of_memory(command, scratch):
     refused(command, scratch, ["-q", "--format", "csv", "-o", "@OUT@", "--nodes", "@OUT@.nodes.csv", source],
             preexec=limit,
             message_has=["out of memory while", "MiB", "smaller table"])
+
+
+def test_out_of_memory_in_one_huge_cell(command, scratch):
+    """A cell larger than the memory left is the memory's fault: said as such, not in the
+    CSV library's words about its buffer."""
+    import resource
+    limit_bytes = 400 << 20
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
+    probe = subprocess.run([command.path, "--version"], preexec_fn=limit, capture_output=True)
+    if probe.returncode != 0:
+        pytest.skip("the command does not start under an address space limit (a sanitizer build)")
+    # One cell of 450 MiB of NUL bytes, in a sparse file that takes no room on disk.
+    source = os.path.join(scratch, "huge-cell.csv")
+    with open(source, "wb") as f:
+        f.write(b"p,q\n")
+        f.truncate(450 << 20)
+    refused(command, scratch, ["-q", "-o", "@OUT@", source], preexec=limit,
+            message_has=[r"^dyadform: out of memory while reading \(the table is 450 MiB\)", "smaller table"])
 
 
 # Plugins: only regular files are opened, and libraries that do not load are told.

@@ -7,6 +7,7 @@ import json
 import os
 import shutil
 import subprocess
+import xml.etree.ElementTree as ET
 
 import pytest
 
@@ -191,6 +192,63 @@ def test_igraph_reads_pajek_projection(command, scratch):
     g = ig.Graph.Read_Pajek(write(command, scratch, "p.net", EXAMPLE, "--project", "part2"))
     assert (g.vcount(), g.ecount()) == (14, 66)
     assert "E1" in g.vs["name"]
+
+
+def overflowing_table(scratch):
+    # Merged by sum, a->x is 1e308 + 1e308 = inf and a->y its negative.
+    table = os.path.join(scratch, "overflow.csv")
+    with open(table, "w") as f:
+        f.write("p,q,w\na,x,1e308\na,x,1e308\na,y,-1e308\na,y,-1e308\nb,x,1\n")
+    return table
+
+
+def test_readers_take_the_infinite_values_of_each_format(command, scratch):
+    nx, ig, pd, sio = networkx(), igraph(), pandas(), scipy_io()
+    table = overflowing_table(scratch)
+    inf = float("inf")
+
+    def merged(ext):
+        return write(command, scratch, "m." + ext, table, "--edges", "merge")
+
+    def weights(graph):
+        return sorted(d["w"] for _, _, d in graph.edges(data=True))
+    assert weights(nx.read_graphml(merged("graphml"))) == [-inf, 1.0, inf]
+    assert sorted(ig.Graph.Read_GraphML(merged("graphml")).es["w"]) == [-inf, 1.0, inf]
+    assert weights(nx.read_gexf(merged("gexf"))) == [-inf, 1.0, inf]
+    # JSON has no number for them: null, and the field keeps its type elsewhere.
+    with open(merged("json")) as f:
+        assert [link["w"] for link in json.load(f)["links"]] == [None, None, 1.0]
+    assert sorted(pd.read_csv(merged("csv"))["w"]) == [-inf, 1.0, inf]
+    assert sio.mmread(merged("mtx")).toarray().tolist() == [[inf, -inf], [1.0, 0.0]]
+
+
+def test_pajek_refuses_an_infinite_weight_by_its_edge(command, scratch):
+    table = overflowing_table(scratch)
+    out = os.path.join(scratch, "m.net")
+    result = command.run(["-q", "--edges", "merge", "-o", out, table])
+    assert result.returncode == 1
+    assert result.stderr.decode() == (
+        f"dyadform: {out}: edge e0 (a->x) has the weight inf, which a Pajek file cannot hold (its readers "
+        "take finite numbers only); write GraphML, GEXF or CSV, which keep it\n")
+    assert not os.path.exists(out)
+    assert os.listdir(scratch) == ["overflow.csv"]
+
+
+def test_dot_keeps_texts_longer_than_graphviz_scans_at_once(command, scratch):
+    # Graphviz refuses a quoted string with a run of more than 16,381 bytes between
+    # backslashes; the command continues such a run on the next line.
+    dot = shutil.which("dot")
+    if dot is None:
+        pytest.skip("Graphviz's dot is not installed (make deps installs graphviz)")
+    long_text = "x" * 20000 + "\u00e9" * 9000 + "end"
+    table = os.path.join(scratch, "long.csv")
+    with open(table, "w", encoding="utf-8") as f:
+        f.write(f"person,event,note\n{long_text},party,{'n' * 40000}\nbob,party,short\n")
+    out = write(command, scratch, "g.dot", table, "--dot-labels")
+    svg = subprocess.run([dot, "-Tsvg", out], capture_output=True, text=True, check=True).stdout
+    texts = [t.text for t in ET.fromstring(svg).iter("{http://www.w3.org/2000/svg}text")]
+    assert long_text in texts
+    assert long_text + "->party" in texts
 
 
 def test_dot_draws_every_edge_whatever_the_columns_are_called(command, scratch):

@@ -43,7 +43,7 @@ inline ValueColumn typedColumn(const std::string& name, const std::vector<std::s
   text.rowCount = cells.size();
   Table table;
   std::string message;
-  EXPECT_TRUE(typeColumns(text, {type}, table, message)) << message;
+  EXPECT_TRUE(typeColumns(text, {type}, {}, table, message)) << message;
   return table.columns.empty() ? ValueColumn() : table.columns[0];
 }
 

@@ -8,7 +8,7 @@
 #include "input/ByteSource.h"
 #include "input/Decompress.h"
 #include "model/MessageText.h"
-#include "output/CompressingSink.h"
+#include "output/Destination.h"
 #include "output/OutputFile.h"
 
 #include <marvola/Diagnostics.h>
@@ -98,26 +98,6 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
           (compression == Compression::NONE ? "" : std::string(", ") + compressionName(compression)) + ")";
   return line;
 }
-
-// An output file, compressed on its way when asked.
-struct Destination {
-  OutputFile file;
-  std::unique_ptr<CompressingSink> compressor;
-
-  bool open(const std::string& path, Compression compression, std::string& message) {
-    if (!file.open(path, message)) return false;
-    if (compression != Compression::NONE) compressor = std::make_unique<CompressingSink>(file.sink(), compression);
-    return true;
-  }
-  ByteSink& sink() { return compressor ? static_cast<ByteSink&>(*compressor) : file.sink(); }
-  // Ends the compressed stream, before the file is committed.
-  bool finish(std::string& message) {
-    int error = 0;
-    if (!compressor || compressor->finish(error)) return true;
-    message = visible(file.path()) + ": cannot write: " + std::strerror(error);
-    return false;
-  }
-};
 
 // What the run was doing last, for the message when memory runs out.
 struct RunState {
@@ -234,6 +214,8 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   Destination nodesOutput;
   if (!plan.estimate && plan.nodes && !nodesOutput.open(*plan.nodes, plan.nodesCompression, message))
     return fail(EXIT_BAD_INPUT, message);
+  if (!plan.estimate)
+    for (const std::string& warning : compressionWarnings(plan)) warn(quiet, warning);
   const InputState input = inputState(plan.input);
   // Before the input is opened: looking at its first bytes may already wait on a pipe.
   TerminalProgress progress(!quiet);

@@ -14,7 +14,7 @@
 // its last value; --type, --plugins, --split and --node-attr add up.
 //
 // Options hold what the user gave, as given: a value not given is absent, never a
-// default; the run decides the defaults.
+// default; the plan settles the defaults (planFromOptions).
 #ifndef DYADFORM_OPTIONS_H
 #define DYADFORM_OPTIONS_H
 

@@ -11,9 +11,15 @@ namespace dyadform {
 
 namespace {
 
-bool flushed(OutBuffer& out, const ByteSink& sink, std::string& message) {
+// The writing of `writer` through `out` to `bytes` ended well: nothing refused, every byte
+// written.
+bool flushed(const FormatWriter& writer, OutBuffer& out, const ByteSink& bytes, std::string& message) {
+  if (!writer.refusal().empty()) {
+    message = bytes.name() + ": " + writer.refusal();
+    return false;
+  }
   if (out.flush()) return true;
-  message = sink.name() + ": cannot write: " + std::strerror(out.error());
+  message = bytes.name() + ": cannot write: " + std::strerror(out.error());
   return false;
 }
 
@@ -28,15 +34,16 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
   ProjectionWriter writer(graph, *formatWriter);
   writer.write();
-  if (!flushed(out, *outputs.graph, message)) return false;
+  if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {
     OutBuffer nodesOut(*outputs.nodes);
     if (outputs.written) {
       const std::uint64_t before = out.elementCount();
       nodesOut.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
     }
-    writer.writeNodeList(*makeNodeListWriter(nodesOut));
-    if (!flushed(nodesOut, *outputs.nodes, message)) return false;
+    std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(nodesOut);
+    writer.writeNodeList(*nodeList);
+    if (!flushed(*nodeList, nodesOut, *outputs.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
   summary.nodes = graph.nodeCount();
@@ -54,14 +61,15 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
     const bool pairsRepeat = formatWriter->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
     TwoPartWriter(graph, style, pairsRepeat).write(*formatWriter);
-    if (!flushed(out, *outputs.graph, message)) return false;
+    if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
     before = out.elementCount();
   }
   if (outputs.nodes != nullptr) {
     OutBuffer out(*outputs.nodes);
     if (outputs.written) out.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
-    TwoPartWriter(graph, style, false).writeNodeList(*makeNodeListWriter(out));
-    if (!flushed(out, *outputs.nodes, message)) return false;
+    std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(out);
+    TwoPartWriter(graph, style, false).writeNodeList(*nodeList);
+    if (!flushed(*nodeList, out, *outputs.nodes, message)) return false;
   }
   return true;
 }

@@ -1,6 +1,8 @@
 // The pipeline's last step: the two-part graph or its projection written through the
 // format's writer to the byte sinks of PipelineOutputs. A failed write is answered with
-// "NAME: cannot write: reason", NAME being the byte sink's name.
+// "NAME: cannot write: reason", NAME being the byte sink's name, and a value the format
+// cannot hold with "NAME:" and the writer's refusal. Either ends the writing, and the
+// projection's walk, at once.
 #ifndef DYADFORM_OUTPUTS_H
 #define DYADFORM_OUTPUTS_H
 

@@ -63,8 +63,12 @@ PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineOutp
   for (const TextColumn& column : table.columns) names.push_back(column.name);
   ColumnPlan columns;
   if (!planColumns(plan, table.source, names, columns, message)) return run;
+  // Every text of a part column is a node's, the empty one too: there an empty cell is
+  // no missing value.
+  std::vector<bool> partColumns(names.size(), false);
+  partColumns[std::size_t(columns.part1)] = partColumns[std::size_t(columns.part2)] = true;
   Table typed;
-  if (!typeColumns(table, columns.forced, typed, message)) return run;
+  if (!typeColumns(table, columns.forced, partColumns, typed, message)) return run;
   table = CsvTable();
   if (stopped(hooks, run)) return run;
   runOnTable(plan, columns, typed, outputs, hooks, run);

@@ -135,6 +135,19 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     message = spelling.name("nodes") + " and " + spelling.name("output") + " name the same file";
     return false;
   }
+  // A file whose name says one codec and whose bytes are in another (or in none) is read
+  // by no tool that goes by its name.
+  for (const auto& [path, compression] :
+       {std::pair{std::optional(plan.output), plan.outputCompression}, std::pair{plan.nodes, plan.nodesCompression}}) {
+    if (!path || *path == "-") continue;
+    const Compression named = compressionFromPath(*path);
+    if (named == Compression::NONE || named == compression) continue;
+    message = spelling.given("compress", compressionName(compression)) + " and the name \"" + *path + "\" disagree (" +
+              compressionExtension(named) + " is " + compressionName(named) + "); name the file " +
+              std::string(withoutCompressionExtension(*path)) + compressionExtension(compression) + ", or leave " +
+              spelling.name("compress") + " out to compress by the name";
+    return false;
+  }
   if (plan.trim && plan.splits.empty()) {
     message = spelling.name("trim") + " acts on the values of split cells; give " +
               spelling.given("split", "COLUMN=SEPARATOR") + " too";
@@ -176,6 +189,23 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     return false;
   }
   return true;
+}
+
+std::vector<std::string> compressionWarnings(const Plan& plan) {
+  std::vector<std::string> warnings;
+  for (const auto& [path, compression] :
+       {std::pair{std::optional(plan.output), plan.outputCompression}, std::pair{plan.nodes, plan.nodesCompression}}) {
+    Format format;
+    // A compressed file whose name has no codec's extension was compressed by --compress.
+    if (!path || compression == Compression::NONE || compressionFromPath(*path) != Compression::NONE ||
+        !formatFromPath(*path, format))
+      continue;
+    warnings.push_back(*path + ": compressed with " + compressionName(compression) +
+                       " (--compress) under a name without " + compressionExtension(compression) +
+                       ", which readers that go by the name take for plain " + formatName(format) + "; name it " +
+                       *path + compressionExtension(compression) + " to say so");
+  }
+  return warnings;
 }
 
 bool planColumns(const Plan& plan, const std::string& source, const std::vector<std::string>& names,

@@ -80,6 +80,11 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
 // same name in the same directory for files not made yet).
 bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling);
 
+// The outputs compressed (by --compress) under a name that says their format and no
+// codec ("x.mtx"), one message each. A name with another codec's extension is refused by
+// checkPlan; a name that says nothing of its format (a device, "-") is left alone.
+std::vector<std::string> compressionWarnings(const Plan& plan);
+
 // The columns a plan names, found in a header.
 struct ColumnPlan {
   int part1 = 0, part2 = 1;

@@ -1,4 +1,5 @@
 #include "app/Command.h"
+#include "output/OutputFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,5 +22,7 @@ void holdClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
   holdClosedStandardDescriptors();
+  // The command owns its process: a signal that ends it takes the unfinished outputs along.
+  dyadform::removeTemporariesOnFatalSignals();
   return dyadform::runCommand(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -10,17 +10,22 @@
 #include <marvola/StringProperty.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace dyadform {
 
 namespace {
 
-// Sets every node's value from the column's values through the property's own typed
-// setter.
-template <typename Property, typename Values>
-void fill(Property* property, const std::vector<mvl::node>& nodes, const Values& values) {
-  for (std::size_t r = 0; r < values.size(); ++r) property->setNodeValue(nodes[r], values[r]);
+// Sets the value of every node that has one from the column's values through the
+// property's own typed setter, `as` bringing a value to the property's type. A node
+// without a value (a missing cell) is left as the framework leaves an element that was
+// never set: it holds the property's node default, which is what the plugin reads.
+template <typename Property, typename Values, typename As>
+void fill(Property* property, const std::vector<mvl::node>& nodes, const ValueColumn& column, const Values& values,
+          As as) {
+  for (std::size_t r = 0; r < values.size(); ++r)
+    if (column.has(r)) property->setNodeValue(nodes[r], as(values[r]));
 }
 
 }  // namespace
@@ -63,21 +68,19 @@ bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& gr
         auto* p = root->getLocalProperty<mvl::IntegerProperty>(column.name);
         property = p;
         // The values were read as the framework's 32-bit integers.
-        const Integers& values = std::get<Integers>(column.values);
-        for (std::size_t r = 0; r < values.size(); ++r) p->setNodeValue(nodes[r], int(values[r]));
+        fill(p, nodes, column, std::get<Integers>(column.values), [](std::int64_t v) { return int(v); });
         break;
       }
       case ColumnType::DOUBLE: {
         auto* p = root->getLocalProperty<mvl::DoubleProperty>(column.name);
         property = p;
-        fill(p, nodes, std::get<Doubles>(column.values));
+        fill(p, nodes, column, std::get<Doubles>(column.values), [](double v) { return v; });
         break;
       }
       case ColumnType::BOOLEAN: {
         auto* p = root->getLocalProperty<mvl::BooleanProperty>(column.name);
         property = p;
-        const Booleans& values = std::get<Booleans>(column.values);
-        for (std::size_t r = 0; r < values.size(); ++r) p->setNodeValue(nodes[r], values[r] != 0);
+        fill(p, nodes, column, std::get<Booleans>(column.values), [](unsigned char v) { return v != 0; });
         break;
       }
       case ColumnType::STRING: {
@@ -102,6 +105,7 @@ bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& gr
     graph.properties.push_back(property);
     graph.types.push_back(column.type());
     graph.names.push_back(column.name);
+    graph.present.push_back(column.present);
     if (c >= keep.size() || !keep[c]) column.release();
   }
   return true;
@@ -195,6 +199,12 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   result.edgeValue = ValueColumn(edgeProperty->getName(), std::move(values));
   // The framework's own integers: 32 bits.
   result.edgeValue.wide = false;
+  // Edge e stands for row e: a row without a value gave the property's default, which
+  // is no value of the table's.
+  for (std::size_t c = 0; c < graph.properties.size(); ++c) {
+    if (graph.properties[c] != edgeProperty || graph.present[c].empty()) continue;
+    result.edgeValue.present = graph.present[c];
+  }
 
   // Part 1 nodes are the sources of the edges and part 2 the targets; this holds when
   // both parts come from the same column, where one text has a node in each part.

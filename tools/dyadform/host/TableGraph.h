@@ -32,10 +32,13 @@ struct TableGraph {
   std::vector<mvl::PropertyInterface*> properties;
   std::vector<ColumnType> types;
   std::vector<std::string> names;
+  // Which rows hold a value of each column (ValueColumn's `present`: empty when all do).
+  std::vector<std::vector<unsigned char>> present;
 };
 
 // Makes the root with one node per row and one property per column of `table`, each
-// filled from the column's values through the property's own typed setter. An inferred
+// filled from the column's values through the property's own typed setter; a row
+// without a value is left unset, holding the property's default. An inferred
 // integer column named like the framework's own double property (viewMetric) becomes
 // a double column, in the table too. Each column's values are released once its
 // property holds them, unless `keep[c]`. On a table of more than MAX_ELEMENTS rows,
@@ -48,7 +51,8 @@ mvl::PropertyInterface* viewMetric(const TableGraph& graph);
 
 // Runs "Dyadform" on the root with the three properties and fills `result` from the
 // subgraph it made: its nodes, edges, labels and edge values, copied out of the
-// framework's properties. False with a message when the plugin is not registered, refuses,
+// framework's properties; an edge whose row had no value of the edge column has none
+// either. False with a message when the plugin is not registered, refuses,
 // leaves no subgraph of the expected name, or leaves fewer edges than the root has rows
 // (what a run that used up the hierarchy's ids leaves).
 bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::PropertyInterface* part2,

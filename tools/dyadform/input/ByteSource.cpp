@@ -16,7 +16,8 @@ namespace {
 // A file the source opened itself, closed with it.
 class FileSource : public DescriptorSource {
  public:
-  FileSource(int descriptor, std::string path) : DescriptorSource(descriptor, std::move(path)), owned(descriptor) {}
+  FileSource(int descriptor, std::string path, const Interrupted& interrupted)
+      : DescriptorSource(descriptor, std::move(path), interrupted), owned(descriptor) {}
   ~FileSource() override { ::close(owned); }
 
  private:
@@ -33,8 +34,8 @@ long DescriptorSource::read(char* buffer, std::size_t size, int& error) {
   for (;;) {
     ssize_t n = ::read(fd, buffer, size);
     if (n >= 0) return long(n);
-    if (errno == EINTR) continue;
     error = errno;
+    if (error == EINTR && !(stop && stop())) continue;
     return -1;
   }
 }
@@ -46,16 +47,22 @@ long MemorySource::read(char* buffer, std::size_t size, int&) {
   return long(n);
 }
 
-std::unique_ptr<ByteSource> openFileSource(const std::string& path, std::string& message) {
-  if (path == "-") return std::make_unique<DescriptorSource>(STDIN_FILENO, "<stdin>");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::unique_ptr<ByteSource> openFileSource(const std::string& path, std::string& message,
+                                           const Interrupted& interrupted) {
+  if (path == "-") return std::make_unique<DescriptorSource>(STDIN_FILENO, "<stdin>", interrupted);
+  int fd;
+  int saved = 0;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    saved = errno;
+  } while (fd < 0 && saved == EINTR && !(interrupted && interrupted()));
   if (fd < 0) {
-    int saved = errno;
-    message = path + ": cannot open: " + std::strerror(saved) +
-              (saved == ENOENT ? "; check the path" : "; check the file's permissions");
+    message = path + ": cannot open: " + std::strerror(saved);
+    // Interrupted, the open was given up: there is nothing to check.
+    if (saved != EINTR) message += saved == ENOENT ? "; check the path" : "; check the file's permissions";
     return nullptr;
   }
-  return std::make_unique<FileSource>(fd, path);
+  return std::make_unique<FileSource>(fd, path, interrupted);
 }
 
 std::unique_ptr<ByteSource> openSource(const std::string& path, std::string& message) {

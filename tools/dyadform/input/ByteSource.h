@@ -4,6 +4,7 @@
 #define DYADFORM_BYTESOURCE_H
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,14 +31,21 @@ class ByteSource {
   std::string label;
 };
 
-// Reads a descriptor it does not own.
+// Asked when a signal interrupts a wait for input (a pipe that sends nothing, a FIFO with
+// no writer yet): true gives up the wait, false waits on. Without one the wait goes on.
+using Interrupted = std::function<bool()>;
+
+// Reads a descriptor it does not own; an interrupted read that `interrupted` gives up
+// fails with EINTR.
 class DescriptorSource : public ByteSource {
  public:
-  DescriptorSource(int descriptor, std::string sourceName) : ByteSource(std::move(sourceName)), fd(descriptor) {}
+  DescriptorSource(int descriptor, std::string sourceName, Interrupted interrupted = {})
+      : ByteSource(std::move(sourceName)), fd(descriptor), stop(std::move(interrupted)) {}
   long read(char* buffer, std::size_t size, int& error) override;
 
  private:
   int fd;
+  Interrupted stop;
 };
 
 // Reads bytes that outlive it, in blocks of at most `block` bytes (a small block shows
@@ -55,7 +63,10 @@ class MemorySource : public ByteSource {
 
 // Opens `path` for reading ("-" for standard input, named "<stdin>"), as it is on disk.
 // On failure answers null with a message that names the path and the reason.
-std::unique_ptr<ByteSource> openFileSource(const std::string& path, std::string& message);
+// `interrupted` is asked, as by DescriptorSource, while opening (a FIFO waits for its
+// writer) and while reading.
+std::unique_ptr<ByteSource> openFileSource(const std::string& path, std::string& message,
+                                           const Interrupted& interrupted = {});
 
 // Opens `path` and answers the source of its text: compressed input (input/Decompress.h)
 // is decompressed, whatever its name.

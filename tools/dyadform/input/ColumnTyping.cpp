@@ -3,6 +3,7 @@
 #include "input/CellReading.h"
 #include "model/MessageText.h"
 
+#include <string_view>
 #include <utility>
 
 namespace dyadform {
@@ -10,35 +11,50 @@ namespace dyadform {
 namespace {
 
 // The cells read by `read` into values of type V, or false at the first that refuses;
-// `refused` is then its row.
+// `refused` is then its row. With `missingAllowed`, an empty cell is a missing value
+// (0 in `present`, a placeholder in `values`) rather than a cell that refuses; `present`
+// stays empty when no cell is.
 template <typename Values, typename Value, typename Read>
-bool readAll(const Texts& cells, Read read, Values& values, std::size_t& refused) {
+bool readAll(const Texts& cells, Read read, bool missingAllowed, Values& values, std::vector<unsigned char>& present,
+             std::size_t& refused) {
   values.clear();
   values.reserve(cells.size());
+  present.clear();
   Value value{};
   for (std::size_t r = 0; r < cells.size(); ++r) {
-    if (!read(cells.cell(r), value)) {
+    const std::string_view cell = cells.cell(r);
+    if (missingAllowed && cell.empty()) {
+      if (present.empty()) present.assign(r, 1);
+      present.push_back(0);
+      values.emplace_back();
+      continue;
+    }
+    if (!read(cell, value)) {
       refused = r;
       return false;
     }
     values.push_back(value);
+    if (!present.empty()) present.push_back(1);
   }
   return true;
 }
 
 // Reads the cells as `type`, strictly or leniently; a string column is left to be
 // handed over. Answers false, with `refused` set, when a cell does not read.
-bool readAs(const Texts& cells, ColumnType type, bool lenient, ValueColumn::Values& values, std::size_t& refused) {
+bool readAs(const Texts& cells, ColumnType type, bool lenient, bool missingAllowed, ValueColumn::Values& values,
+            std::vector<unsigned char>& present, std::size_t& refused) {
   switch (type) {
     case ColumnType::INTEGER: {
       Integers v;
-      bool ok = readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, v, refused);
+      bool ok = readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, missingAllowed, v, present,
+                                       refused);
       values = std::move(v);
       return ok;
     }
     case ColumnType::DOUBLE: {
       Doubles v;
-      bool ok = readAll<Doubles, double>(cells, lenient ? parseDouble : readsAsDouble, v, refused);
+      bool ok =
+          readAll<Doubles, double>(cells, lenient ? parseDouble : readsAsDouble, missingAllowed, v, present, refused);
       values = std::move(v);
       return ok;
     }
@@ -47,26 +63,38 @@ bool readAs(const Texts& cells, ColumnType type, bool lenient, ValueColumn::Valu
       auto read = [lenient](std::string_view text, bool& b) {
         return lenient ? parseBoolean(text, b) : readsAsBoolean(text, b);
       };
-      bool ok = readAll<Booleans, bool>(cells, read, v, refused);
+      bool ok = readAll<Booleans, bool>(cells, read, missingAllowed, v, present, refused);
       values = std::move(v);
       return ok;
     }
     case ColumnType::STRING: break;
   }
   values = Texts();
+  present.clear();
   return true;
 }
 
-// Tries the types in the order of the strict rules; the first that every cell takes.
-ColumnType infer(const Texts& cells, ValueColumn::Values& values) {
-  if (cells.size() == 0) {
+bool allEmpty(const Texts& cells) {
+  for (std::size_t r = 0; r < cells.size(); ++r)
+    if (!cells.cell(r).empty()) return false;
+  return true;
+}
+
+// Tries the types in the order of the strict rules; the first that every cell with a
+// text takes. A column without one text (no cell, or only empty ones) is a string
+// column: nothing shows another type.
+ColumnType infer(const Texts& cells, bool missingAllowed, ValueColumn::Values& values,
+                 std::vector<unsigned char>& present) {
+  present.clear();
+  if (allEmpty(cells)) {
     values = Texts();
     return ColumnType::STRING;
   }
   std::size_t refused = 0;
   for (ColumnType type : {ColumnType::INTEGER, ColumnType::DOUBLE, ColumnType::BOOLEAN})
-    if (readAs(cells, type, false, values, refused)) return type;
+    if (readAs(cells, type, false, missingAllowed, values, present, refused)) return type;
   values = Texts();
+  present.clear();
   return ColumnType::STRING;
 }
 
@@ -74,29 +102,32 @@ ColumnType infer(const Texts& cells, ValueColumn::Values& values) {
 
 ColumnType inferredType(const Texts& cells) {
   ValueColumn::Values values;
-  return infer(cells, values);
+  std::vector<unsigned char> present;
+  return infer(cells, true, values, present);
 }
 
-bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced, Table& typed,
-                 std::string& message) {
+bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced,
+                 const std::vector<bool>& emptyIsText, Table& typed, std::string& message) {
   const std::size_t ncols = text.columns.size();
   // Every column is read before any text is handed over: a message about a cell needs
   // the cells before it on its row.
   std::vector<ValueColumn::Values> values(ncols);
+  std::vector<std::vector<unsigned char>> present(ncols);
   std::vector<bool> inferred(ncols, true);
   for (std::size_t c = 0; c < ncols; ++c) {
     const TextColumn& column = text.columns[c];
+    const bool missingAllowed = c >= emptyIsText.size() || !emptyIsText[c];
     if (c < forced.size() && forced[c]) {
       inferred[c] = false;
       std::size_t r = 0;
-      if (!readAs(column, *forced[c], true, values[c], r)) {
+      if (!readAs(column, *forced[c], true, missingAllowed, values[c], present[c], r)) {
         message = positionPrefix(text.source, text.cellPosition(r, c)) + "\"" + visible(column.cell(r)) +
                   "\" does not read as " + columnTypeName(*forced[c]) + ", the type of column \"" +
                   visible(column.name) + "\"; correct the cell or give the column another type with --type";
         return false;
       }
     } else {
-      infer(column, values[c]);
+      infer(column, missingAllowed, values[c], present[c]);
     }
   }
 
@@ -112,6 +143,7 @@ bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& f
     }
     column.release();
     typed.columns.emplace_back(column.name, std::move(values[c]));
+    typed.columns.back().present = std::move(present[c]);
   }
   return true;
 }

@@ -3,6 +3,13 @@
 // cells show (the strict rules), and the typed table keeps the values so read for every
 // later use. Nothing reads a cell's text as a value again.
 //
+// An empty cell of a typed column is a missing value: the column keeps the type its
+// other cells show or that was given, and the element has no value (ValueColumn's
+// `present`). A column whose every cell is empty is a string column. In the columns
+// `emptyIsText` names (the part columns, where every text is a node's, the empty one
+// too) an empty cell is a text like any other: it makes an inferred column a string
+// column, and a given type refuses it.
+//
 // Cost: each cell is read once per type tried (integer, double, boolean, in that order,
 // stopping at the first cell that refuses); memory is 8 bytes a cell for the numeric
 // columns, while string columns hand their texts over without a copy.
@@ -20,13 +27,15 @@
 namespace dyadform {
 
 // Fills `typed` from `text`, whose cells it takes (`text` keeps its names and places).
-// `forced[c]` is the type given for column c, if any. On a cell that does not read as
+// `forced[c]` is the type given for column c, if any; `emptyIsText[c]` says column c
+// takes an empty cell as a text (columns past its end take it as a missing value). On a
+// cell that does not read as
 // its given type, answers false with a message naming the cell's place, and leaves
 // `text` as it was.
-bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced, Table& typed,
-                 std::string& message);
+bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced,
+                 const std::vector<bool>& emptyIsText, Table& typed, std::string& message);
 
-// The type the strict rules give a column of these cells.
+// The type the strict rules give a column of these cells, an empty one a missing value.
 ColumnType inferredType(const Texts& cells);
 
 }  // namespace dyadform

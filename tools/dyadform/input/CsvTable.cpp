@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace dyadform {
@@ -324,6 +325,8 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
     parser.quotes.compact();
     if (parser.failed) return false;
     if (parsed != length) {
+      // A cell too large for the memory left is the memory's fault, not the table's.
+      if (csv_error(&csv) == CSV_ENOMEM) throw std::bad_alloc();
       std::string what =
           csv_error(&csv) == CSV_EPARSE
               ? (data[parsed] == '"' ? "a quote inside a cell that does not start with one; quote the whole cell and "

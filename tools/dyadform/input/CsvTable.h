@@ -13,6 +13,8 @@
 // repeats another, a row with more or fewer cells than the header, a quote in an
 // unquoted cell or text after a closing quote, a quote never closed, and bytes that are
 // not UTF-8. Columns count characters from 1, with a doubled quote as two.
+// Memory that runs out, in the parser's buffer of a huge cell as anywhere else, throws
+// std::bad_alloc, so the caller says what ran out.
 //
 // libcsv does not say which cells were quoted, and a cell need not have been quoted to
 // have been (`"x"` holds x): a scan of each block beside the parser's notes the first

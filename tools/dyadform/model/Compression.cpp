@@ -41,6 +41,11 @@ Compression compressionFromPath(std::string_view path) {
   return Compression::NONE;
 }
 
+const char* compressionExtension(Compression compression) {
+  const char* extension = choiceRow(compressionTable(), compression).extension;
+  return extension != nullptr ? extension : "";
+}
+
 std::string_view withoutCompressionExtension(std::string_view path) {
   for (const CompressionInfo& row : compressionTable())
     if (row.extension != nullptr && endsWithNoCase(path, row.extension))

@@ -32,6 +32,8 @@ const char* compressionName(Compression compression);
 bool parseCompression(std::string_view name, Compression& compression);
 // The codec whose extension ends `path`, else NONE.
 Compression compressionFromPath(std::string_view path);
+// ".gz", ".zst", ".xz", ".bz2", and "" for NONE.
+const char* compressionExtension(Compression compression);
 // `path` without that extension, so that the format can be told from what is left
 // ("edges.csv.gz" -> "edges.csv").
 std::string_view withoutCompressionExtension(std::string_view path);

@@ -26,6 +26,9 @@ class ProjectedEdgeVisitor {
   // Edge u-v with u < v, indexes of projected nodes. `shared` is the number of shared
   // neighbours; `weight` the edge's weight (equal to `shared` for count).
   virtual void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) = 0;
+  // Asked by the walk after the edges of each node: true ends the walk there, as when
+  // the writer the edges go to can no longer write.
+  virtual bool stopped() const { return false; }
 };
 
 // What hands out a projection's edges: a walk that finds them, in increasing u, then v.

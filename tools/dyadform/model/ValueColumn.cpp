@@ -41,6 +41,12 @@ void ValueColumn::appendText(std::string& out, std::size_t i) const {
              values);
 }
 
+bool ValueColumn::hasMissing() const {
+  for (unsigned char has : present)
+    if (has == 0) return true;
+  return false;
+}
+
 std::string ValueColumn::text(std::size_t i) const {
   std::string out;
   appendText(out, i);

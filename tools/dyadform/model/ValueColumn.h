@@ -39,8 +39,9 @@ class ValueColumn {
   Values values;
   bool wide = true;
   // Which elements have a value: empty when all do; else 0 for an element that has
-  // none (a node attribute of one part only), whose value is then a placeholder that
-  // the writers leave out.
+  // none (an empty cell of a typed column, a node attribute of one part only, an
+  // aggregate of no values), whose value is then a placeholder that the writers leave
+  // out.
   std::vector<unsigned char> present;
 
   ValueColumn() = default;
@@ -54,6 +55,8 @@ class ValueColumn {
   }
   std::size_t size() const;
   bool has(std::size_t i) const { return present.empty() || present[i] != 0; }
+  // Whether some element has no value.
+  bool hasMissing() const;
 
   // The values of the column's type; asking for another type is a fault of the caller.
   std::string_view string(std::size_t i) const {

@@ -118,19 +118,35 @@ void putJsonString(OutBuffer& out, std::string_view text) {
 
 void putDotString(OutBuffer& out, std::string_view text) {
   out.put('"');
+  // Bytes written since the last backslash: Graphviz reads a quoted string as runs
+  // between backslashes and refuses a run longer than its scanner's buffer holds (16,381
+  // bytes), so a longer run is broken by a line continuation, which it drops.
+  std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool escaped = c == '"' || c == '\\' || c == '\n' || c == '\r';
+    if (run >= DOT_RUN_LIMIT && !escaped && (c & 0xC0) != 0x80) {
+      out.put("\\\n");
+      run = 0;
+    }
     if (c == '"' || c == '\\') {
       out.put('\\');
       out.put(char(c));
+      run = 1;
     } else if (c == '\n') {
       out.put("\\n");
+      run = 1;
     } else if (c == '\r') {
-      if (i + 1 == text.size() || text[i + 1] != '\n') out.put("\\n");
+      if (i + 1 == text.size() || text[i + 1] != '\n') {
+        out.put("\\n");
+        run = 1;
+      }
     } else if (c < 0x20 && c != '\t') {
       putControlPicture(out, c);
+      run += 3;
     } else {
       out.put(char(c));
+      ++run;
     }
   }
   out.put('"');

@@ -11,7 +11,9 @@
 // JSON: the escapes of RFC 8259 (\" \\ \n \r \t \b \f, \u00XX for the other control
 // characters); bytes that are not UTF-8 as U+FFFD.
 // DOT: the text goes inside double quotes, with \" and \\ escaped and line breaks as \n;
-// other control characters as Control Pictures.
+// other control characters as Control Pictures. Past DOT_RUN_LIMIT bytes without a
+// backslash, the text goes on after a backslash and a line feed, DOT's line continuation
+// (Graphviz refuses a longer run); the text read back is the same.
 // CSV: RFC 4180; a field holding the delimiter, a quote, CR or LF is quoted, with quotes
 // doubled.
 // Pajek labels and Matrix Market comments, which have no escapes: the text on one line in
@@ -36,6 +38,9 @@ void putXmlAttribute(OutBuffer& out, std::string_view text);
 void putJsonString(OutBuffer& out, std::string_view text);
 // Writes the quotes too.
 void putDotString(OutBuffer& out, std::string_view text);
+// The longest run of bytes putDotString writes between two backslashes: half of what
+// Graphviz's scanner takes.
+constexpr std::size_t DOT_RUN_LIMIT = 8192;
 void putCsvField(OutBuffer& out, std::string_view text, char delimiter);
 // Writes the quotes too.
 void putQuotedLine(OutBuffer& out, std::string_view text);

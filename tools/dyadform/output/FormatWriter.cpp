@@ -8,17 +8,20 @@ FormatWriter::~FormatWriter() = default;
 
 void FormatWriter::begin(const GraphInfo& graph) {
   graphInfo = graph;
+  refused.clear();
   nodes = edges = 0;
   nodesDone = false;
   putBegin();
 }
 
 void FormatWriter::node(const NodeRecord& node) {
+  if (failed()) return;
   out.element();
   putNode(nodes++, node);
 }
 
 void FormatWriter::edge(const EdgeRecord& edge) {
+  if (failed()) return;
   if (!nodesDone) {
     nodesDone = true;
     putNodesDone();
@@ -28,6 +31,7 @@ void FormatWriter::edge(const EdgeRecord& edge) {
 }
 
 void FormatWriter::end() {
+  if (failed()) return;
   if (!nodesDone) {
     nodesDone = true;
     putNodesDone();

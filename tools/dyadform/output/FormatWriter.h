@@ -16,9 +16,12 @@
 // Node n is written with the id "n<n>", edge e with "e<e>". The fields' names never take
 // a name a format uses itself (model/TwoPartGraph.h).
 //
-// Write errors are kept by the OutBuffer; a writer never checks them.
-#ifndef DYADFORM_FORMATSINK_H
-#define DYADFORM_FORMATSINK_H
+// Write errors are kept by the OutBuffer; a writer never checks them. Once one is kept, or
+// once the writer has refused a value its format cannot hold (refusal()), the writer is
+// failed(): it takes no more elements, and its driver stops handing them, so a run whose
+// output cannot be written ends at once rather than after the whole graph.
+#ifndef DYADFORM_FORMATWRITER_H
+#define DYADFORM_FORMATWRITER_H
 
 #include "model/Format.h"
 #include "model/ValueColumn.h"
@@ -106,8 +109,16 @@ class FormatWriter {
   std::uint64_t nodeCount() const { return nodes; }
   std::uint64_t edgeCount() const { return edges; }
 
+  bool failed() const { return out.error() != 0 || !refused.empty(); }
+  // Why the writer refused its graph ("edge e1 (a->x) has the weight inf, ..."), or empty.
+  const std::string& refusal() const { return refused; }
+
  protected:
   const GraphInfo& info() const { return graphInfo; }
+  // Gives up the graph: the output is not to be used. The first reason is kept.
+  void refuse(std::string why) {
+    if (refused.empty()) refused = std::move(why);
+  }
   virtual void putBegin() = 0;
   // `n` and `e` are the numbers the elements get, from 0.
   virtual void putNode(std::uint64_t n, const NodeRecord& node) = 0;
@@ -120,6 +131,7 @@ class FormatWriter {
 
  private:
   GraphInfo graphInfo;
+  std::string refused;
   std::uint64_t nodes = 0;
   std::uint64_t edges = 0;
   bool nodesDone = false;

@@ -148,7 +148,10 @@ class MatrixMarketWriter : public FormatWriter {
       const std::uint64_t n = placed.empty() ? 0 : placed[0];
       putHeader(realEntries(), "symmetric", n, n, laterEntries);
       laterOut.flush();
-      for (const std::string& block : later.blocks) out.put(block);
+      for (const std::string& block : later.blocks) {
+        if (out.error() != 0) break;
+        out.put(block);
+      }
       later.blocks.clear();
       return;
     }
@@ -158,6 +161,7 @@ class MatrixMarketWriter : public FormatWriter {
     const bool real = realValues || (entry && unvalued);
     putHeader(real, "general", placed[0], placed[1], entries.size());
     for (const Entry& sum : entries) {
+      if (out.error() != 0) return;
       out.putUnsigned(sum.row);
       out.put(' ');
       out.putUnsigned(sum.column);

@@ -37,7 +37,9 @@ constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM,   SIGHUP,    SIGQUIT, SIGPIPE
                                  SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,
                                  SIGTRAP, SIGSTKFLT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 
-void installHandlers() {
+}  // namespace
+
+void removeTemporariesOnFatalSignals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -53,6 +55,8 @@ void installHandlers() {
   // Past the file size limit a write then fails with EFBIG and the run says so.
   ::signal(SIGXFSZ, SIG_IGN);
 }
+
+namespace {
 
 class SignalsBlocked {
  public:
@@ -265,7 +269,6 @@ bool OutputFile::open(const std::string& path, std::string& message) {
   Kind kind;
   mode_t existing = 0;
   if (!resolve(path, destination, kind, existing, message)) return false;
-  installHandlers();
   if (kind == Kind::DESCRIPTOR) {
     descriptor = ::fcntl(int(existing), F_DUPFD_CLOEXEC, 3);
     if (descriptor < 0) {

@@ -15,10 +15,14 @@
 // link is followed only when it belongs to the user running the command or to the
 // folder's owner, so a link another user planted there is refused.
 //
-// A fatal signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
-// SIGXCPU, the crash signals and the other signals that end a process) removes every
-// temporary still open before the process ends. SIGXFSZ is ignored, so that going past
-// `ulimit -f` fails the write with "File too large" and the run ends with its message.
+// In a program that owns its process and calls removeTemporariesOnFatalSignals() (the
+// command), a fatal signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGXCPU, the crash signals and the other signals that end a process) removes
+// every temporary still open before the process ends, and SIGXFSZ is ignored, so that
+// going past `ulimit -f` fails the write with "File too large" and the run ends with its
+// message. A library in someone else's process (the Python module) leaves the host's
+// signals as they are: there a signal that ends the process leaves the temporary, a
+// hidden ".NAME.XXXXXX" beside the target, and the target as it was.
 #ifndef DYADFORM_OUTPUTFILE_H
 #define DYADFORM_OUTPUTFILE_H
 
@@ -79,6 +83,11 @@ class OutputFile {
 // index before its rename. On failure every temporary is removed and `message` says why.
 bool commitOutputs(const std::vector<OutputFile*>& files, std::string& message,
                    const std::function<void(std::size_t)>& beforeRename = {});
+
+// Sets the fatal signals' handlers described above, once for the process; a signal the
+// process ignores stays ignored. For a program's main(), never for a library: it replaces
+// whatever handlers the process had.
+void removeTemporariesOnFatalSignals();
 
 }  // namespace dyadform
 

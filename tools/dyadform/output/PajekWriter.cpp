@@ -2,7 +2,9 @@
 #include "output/FormatWriters.h"
 #include "output/Values.h"
 
+#include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace dyadform {
@@ -28,6 +30,7 @@ class PajekWriter : public FormatWriter {
     later.text.clear();
     entry = entryField(graph.edgeFields);
     records = fieldOfRole(graph.edgeFields, FieldRole::RECORDS);
+    label = fieldOfRole(graph.edgeFields, FieldRole::LABEL);
     std::uint64_t all = 0;
     for (std::uint64_t count : graph.partNodes) all += count;
     out.put("*Vertices ");
@@ -58,11 +61,14 @@ class PajekWriter : public FormatWriter {
     out.put(info().directed ? "*Arcs\n" : "*Edges\n");
   }
 
-  void putEdge(std::uint64_t, const EdgeRecord& edge) override {
+  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
+    const Cells& cells = edge.fields;
+    if (entry && cells.column(*entry).type() == ColumnType::DOUBLE && cells.column(*entry).has(cells.row) &&
+        !std::isfinite(cells.column(*entry).real(cells.row)))
+      return refuseWeight(e, edge);
     out.putUnsigned(numbers[edge.source]);
     out.put(' ');
     out.putUnsigned(numbers[edge.target]);
-    const Cells& cells = edge.fields;
     if (std::optional<std::size_t> weight = entry ? entry : records; weight && cells.column(*weight).has(cells.row)) {
       out.put(' ');
       putScalar(out, cells.column(*weight), cells.row);
@@ -70,8 +76,24 @@ class PajekWriter : public FormatWriter {
     out.put('\n');
   }
 
-  // The edge fields that give an edge's weight.
-  std::optional<std::size_t> entry, records;
+  // Pajek's readers take a weight of digits only: igraph refuses inf, nan and any other
+  // spelling of them, and no finite number could stand for them without changing the
+  // value.
+  void refuseWeight(std::uint64_t e, const EdgeRecord& edge) {
+    const Cells& cells = edge.fields;
+    std::string name = "e" + std::to_string(e);
+    if (label && cells.column(*label).has(cells.row)) {
+      name += " (" + std::string(cells.column(*label).string(cells.row)) + ")";
+    } else {
+      name += " (" + *edge.sourceText + " -- " + *edge.targetText + ")";
+    }
+    refuse("edge " + name + " has the weight " + cells.column(*entry).text(cells.row) +
+           ", which a Pajek file cannot hold (its readers take finite numbers only); write "
+           "GraphML, GEXF or CSV, which keep it");
+  }
+
+  // The edge fields that give an edge's weight, and its label.
+  std::optional<std::size_t> entry, records, label;
   // The Pajek number of each node.
   std::vector<std::uint64_t> numbers;
   std::uint64_t placed[2] = {0, 0};

@@ -93,9 +93,12 @@ TwoPartWriter::TwoPartWriter(const TwoPartGraph& twoParts, const WriteStyle& sty
 
 void TwoPartWriter::write(FormatWriter& writer) const {
   writer.begin(graphInfo);
-  for (std::size_t i = 0; i < graph.nodeCount(); ++i)
+  for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
+    if (writer.failed()) return;
     writer.node({graph.nodeParts[i], graph.nodeTexts[i], {&nodes.columns, i}});
+  }
   for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    if (writer.failed()) return;
     const std::uint32_t s = graph.sources[e], t = graph.targets[e];
     writer.edge({s, t, &graph.nodeTexts[s], &graph.nodeTexts[t], {&edgeColumns, e}});
   }
@@ -107,7 +110,7 @@ void TwoPartWriter::writeNodeList(FormatWriter& writer) const {
   list.multigraph = false;
   list.nodeFields = nodes.listSchema;
   writer.begin(list);
-  for (std::size_t i = 0; i < graph.nodeCount(); ++i)
+  for (std::size_t i = 0; i < graph.nodeCount() && !writer.failed(); ++i)
     writer.node({graph.nodeParts[i], graph.nodeTexts[i], {&nodes.listColumns, i}});
   writer.end();
 }
@@ -143,8 +146,11 @@ void ProjectionWriter::write() {
 
 void ProjectionWriter::begin() {
   writer.begin(infoOf(nodes.schema));
-  for (std::size_t i = 0; i < graph.nodeCount(); ++i) writer.node({0, graph.text(i), {&nodes.columns, i}});
+  for (std::size_t i = 0; i < graph.nodeCount() && !writer.failed(); ++i)
+    writer.node({0, graph.text(i), {&nodes.columns, i}});
 }
+
+bool ProjectionWriter::stopped() const { return writer.failed(); }
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double w) {
   if (weight.type() == ColumnType::INTEGER) {
@@ -159,7 +165,8 @@ void ProjectionWriter::end() { writer.end(); }
 
 void ProjectionWriter::writeNodeList(FormatWriter& list) const {
   list.begin(infoOf(nodes.listSchema));
-  for (std::size_t i = 0; i < graph.nodeCount(); ++i) list.node({0, graph.text(i), {&nodes.listColumns, i}});
+  for (std::size_t i = 0; i < graph.nodeCount() && !list.failed(); ++i)
+    list.node({0, graph.text(i), {&nodes.listColumns, i}});
   list.end();
 }
 

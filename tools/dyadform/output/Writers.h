@@ -54,7 +54,7 @@ class TwoPartWriter {
   TwoPartWriter(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
 
   const GraphInfo& info() const { return graphInfo; }
-  // Writes the whole graph.
+  // Writes the whole graph, stopping at the first element after the writer failed.
   void write(FormatWriter& writer) const;
   // Writes its node list: its nodes only, in the node list's order of fields.
   void writeNodeList(FormatWriter& writer) const;
@@ -75,6 +75,8 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   void write();
   void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
+  // The writer failed: the walk has no more use for its edges.
+  bool stopped() const override;
   void end();
   std::uint64_t edgeCount() const { return writer.edgeCount(); }
   // Writes the projection's node list to `list`.

@@ -27,40 +27,57 @@ struct Folded {
   Integers integers;
   Doubles doubles;
   Booleans booleans;
+  // How many of each pair's records have a value: the others are skipped, and a pair
+  // with none has no value.
+  Integers valued;
+  // A mean of doubles also keeps its sum in a wider type, which two values near the
+  // largest double do not overflow: used only when the double sum did.
+  std::vector<long double> wideSums;
 };
 
-// Folds edge `edge`'s value into the pair's value `i`; `first` for the pair's first record.
-void fold(Folded& values, std::size_t i, bool first, Aggregate aggregate, const ValueColumn& column, std::size_t edge) {
+// The slot of the next pair, holding no value yet.
+void openPair(Folded& values, Aggregate aggregate, ColumnType type) {
+  values.valued.push_back(0);
+  if (aggregate == Aggregate::LIST || type == ColumnType::STRING) {
+    values.strings.emplace_back();
+    return;
+  }
+  switch (type) {
+    case ColumnType::INTEGER:
+      values.integers.push_back(0);
+      // The exact integer sum of a mean, divided once at the end.
+      if (aggregate == Aggregate::MEAN) values.doubles.push_back(0);
+      break;
+    case ColumnType::DOUBLE:
+      values.doubles.push_back(0);
+      if (aggregate == Aggregate::MEAN) values.wideSums.push_back(0);
+      break;
+    case ColumnType::BOOLEAN: values.booleans.push_back(0); break;
+    case ColumnType::STRING: break;
+  }
+}
+
+// Folds edge `edge`'s value, if it has one, into the pair's value `i`.
+void fold(Folded& values, std::size_t i, Aggregate aggregate, const ValueColumn& column, std::size_t edge) {
+  if (!column.has(edge)) return;
+  const bool first = values.valued[i]++ == 0;
   ColumnType type = column.type();
   if (aggregate == Aggregate::LIST) {
-    if (first) {
-      values.strings.emplace_back();
-    } else {
-      values.strings[i] += LIST_SEPARATOR;
-    }
+    if (!first) values.strings[i] += LIST_SEPARATOR;
     column.appendText(values.strings[i], edge);
     return;
   }
   bool take = first || aggregate == Aggregate::LAST;
   if (type == ColumnType::INTEGER) {
     std::int64_t v = column.integer(edge);
-    if (aggregate == Aggregate::MEAN) {
-      // The exact integer sum, divided once at the end.
-      if (first) {
-        values.doubles.push_back(double(v));
-        values.integers.push_back(v);
-      } else {
-        values.integers[i] += v;
-      }
-      return;
-    }
-    if (first) {
-      values.integers.push_back(v);
-      return;
-    }
     std::int64_t& r = values.integers[i];
+    if (first) {
+      r = v;
+      return;
+    }
     switch (aggregate) {
-      case Aggregate::SUM: r += v; break;
+      case Aggregate::SUM:
+      case Aggregate::MEAN: r += v; break;
       case Aggregate::MIN: r = v < r ? v : r; break;
       case Aggregate::MAX: r = v > r ? v : r; break;
       case Aggregate::LAST: r = v; break;
@@ -68,11 +85,12 @@ void fold(Folded& values, std::size_t i, bool first, Aggregate aggregate, const 
     }
   } else if (type == ColumnType::DOUBLE) {
     double v = column.real(edge);
+    double& r = values.doubles[i];
+    if (aggregate == Aggregate::MEAN) values.wideSums[i] += v;
     if (first) {
-      values.doubles.push_back(v);
+      r = v;
       return;
     }
-    double& r = values.doubles[i];
     switch (aggregate) {
       case Aggregate::SUM:
       case Aggregate::MEAN: r += v; break;
@@ -82,17 +100,9 @@ void fold(Folded& values, std::size_t i, bool first, Aggregate aggregate, const 
       default: break;
     }
   } else if (type == ColumnType::BOOLEAN) {
-    if (first) {
-      values.booleans.push_back(column.boolean(edge) ? 1 : 0);
-    } else if (take) {
-      values.booleans[i] = column.boolean(edge) ? 1 : 0;
-    }
-  } else {
-    if (first) {
-      values.strings.emplace_back(column.string(edge));
-    } else if (take) {
-      values.strings[i] = std::string(column.string(edge));
-    }
+    if (take) values.booleans[i] = column.boolean(edge) ? 1 : 0;
+  } else if (take) {
+    values.strings[i] = std::string(column.string(edge));
   }
 }
 
@@ -186,17 +196,22 @@ void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& mer
       merged.firstEdges.push_back(std::uint32_t(e));
       counts.push_back(1);
       leaders[e] = std::uint32_t(i);
+      openPair(values, aggregate, column.type());
     } else {
       i = leaders[leaders[e]];
       ++counts[i];
     }
-    fold(values, i, inserted, aggregate, column, e);
+    fold(values, i, aggregate, column, e);
   }
   if (aggregate == Aggregate::MEAN) {
     bool fromIntegers = column.type() == ColumnType::INTEGER;
     for (std::size_t i = 0; i < merged.size(); ++i) {
+      if (values.valued[i] == 0) continue;
       double sum = fromIntegers ? double(values.integers[i]) : values.doubles[i];
-      values.doubles[i] = sum / double(counts[i]);
+      if (!fromIntegers && std::isinf(sum) && std::isfinite(values.wideSums[i]))
+        values.doubles[i] = double(values.wideSums[i] / static_cast<long double>(values.valued[i]));
+      else
+        values.doubles[i] = sum / double(values.valued[i]);
     }
   }
   merged.counts = ValueColumn("count", std::move(counts));
@@ -210,6 +225,12 @@ void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& mer
       merged.values = ValueColumn(column.name, std::move(texts));
       break;
     }
+  }
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    if (values.valued[i] != 0) continue;
+    merged.values.present.assign(merged.size(), 1);
+    for (std::size_t k = i; k < merged.size(); ++k) merged.values.present[k] = values.valued[k] != 0 ? 1 : 0;
+    break;
   }
 }
 

@@ -11,6 +11,12 @@
 //                        record's value in record order (repeats kept), as a string.
 // The default is sum for a numeric column and first for any other.
 //
+// A record without a value (an empty cell of a typed edge column) is skipped by every
+// aggregate: first and last are the first and last values there are, list joins only
+// those, the mean divides by their number. A pair none of whose records has a value has
+// no value (sum and mean of no values are missing, not 0); its count is still every
+// record of the pair.
+//
 // Merged edges come in the order their pairs are first met, and each takes the label
 // of its first record (all records of a pair have the same label).
 //

@@ -44,16 +44,27 @@ ValueColumn computeNodeAttribute(const ValueColumn& column, NodeRule rule, const
   std::size_t records = sources.size();
 
   if (rule == NodeRule::FIRST || rule == NodeRule::LAST) {
-    // Every node has a record: it was made from one.
+    // Every node has a record (it was made from one), but maybe none with a value.
     std::vector<std::uint32_t> chosen(nodeCount, NONE);
     for (std::size_t r = 0; r < records; ++r) {
+      if (!column.has(r)) continue;
       for (std::uint32_t n : {sources[r], targets[r]}) {
         if (rule == NodeRule::LAST || chosen[n] == NONE) chosen[n] = std::uint32_t(r);
       }
     }
-    for (std::uint32_t& r : chosen)
-      if (r == NONE) r = 0;
-    return column.select(chosen);
+    bool allChosen = true;
+    for (std::uint32_t r : chosen) allChosen = allChosen && r != NONE;
+    // A node of no value takes record 0's slot, whatever it holds, and is marked.
+    std::vector<unsigned char> present;
+    if (!allChosen) {
+      present.resize(nodeCount);
+      for (std::size_t n = 0; n < nodeCount; ++n) present[n] = chosen[n] != NONE ? 1 : 0;
+      for (std::uint32_t& r : chosen)
+        if (r == NONE) r = 0;
+    }
+    ValueColumn attribute = column.select(chosen);
+    attribute.present = std::move(present);
+    return attribute;
   }
 
   // Distinct values by their text, then distinct (node, value) pairs in the order met.
@@ -64,6 +75,7 @@ ValueColumn computeNodeAttribute(const ValueColumn& column, NodeRule rule, const
   std::vector<std::pair<std::uint32_t, std::uint32_t>> firstMet;
   std::string text;
   for (std::size_t r = 0; r < records; ++r) {
+    if (!column.has(r)) continue;
     text.clear();
     column.appendText(text, r);
     auto [it, inserted] = valueIds.emplace(text, std::uint32_t(valueTexts.size()));
@@ -87,7 +99,14 @@ ValueColumn computeNodeAttribute(const ValueColumn& column, NodeRule rule, const
   }
   Texts texts;
   for (const std::string& list : lists) texts.append(list);
-  return ValueColumn(column.name, std::move(texts));
+  ValueColumn attribute(column.name, std::move(texts));
+  // A list of no values is no value; an empty text among the values is one.
+  for (std::size_t n = 0; n < nodeCount; ++n) {
+    if (started[n]) continue;
+    attribute.present.assign(started.begin(), started.end());
+    break;
+  }
+  return attribute;
 }
 
 void addNodeAttributes(const std::vector<NodeAttributeRule>& rules, const Table& table, const std::vector<int>& columns,
@@ -97,9 +116,10 @@ void addNodeAttributes(const std::vector<NodeAttributeRule>& rules, const Table&
     ValueColumn attribute = computeNodeAttribute(table.columns[std::size_t(columns[k])], rules[k].rule, result.sources,
                                                  result.targets, result.nodeCount());
     if (rules[k].part) {
-      attribute.present.resize(result.nodeCount());
+      // The nodes of the other part have none, beside those of no value.
+      attribute.present.resize(result.nodeCount(), 1);
       for (std::size_t n = 0; n < result.nodeCount(); ++n)
-        attribute.present[n] = result.nodeParts[n] == *rules[k].part ? 1 : 0;
+        if (result.nodeParts[n] != *rules[k].part) attribute.present[n] = 0;
     }
     attribute.name = freeName(attribute.name, nodeRuleName(rules[k].rule), taken);
     taken.push_back(attribute.name);

@@ -7,6 +7,11 @@
 //   count-distinct  the number of distinct values, an integer;
 //   list            the distinct values in the order first met, their texts joined by
 //                   LIST_SEPARATOR, a string.
+// A record without a value (an empty cell of a typed column) is skipped by every rule:
+// first and last are the first and last values there are, count-distinct and list
+// count and join only those. A node none of whose records has a value has no value
+// under first, last and list, and a count-distinct of 0.
+//
 // Values are told apart by their text as the framework writes it: byte for byte for a
 // string column, by value for a typed one ("1.50" and "1.5" in a double column are one
 // value, read once when the table was typed).

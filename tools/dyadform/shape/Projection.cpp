@@ -187,6 +187,7 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
       for (std::uint32_t v : touched) hand(v);
     }
     touched.clear();
+    if (visitor.stopped()) return;
   }
 }
 

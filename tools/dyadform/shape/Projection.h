@@ -55,7 +55,8 @@ class Projection {
   // The bytes this object and a walk with that weighting hold.
   std::size_t workingBytes(const Weighting& weighting) const;
 
-  // Hands every edge the weighting keeps to the visitor (ProjectionWalk, with one range).
+  // Hands every edge the weighting keeps to the visitor (ProjectionWalk, with one range),
+  // until the visitor says it has stopped.
   void run(const Weighting& weighting, ProjectedEdgeVisitor& visitor) const;
   // The number of edges run() would hand out, found by the same walk.
   std::uint64_t countEdges(const Weighting& weighting) const;
@@ -95,7 +96,7 @@ class ProjectionWalk {
   };
 
   // Hands every kept edge u-v with first <= u < last to the visitor, in increasing u,
-  // then v.
+  // then v, until the visitor says it has stopped (asked after each u's edges).
   void run(std::uint32_t first, std::uint32_t last, Accumulator& accumulator, ProjectedEdgeVisitor& visitor) const;
   // The whole walk, with an accumulator of its own.
   void run(ProjectedEdgeVisitor& visitor) const;
