@@ -205,10 +205,17 @@ bool PluginLister::loadPluginLibrary(const std::string& path, std::string& error
 }
 
 unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory, std::string& errorMessages) {
+  std::vector<std::string> failures;
+  const unsigned int loaded = loadPluginsFromDirectory(directory, failures);
+  for (const std::string& failure : failures) errorMessages.append(failure).append("\n");
+  return loaded;
+}
+
+unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory, std::vector<std::string>& failures) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) {
     const int reason = errno;
-    errorMessages.append(directory).append(": ").append(std::strerror(reason)).append("\n");
+    failures.push_back(directory + ": " + std::strerror(reason));
     return 0;
   }
   const std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
@@ -220,7 +227,7 @@ unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory
     const std::string path = prefix + name;
     // Only regular files are opened: opening a FIFO would wait for a writer for ever.
     if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-      if (!S_ISDIR(status.st_mode)) errorMessages.append(path).append(": not a regular file; skipped\n");
+      if (!S_ISDIR(status.st_mode)) failures.push_back(path + ": not a regular file; skipped");
       continue;
     }
     paths.push_back(path);
@@ -235,8 +242,7 @@ unsigned int PluginLister::loadPluginsFromDirectory(const std::string& directory
       ++loaded;
     } else {
       // The loader's own text names the library already ("PATH: reason").
-      if (reason.compare(0, path.size() + 1, path + ":") != 0) errorMessages.append(path).append(": ");
-      errorMessages.append(reason).append("\n");
+      failures.push_back(reason.compare(0, path.size() + 1, path + ":") != 0 ? path + ": " + reason : reason);
     }
   }
   return loaded;

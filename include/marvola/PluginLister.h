@@ -53,6 +53,10 @@ class PluginLister {
   // Loads every "lib*.so" file of a directory, in name order; answers how many loaded.
   // Each failure adds one line "path: reason" to `errorMessages`.
   static unsigned int loadPluginsFromDirectory(const std::string& directory, std::string& errorMessages);
+  // The same, each failure one record "path: reason" of `failures`, without a line
+  // break: a host can show some of them, and cannot mistake a path holding a line
+  // break for two failures.
+  static unsigned int loadPluginsFromDirectory(const std::string& directory, std::vector<std::string>& failures);
   // Forgets the plugins that library registered, then closes it.
   static bool unloadPluginLibrary(const std::string& path, std::string& errorMessage);
 };

@@ -30,12 +30,28 @@ Example:
 
 import builtins
 import os
+import sys
 from collections.abc import Mapping
 
-import numpy as np
+try:
+    import numpy as np
 
-from . import _dyadform as _core
-from ._dyadform import InputError, __version__
+    from . import _dyadform as _core
+    from ._dyadform import InputError, __version__
+except ImportError as error:
+    # The compiled part and numpy are those of one interpreter: in another (a python3
+    # earlier on PATH, a virtual environment without numpy) say which one to run.
+    from ._interpreter import BUILT_FOR, BUILT_FOR_VERSION
+
+    if sys.executable and os.path.realpath(sys.executable) == os.path.realpath(BUILT_FOR):
+        raise
+    this = sys.executable or "an embedded interpreter"
+    raise ImportError(
+        f"dyadform is built for the Python at {BUILT_FOR} (Python {BUILT_FOR_VERSION}), and this is "
+        f"{this} (Python {sys.version.split()[0]}), where it cannot be imported ({error}): run it "
+        f"with {BUILT_FOR}, or build dyadform for this Python (cmake -DMVL_PYTHON=PATH)",
+        name=__name__,
+    ) from error
 
 __all__ = [
     "read_csv",

@@ -54,6 +54,31 @@ TEST(CsvTableTest, TypingNamesTheCellThatDoesNotRead) {
             "column another type with --type");
 }
 
+// A whole number past 32 bits is named as such, with the types that hold it.
+TEST(CsvTableTest, TypingTellsAnIntegerOutOfRange) {
+  for (const char* cell : {"2147483648", "-2147483649", "+99999999999", "0002147483648"}) {
+    CsvTable table;
+    std::string message;
+    ASSERT_TRUE(readText(std::string("p;q;n\nx;y;") + cell + "\n", table, message, ';')) << message;
+    dyadform::Table typed;
+    std::vector<std::optional<dyadform::ColumnType>> forced = {std::nullopt, std::nullopt,
+                                                               dyadform::ColumnType::INTEGER};
+    EXPECT_FALSE(dyadform::typeColumns(table, forced, {}, typed, message));
+    EXPECT_EQ(message, std::string("t.csv:2:5: \"") + cell +
+                           "\" is out of the range of integer, the type of column \"n\" (32 bits: -2147483648 to "
+                           "2147483647); read the column with --type \"n=double\" (whole numbers exact up to "
+                           "9007199254740992) or --type \"n=string\" (the digits kept as written)");
+  }
+  // The bounds themselves read.
+  CsvTable table;
+  std::string message;
+  ASSERT_TRUE(readText("p;q;n\nx;y;2147483647\nx;y;-2147483648\n", table, message, ';')) << message;
+  dyadform::Table typed;
+  EXPECT_TRUE(
+      dyadform::typeColumns(table, {std::nullopt, std::nullopt, dyadform::ColumnType::INTEGER}, {}, typed, message))
+      << message;
+}
+
 // An empty cell of a typed column is a missing value; the column keeps its type.
 struct MissingCase {
   const char* name;

@@ -164,4 +164,41 @@ TEST(CsvTableTest, ReadingErrorsCountNeedlessQuotesToo) {
   }
 }
 
+// A file that is no table is named by its first bytes, though they come in pieces, and
+// a table that merely starts like a text-like sign is read.
+TEST(CsvTableTest, AFileThatIsNoTableIsNamedByItsFirstBytes) {
+  std::string tar(600, '\0');
+  tar.replace(0, 9, "table.csv");
+  tar.replace(257, 6, std::string("ustar\0", 6));
+  const std::vector<BadCase> cases = {
+      {"ELF program",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       "t.csv: this is an ELF program"},
+      {"UTF-16 with its mark",
+       std::string("\xff\xfe"
+                   "a\0,\0b\0\n\0",
+                   10),
+       "t.csv: this is UTF-16 text (little-endian)"},
+      {"UTF-16 without a mark", std::string("a\0,\0b\0\n\0x\0,\0y\0\n\0", 16),
+       "t.csv: this is UTF-16 text (little-endian, without a byte-order mark), not a CSV table; convert it to UTF-8 "
+       "first (iconv -f UTF-16LE -t UTF-8 FILE > table.csv)"},
+      {"tar archive, its sign at 257", tar, "t.csv: this is a tar archive"},
+      {"PDF, once it fails as text", "%PDF-1.4\n\xe2\xe3\xcf\xd3\n", "t.csv: this is a PDF document"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvTable table;
+    std::string message;
+    ASSERT_FALSE(readText(c.text, table, message));
+    EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
+  }
+  for (const char* text : {"PAR1,b\nx,y\n", "%PDF-x,b\nx,y\n", "GIF8,b\nx,y\n"}) {
+    CsvTable table;
+    std::string message;
+    EXPECT_TRUE(readText(text, table, message)) << text << ": " << message;
+  }
+}
+
 }  // namespace

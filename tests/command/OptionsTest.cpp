@@ -76,8 +76,10 @@ TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
            // After "--" every argument is the input, even one that looks like an option.
            {{"--", "-odd.csv"}, "input=-odd.csv"},
            {{"-q", "--", "--list"}, "input=--list quiet"},
-           // A single-valued option keeps its last value; the repeatable ones add up.
-           {{"--part1", "a", "--part1=b", "in.csv"}, "input=in.csv part1=b"},
+           // A single-valued option given the same value twice takes it once; the
+           // repeatable ones add up.
+           {{"--part1", "a", "--part1=a", "in.csv"}, "input=in.csv part1=a"},
+           {{"-o", "x.csv", "--output", "x.csv", "-q", "-q", "in.csv"}, "input=in.csv output=x.csv quiet"},
            {{"--split", "a=;", "--split=b=, ", "--node-attr", "c", "--node-attr=c=list", "--plugins", "x", "--plugins",
              "y", "in.csv"},
             "input=in.csv plugins=x plugins=y split=a:; split=b:,  node-attr=c:first node-attr=c:list"},
@@ -92,7 +94,8 @@ TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
            {{"-d", "semicolon", "-f", "Json", "in.csv"}, "input=in.csv format=json delimiter=;"},
            {{"-d", "comma", "in.csv"}, "input=in.csv delimiter=,"},
            {{"--compress", "gz", "in.csv"}, "input=in.csv compress=gzip"},
-           {{"--compress=none", "--compress", "bzip2", "in.csv"}, "input=in.csv compress=bzip2"},
+           {{"--compress=bz2", "in.csv"}, "input=in.csv compress=bzip2"},
+           {{"--compress", "none", "in.csv"}, "input=in.csv compress=none"},
            {{"-d", "|", "in.csv"}, "input=in.csv delimiter=|"},
            {{"-o", "x.csv", "--nodes", "n.csv", "in.csv"}, "input=in.csv output=x.csv nodes=n.csv"},
            // --help, --version and --list need no input.
@@ -232,6 +235,11 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--trim"}, "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too"},
            {{"a.csv", "--split", "city=;", "--split", "city=,"},
             "--split gives the column \"city\" twice; give one separator per column"},
+           // A single-valued option given two values, spelled either way.
+           {{"a.csv", "--edge", "a", "--edge", "b"}, "--edge is given twice, as \"a\" and as \"b\"; give it once"},
+           {{"a.csv", "-o", "x.csv", "--output=y.csv"},
+            "--output is given twice, as \"x.csv\" and as \"y.csv\"; give it once"},
+           {{"a.csv", "-f", "csv", "-f", "CSV"}, "-f is given twice, as \"csv\" and as \"CSV\"; give it once"},
            {{"a.csv", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
            {{"a.csv", "--edges", "keep", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
            {{"a.csv", "--weight", "count"}, "--weight goes with --project part1 or --project part2"},
@@ -258,6 +266,9 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            // The first fault met is the one told.
            {{"--frobnicate", "--part1"}, "unknown option --frobnicate" + help},
            {{"--help", "--frobnicate"}, "unknown option --frobnicate" + help},
+           {{"a.csv", "--weight", "count", "--trim"},
+            "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too"},
+           {{"a.csv", "--estimate", "--min-weight", "1"}, "--min-weight goes with --project part1 or --project part2"},
        }) {
     EXPECT_EQ(refusal(c.args), c.message);
   }

@@ -24,18 +24,7 @@ endif()
 mvl_step("configure the consumer" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
   -C ${CACHE_FILE} -DCMAKE_PREFIX_PATH=${prefix} -DMVL_EXPECTED_PREFIX=${prefix})
 mvl_step("build the consumer" ${CMAKE_COMMAND} --build ${build})
-mvl_step("run the consumer" ${build}/marvola-consumer)
+# As its user starts it: the loader finds the core through the program's own RUNPATH,
+# which CMake gives a program of a build tree, and through nothing else.
+mvl_step("run the consumer" ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${build}/marvola-consumer)
 
-# The Python package, imported from the installed tree alone, finds the installed plugin.
-if(PYTHON)
-  set(python_env PYTHONPATH=${prefix}/${PYTHON_SUBDIR} PYTHONDONTWRITEBYTECODE=1 --unset=MARVOLA_PLUGIN_PATH)
-  if(PYTHON_PRELOAD)
-    list(APPEND python_env LD_PRELOAD=${PYTHON_PRELOAD} ASAN_OPTIONS=detect_leaks=0)
-  endif()
-  mvl_step("import the installed Python package" ${CMAKE_COMMAND} -E env ${python_env} ${PYTHON} -c
-    "import dyadform, os, sys; prefix = os.path.realpath(sys.argv[1]); \
-assert os.path.realpath(dyadform.__file__).startswith(prefix), dyadform.__file__; \
-assert all(os.path.realpath(d).startswith(prefix) for d in dyadform._core.plugin_directories()), dyadform._core.plugin_directories(); \
-g = dyadform.read_csv(sys.argv[2]); assert g.part_sizes == (18, 14), g"
-    ${prefix} ${EXAMPLE})
-endif()

@@ -50,7 +50,9 @@ endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 separate_arguments(extra UNIX_COMMAND "${EXTRA_FLAGS}")
 set(program ${WORK_DIR}/marvola-consumer)
+# The core is not where the loader looks by itself: the program carries its folder, as
+# a user adds it, -Wl,-rpath,$(pkg-config --variable=libdir marvola).
 mvl_step("compile and link with pkg-config's flags"
   COMMAND ${CXX} -std=c++17 ${extra} ${CONSUMER_DIR}/main.cpp -o ${program}
           "-DMVL_CONSUMER_PLUGIN=\"${plugins}/libdyadform-4.8.0.so\"" ${flags} -Wl,-rpath,${libdir})
-mvl_step("run the consumer" COMMAND ${program})
+mvl_step("run the consumer" COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${program})

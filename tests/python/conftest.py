@@ -2,7 +2,7 @@
 from the build tree, PYTHONPATH=build/python) and, for the tests that compare it with the
 command, the command (--dyadform PATH, or the DYADFORM environment variable).
 
-    PYTHONPATH=build/python python3 -m pytest tests/python --dyadform build/bin/dyadform
+    PYTHONPATH=build/python /usr/bin/python3 -m pytest tests/python --dyadform build/bin/dyadform
 """
 import os
 import subprocess

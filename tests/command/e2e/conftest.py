@@ -1,8 +1,8 @@
 """What every end-to-end test of the dyadform command is given: the command under test
 (--dyadform PATH, or the DYADFORM environment variable) and a scratch folder of its own.
 
-    python3 -m pytest tests/command/e2e --dyadform build/bin/dyadform
-    python3 -m pytest tests/command/e2e/test_cases.py --dyadform build/bin/dyadform --update
+    /usr/bin/python3 -m pytest tests/command/e2e --dyadform build/bin/dyadform
+    /usr/bin/python3 -m pytest tests/command/e2e/test_cases.py --dyadform build/bin/dyadform --update
 
 --update makes the case folders' runner rewrite their expected files from the command's
 current output instead of comparing (see test_cases.py).

@@ -190,6 +190,27 @@ def test_compress_option_and_a_refused_run_leaves_the_file(command, scratch):
     assert (bad.returncode, bad.stderr) == (2, b'dyadform: --compress takes gzip, zstd, xz, bzip2 or none (got "rar")\n')
 
 
+def test_a_zstd_window_past_the_default_limit_is_told_and_can_be_allowed(command, tmp_path):
+    # Made from a pipe, the frame's size is not known beforehand: its window is all of
+    # what --long asks.
+    plain = read_bytes(EXAMPLE)
+    packed = subprocess.run(["zstd", "-q", "-c", "--long=28"], input=plain, stdout=subprocess.PIPE,
+                            check=True).stdout
+    source = tmp_path / "t.csv.zst"
+    source.write_bytes(packed)
+    refused = command.run([str(source), "-f", "csv"])
+    assert refused.returncode == 1
+    assert refused.stderr.decode() == (
+        f"dyadform: {source}: the zstd data needs a window of 256 MiB (as zstd --long=28 makes), more than the "
+        "128 MiB the decoder allows by default; allow it with DYADFORM_ZSTD_WINDOW_LOG=28 in the environment (the "
+        "decoder may then hold up to 256 MiB), or decompress it first with zstd -d --long=28\n")
+    # Both ways offered work.
+    allowed = command.convert(["-q", str(source), "-f", "csv"], env={"DYADFORM_ZSTD_WINDOW_LOG": "28"})
+    assert allowed.stdout == command.convert(["-q", EXAMPLE, "-f", "csv"]).stdout
+    assert subprocess.run(["zstd", "-q", "-d", "-c", "--long=28", str(source)], stdout=subprocess.PIPE,
+                          check=True).stdout == plain
+
+
 def test_a_name_that_says_otherwise(command, scratch):
     # Compressed under a plain name: written, with a warning that -q silences.
     out = os.path.join(scratch, "x.mtx")

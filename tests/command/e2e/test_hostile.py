@@ -197,6 +197,57 @@ def test_input_unreadable(command, scratch):
     refused(command, scratch, ["-q", "-o", "@OUT@", source], user=user, message_has=["secret.csv"])
 
 
+# Files that are no table are named for what they are, with a step that works.
+
+def zip_of(name, data):
+    import io
+    import zipfile
+    packed = io.BytesIO()
+    with zipfile.ZipFile(packed, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(name, data)
+    return packed.getvalue()
+
+
+TABLE_TEXT = "p,q,w\nAnna,E1,1\nBéla,E2,2\n"
+# A fixed pattern of bytes of no known kind, most of them control characters.
+NOISE = bytes((k * 37 + 11) % 256 for k in range(4096))
+
+NOT_TABLES = [
+    ("program", None, "an ELF program or shared library, not a CSV table", None),
+    ("zip", zip_of("t.csv", TABLE_TEXT), "a zip archive", ["unzip", "-p", "@IN@", "t.csv"]),
+    ("utf16", TABLE_TEXT.encode("utf-16"), "UTF-16 text (little-endian)",
+     ["iconv", "-f", "UTF-16", "-t", "UTF-8", "@IN@"]),
+    ("utf16be-unmarked", TABLE_TEXT.encode("utf-16-be"), "UTF-16 text (big-endian, without a byte-order mark)",
+     ["iconv", "-f", "UTF-16BE", "-t", "UTF-8", "@IN@"]),
+    ("lz4", b"\x04\x22\x4d\x18\x64\x40\xa7" + NOISE, "compressed with lz4, which this command does not read", None),
+    ("pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n" + NOISE, "a PDF document", None),
+    ("noise", NOISE, "binary data, not a text table", None),
+]
+
+
+@pytest.mark.parametrize("data, what, step", [case[1:] for case in NOT_TABLES], ids=[case[0] for case in NOT_TABLES])
+def test_a_file_that_is_no_table_is_named(command, scratch, data, what, step):
+    source = command.path if data is None else write(os.path.join(scratch, "input.csv"), data)
+    code, _, err = run(command, ["-q", "-o", os.path.join(scratch, "out.graphml"), source])
+    assert code == 1 and f": this is {what}" in err, err
+    assert "latin1" not in err, err
+    assert len(err.splitlines()) == 1, err
+    if step is not None:
+        # The step offered gives a table the command reads.
+        if shutil.which(step[0]) is None:
+            pytest.skip(f"{step[0]} is not installed")
+        converted = subprocess.run([a.replace("@IN@", source) for a in step], capture_output=True, check=True).stdout
+        result = command.convert(["-q", "-", "-f", "csv"], stdin=converted)
+        assert b"Anna,E1" in result.stdout and "Béla,E2".encode() in result.stdout
+
+
+def test_a_table_whose_header_starts_like_a_sign_is_read(command, scratch):
+    # "PAR1" and "%PDF-" are signs only once the input fails as text.
+    for header in (b"PAR1,b\n", b"%PDF-x,b\n"):
+        source = write(os.path.join(scratch, "t.csv"), header + b"x,y\n")
+        command.convert(["-q", source, "-f", "csv"])
+
+
 def small_table(work):
     return write(os.path.join(work, "table.csv"), b"p,q,w\na,b,1\nc,d,2\n")
 
@@ -576,20 +627,28 @@ def test_ctrl_c_while_writing_ends_the_run_in_the_write(command, scratch):
 def test_signal_leaves_no_temporary(command, scratch, name):
     import signal
     import time
-    source = slow_table(scratch)
+    with open(slow_table(scratch), "rb") as f:
+        table = f.read()
     outdir = os.path.join(scratch, "out")
     os.mkdir(outdir)
     target = write(os.path.join(outdir, "result.graphml"), OLD_OUTPUT)
-    proc = subprocess.Popen([command.path, "-q", "-o", target, source], stdin=subprocess.DEVNULL,
+    proc = subprocess.Popen([command.path, "-q", "-o", target, "-"], stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    # Sent once the temporary exists, while the table is being read or converted.
-    deadline = time.monotonic() + 30
+    # Half the table, the rest held back: the run is reading, however fast the machine,
+    # when the signal comes once the temporary exists.
+    proc.stdin.write(table[:len(table) // 2])
+    proc.stdin.flush()
+    deadline = time.monotonic() + 60
     while len(os.listdir(outdir)) < 2 and proc.poll() is None and time.monotonic() < deadline:
         time.sleep(0.005)
-    if proc.poll() is not None:
-        pytest.skip("the run ended before the signal could be sent")
+    assert len(os.listdir(outdir)) == 2, listing(outdir)
     proc.send_signal(getattr(signal, name))
-    proc.communicate(timeout=60)
+    try:
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    proc.wait(timeout=60)
+    proc.stderr.close()
     assert proc.returncode == -getattr(signal, name), f"exit {proc.returncode}"
     assert listing(outdir) == ["result.graphml"], f"left behind: {listing(outdir)}"
     with open(target, "rb") as f:
@@ -605,7 +664,9 @@ def test_file_size_limit_fails_with_a_message(command, scratch):
     refused(command, scratch, ["-q", "-o", "@OUT@", source], preexec=limit, message_has=["File too large"])
 
 
-def test_out_of_memory(command, scratch):
+@pytest.mark.parametrize("compressed", [False, True], ids=["plain", "gzip"])
+def test_out_of_memory(command, scratch, compressed):
+    import gzip
     import resource
     limit_bytes = 400 << 20
 
@@ -614,12 +675,26 @@ def test_out_of_memory(command, scratch):
     probe = subprocess.run([command.path, "--version"], preexec_fn=limit, capture_output=True)
     if probe.returncode != 0:
         pytest.skip("the command does not start under an address space limit (a sanitizer build)")
-    # About 50 MB of distinct texts: well past 400 MiB once read, built and run.
-    rows = "".join(f"person-{i:09d}-{'x' * 20},event-{i:09d}-{'y' * 20},{i}\n" for i in range(800000))
-    source = write(os.path.join(scratch, "huge.csv"), ("p,q,w\n" + rows).encode())
+    if not compressed:
+        # About 50 MB of distinct texts: well past 400 MiB once read, built and run.
+        rows = "".join(f"person-{i:09d}-{'x' * 20},event-{i:09d}-{'y' * 20},{i}\n" for i in range(800000))
+        data = ("p,q,w\n" + rows).encode()
+        source = write(os.path.join(scratch, "huge.csv"), data)
+        refused(command, scratch, ["-q", "--format", "csv", "-o", "@OUT@", "--nodes", "@OUT@.nodes.csv", source],
+                preexec=limit,
+                message_has=["out of memory while", "MiB", "smaller table",
+                             re.escape(f"(the table is {round(len(data) / 2**20):,} MiB on disk)")])
+        return
+    # A few hundred KiB on disk, of 150 MiB of text: its size on disk says nothing of the
+    # table ("0 MiB"), and the text read is told.
+    source = write(os.path.join(scratch, "huge.csv.gz"), gzip.compress(b"p,q,w\n" + b"person-x,event-y,1\n" * 8000000))
+    on_disk = os.path.getsize(source)
+    assert on_disk < 1 << 20
     refused(command, scratch, ["-q", "--format", "csv", "-o", "@OUT@", "--nodes", "@OUT@.nodes.csv", source],
             preexec=limit,
-            message_has=["out of memory while", "MiB", "smaller table"])
+            message_has=["out of memory while", "smaller table",
+                         re.escape(f"(the table is {-(-on_disk // 1024):,} KiB on disk, gzip, with "),
+                         re.escape(" MiB of text read)")])
 
 
 def test_out_of_memory_in_one_huge_cell(command, scratch):
@@ -639,7 +714,7 @@ def test_out_of_memory_in_one_huge_cell(command, scratch):
         f.write(b"p,q\n")
         f.truncate(450 << 20)
     refused(command, scratch, ["-q", "-o", "@OUT@", source], preexec=limit,
-            message_has=[r"^dyadform: out of memory while reading \(the table is 450 MiB\)", "smaller table"])
+            message_has=[r"^dyadform: out of memory while reading \(the table is 450 MiB on disk\)", "smaller table"])
 
 
 # Plugins: only regular files are opened, and libraries that do not load are told.
@@ -657,6 +732,47 @@ def test_plugin_folder_with_a_fifo_and_junk(command, scratch):
     assert "libblocking.so: not a regular file" in err and "libjunk.so" in err, err
     code, _, err = run(command, ["-q", "--plugins", folder, "-o", out, source])
     assert code == 0 and err == "", err
+
+
+def test_many_broken_plugins_are_counted_past_the_first(command, scratch):
+    folder = os.path.join(scratch, "plugins")
+    os.mkdir(folder)
+    for k in range(300):
+        write(os.path.join(folder, f"libjunk{k:03d}.so"), b"not a library\n")
+    source = small_table(scratch)
+    code, _, err = run(command, ["--plugins", folder, "-o", os.path.join(scratch, "out.graphml"), source])
+    assert code == 0, err
+    named = [line for line in err.splitlines() if "libjunk" in line]
+    assert len(named) == 20 and "libjunk000.so" in named[0] and "libjunk019.so" in named[-1], named
+    assert "... and 280 more libraries that did not load" in err, err
+    # The warning's heading, the twenty, the count and the summary.
+    assert len(err.splitlines()) == 23, err
+
+
+# A crafted name cannot print a line that seems the command's own: every line break a
+# message quotes is shown as \n.
+FORGED = "\ndyadform: 3 rows read; written to forged.graphml (graphml)"
+
+
+@pytest.mark.parametrize("args, lines", [
+    (["@DIR@/missing" + FORGED + ".csv"], 1),
+    (["--plugins", "@DIR@/no-folder" + FORGED, "@TABLE@"], 1),
+    (["--plugins", "@DIR@/plugins" + FORGED, "@TABLE@", "-o", "@DIR@/o.graphml"], 3),
+    (["-d", "\n", "@TABLE@"], 1),
+    (["-f", "csv" + FORGED, "@TABLE@"], 1),
+    (["--part1", "p" + FORGED, "@TABLE@"], 1),
+    (["@TABLE@", "-o", "@DIR@/o" + FORGED], 1),
+], ids=["input", "plugins-missing", "plugins-failing", "delimiter", "format", "column", "output"])
+def test_a_line_break_in_a_quoted_name_is_shown_escaped(command, scratch, args, lines):
+    source = small_table(scratch)
+    plugins = os.path.join(scratch, "plugins" + FORGED)
+    os.mkdir(plugins)
+    write(os.path.join(plugins, "libjunk.so"), b"not a library\n")
+    args = [a.replace("@DIR@", scratch).replace("@TABLE@", source) for a in args]
+    _, _, err = run(command, args)
+    assert len(err.splitlines()) == lines, err
+    assert not any(line.startswith("dyadform: 3 rows read") for line in err.splitlines()), err
+    assert "\\n" in err, err
 
 
 def test_plugin_met_twice_warns_under_quiet_rule(command, scratch):
@@ -721,18 +837,63 @@ def test_long_column_list_is_cut(command, scratch):
 # A table that changes while it is read is refused.
 
 def test_input_changed_during_the_run(command, scratch):
-    import threading
-    import time
     source = slow_table(scratch)
-    out = os.path.join(scratch, "out.graphml")
-    proc = subprocess.Popen([command.path, "-q", "-o", out, source], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    time.sleep(0.05)
-    if proc.poll() is not None:
-        pytest.skip("the run ended before the table could be changed")
+    # Written to a pipe that is not read yet: the run is held in its writing, after the
+    # table was read and before it is looked at again, however fast the machine.
+    proc = subprocess.Popen([command.path, "-q", source], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    assert proc.stdout.read(1) == b"<"
     with open(source, "ab") as f:
         f.write(b"late,row,1\n")
     _, err = proc.communicate(timeout=120)
     err = err.decode(errors="replace")
     assert proc.returncode == 1 and "the file changed while it was read" in err, err
+    assert listing(scratch) == ["big.csv"], listing(scratch)
+
+
+def test_input_truncated_while_it_is_read(command, scratch):
+    import pty
+    import termios
+    import time
+    source = slow_table(scratch)
+    size = os.path.getsize(source)
+    # Standard error is a terminal whose output is stopped: the run's first progress draw,
+    # made as soon as the reader has its first block of 4 MiB, waits there until the table
+    # is cut, however fast the machine.
+    master, slave = pty.openpty()
+    termios.tcflow(slave, termios.TCOOFF)
+    proc = subprocess.Popen([command.path, "-o", os.path.join(scratch, "out.graphml"), source],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave)
+    block = 4 << 20
+    assert size > block + 1000
+    deadline = time.monotonic() + 120
+    while proc.poll() is None and time.monotonic() < deadline:
+        with open(f"/proc/{proc.pid}/io") as f:
+            if int(dict(line.split(": ") for line in f.read().splitlines())["rchar"]) >= block:
+                break
+        time.sleep(0.005)
+    assert proc.poll() is None
+    # Cut in the middle of a row past the first block: after the first cell of a row.
+    with open(source, "rb") as f:
+        f.seek(block + 1000)
+        rest = f.read(200)
+    cut = block + 1000 + rest.index(b"\n") + 1
+    cut += rest[cut - block - 1000:].index(b",") + 1
+    os.truncate(source, cut)
+    termios.tcflow(slave, termios.TCOON)
+    os.close(slave)
+    seen = b""
+    while True:
+        try:
+            piece = os.read(master, 65536)
+        except OSError:
+            break
+        if not piece:
+            break
+        seen += piece
+    os.close(master)
+    assert proc.wait(timeout=120) == 1
+    text = seen.decode(errors="replace")
+    assert f"the file changed while it was read (it shrank from {size:,} to {cut:,} bytes)" in text, text
+    assert "cells but the header has" not in text, text
     assert listing(scratch) == ["big.csv"], listing(scratch)

@@ -1,5 +1,7 @@
 """The manual page and the shell completions made from the option table: the page
-renders without a warning and names every option --help names; the completions load in
+renders without a warning and names every option --help names, describes every format
+with the readers it was checked with, and its examples print what they show when typed
+in a shell; the completions load in
 bash (complete -p dyadform), zsh and fish and offer every option and the fixed values of
 an option. They are found where the build tree mirrors the installed layout:
 share/man/man1, share/bash-completion/completions, share/zsh/site-functions and
@@ -8,8 +10,11 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 
 import pytest
+
+from e2e import EXAMPLE, fixture
 
 
 def shared(command, *path):
@@ -28,21 +33,88 @@ def help_options(command):
     return longs, shorts
 
 
-def test_the_manual_renders_and_names_every_option(command):
+def manual(command):
+    """The page as man shows it, lines unbroken."""
     page = shared(command, "man", "man1", "dyadform.1")
     env = dict(os.environ, MANWIDTH="300", MANPAGER="cat", PAGER="cat", LC_ALL="C.UTF-8")
     shown = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, env=env, timeout=60)
     assert shown.returncode == 0, shown.stderr
     assert shown.stderr == b"", shown.stderr.decode()
-    text = shown.stdout.decode()
-    for title in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXAMPLES", "EXIT STATUS"):
+    return shown.stdout.decode()
+
+
+def section(text, title, level="SH"):
+    """The lines of a section (SH, at the margin) or a subsection (SS, indented by 3)."""
+    indent = "" if level == "SH" else "   "
+    start = re.search(rf"^{indent}{re.escape(title)}$", text, re.M)
+    assert start, f"no {title} in the manual"
+    end = re.compile(r"^(\S|   \S)" if level == "SS" else r"^\S", re.M).search(text, start.end() + 1)
+    return text[start.end():end.start() if end else len(text)].splitlines()
+
+
+def test_the_manual_renders_and_names_every_option(command):
+    text = manual(command)
+    for title in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES",
+                  "SEE ALSO"):
         assert re.search(rf"^{title}$", text, re.M), title
+    for title in ("The table and its graph", "Input", "Output formats"):
+        assert re.search(rf"^   {title}$", text, re.M), title
     longs, shorts = help_options(command)
     for name in longs:
         assert re.search(rf"^ +(-\w, )?--{re.escape(name)}\b", text, re.M), f"--{name} is not in the manual"
     for name in shorts:
         assert re.search(rf"^ +-{name}, --", text, re.M), f"-{name} is not in the manual"
     assert "dyadform examples/southern_women.csv -o women.graphml" in text
+
+
+def test_the_manual_names_the_readers_of_every_format(command):
+    # Each format is a tagged paragraph: its names at the margin, its text indented below.
+    entries = {}
+    name = None
+    lines = section(manual(command), "Output formats", "SS")
+    for line, following in zip(lines, lines[1:] + [""]):
+        if re.match(r"^ {7}\S", line) and following.startswith(" " * 14):
+            name = line.split()[0].rstrip(",")
+            entries[name] = ""
+        elif name and line.startswith(" " * 14):
+            entries[name] += line.strip() + " "
+    formats = bash_words(command, "-f", "")
+    # gv is the other name of dot, given with it.
+    assert sorted(entries) == sorted(set(formats) - {"gv"}), entries
+    for name, text in entries.items():
+        assert re.search(r"\b([Rr]ead|Drawn|Rendered) by \S", text), f"{name}: {text}"
+
+
+def examples_session(command):
+    """The EXAMPLES section's session: each command typed ("$ ...") with the lines it prints."""
+    session = []
+    for line in section(manual(command), "EXAMPLES"):
+        shown = line.strip()
+        if line.startswith(" " * 14) and shown.startswith("$ "):
+            session.append((shown[2:], []))
+        elif line.startswith(" " * 14) and session:
+            session[-1][1].append(shown)
+    assert len(session) >= 8, session
+    return session
+
+
+def test_the_manual_examples_print_what_they_show(command, scratch):
+    # Typed in the source tree: the tables where the page says they are, the command and
+    # the interpreter with networkx first on PATH.
+    os.mkdir(os.path.join(scratch, "examples"))
+    shutil.copy(EXAMPLE, os.path.join(scratch, "examples"))
+    for table in ("papers.csv", "ratings.csv"):
+        shutil.copy(fixture(table), scratch)
+    tools = os.path.join(scratch, "tools")
+    os.mkdir(tools)
+    os.symlink(sys.executable, os.path.join(tools, "python3"))
+    env = {name: value for name, value in os.environ.items() if name != "MARVOLA_PLUGIN_PATH"}
+    env["PATH"] = os.pathsep.join([tools, os.path.dirname(command.path), env.get("PATH", "/usr/bin:/bin")])
+    for typed, expected in examples_session(command):
+        done = subprocess.run(["sh", "-c", typed], cwd=scratch, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        assert done.returncode == 0, (typed, done.stdout.decode())
+        assert done.stdout.decode().splitlines() == expected, typed
 
 
 def bash(command, script):

@@ -100,8 +100,36 @@ def test_estimate_counts_what_a_run_writes_and_writes_nothing(command, scratch, 
                     r"memory needed: \d+ bytes beside the two-part graph \(the run has held \d+ "
                     r"(KiB|MiB) at most so far; the edges are written as they are found\); the walk's "
                     r"length, the sum of the other part's squared degrees, is "
-                    + ("18" if part == "part1" else "14") + "\n$", result.stdout.decode()), result.stdout.decode()
+                    + ("18" if part == "part1" else "14") + r"; written as csv, the output would be [\d,]+ bytes\n$",
+                    result.stdout.decode()), result.stdout.decode()
     assert result.stderr == b""
+
+
+def foreseen_bytes(text):
+    return int(re.search(r"the output would be (?:about [\d.]+ [kMGT]?B \()?([\d,]+) bytes", text).group(1)
+               .replace(",", ""))
+
+
+@pytest.mark.parametrize("fmt", ["graphml", "gexf", "json", "dot", "csv", "pajek", "mtx"])
+def test_estimate_foresees_the_bytes_of_the_output(command, scratch, fmt):
+    args = [EXAMPLE, "--project", "part1", "--weight", "newman", "-f", fmt]
+    estimate = command.convert(args + ["--estimate"]).stdout.decode()
+    written = command.convert(["-q"] + args).stdout
+    # Small enough for every edge to be measured: exact.
+    assert foreseen_bytes(estimate) == len(written), estimate
+
+
+def test_estimate_of_a_large_projection_measures_a_sample(command, scratch):
+    # Three events of about 700 people each: over 600,000 projected edges.
+    rows = [f"person{i},e{j}" for i in range(1200) for j in range(3) if (i * 7 + j) % 5 < 3]
+    source = os.path.join(scratch, "hub.csv")
+    with open(source, "w") as f:
+        f.write("p,q\n" + "\n".join(rows) + "\n")
+    args = [source, "--project", "part1", "-f", "graphml"]
+    estimate = command.convert(args + ["--estimate"]).stdout.decode()
+    assert "the output would be about 45 MB (" in estimate and "of its edges spread over the walk" in estimate, estimate
+    written = len(command.convert(["-q"] + args).stdout)
+    assert abs(foreseen_bytes(estimate) - written) < 0.01 * written, (estimate, written)
 
 
 def test_southern_women_events(command, scratch):

@@ -37,13 +37,25 @@ namespace dyadform {
 namespace {
 
 // Every message passes here or through warn(): whatever of the user's bytes it quotes
-// reaches the terminal in a visible form.
+// reaches the terminal in a visible form, a line break too, so that a file name, a
+// folder or a value holding one cannot print a line that seems the command's own.
 int fail(int status, const std::string& message) {
-  std::cerr << "dyadform: " << visibleLines(message) << std::endl;
+  std::cerr << "dyadform: " << visible(message) << std::endl;
   return status;
 }
 
 void warn(bool quiet, const std::string& message) {
+  if (!quiet) std::cerr << "dyadform: warning: " << visible(message) << std::endl;
+}
+
+// A message of several lines, each of whose parts was made visible where it was quoted
+// (the failures loadPlugins lists): its own line breaks are kept.
+int failLines(int status, const std::string& message) {
+  std::cerr << "dyadform: " << visibleLines(message) << std::endl;
+  return status;
+}
+
+void warnLines(bool quiet, const std::string& message) {
   if (!quiet) std::cerr << "dyadform: warning: " << visibleLines(message) << std::endl;
 }
 
@@ -67,6 +79,22 @@ bool sameInput(const InputState& before, const InputState& after) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// "t.csv: the file changed while it was read (it shrank from 5,000,000 to 1,000 bytes)...".
+std::string changedWhileRead(const std::string& path, const InputState& before, const InputState& after) {
+  std::string how;
+  if (!after.regular) {
+    how = " (it is gone, or no longer a regular file)";
+  } else if (after.status.st_dev != before.status.st_dev || after.status.st_ino != before.status.st_ino) {
+    how = " (it was replaced by another file)";
+  } else if (after.status.st_size != before.status.st_size) {
+    how = std::string(" (it ") + (after.status.st_size < before.status.st_size ? "shrank" : "grew") + " from " +
+          groupedCount(std::size_t(before.status.st_size)) + " to " + groupedCount(std::size_t(after.status.st_size)) +
+          " bytes)";
+  }
+  return path + ": the file changed while it was read" + how +
+         "; nothing was written. Run again once whatever writes it has finished";
+}
+
 // The most memory the run held at once, or 0 when the system does not tell.
 std::uint64_t peakMemory() {
   struct rusage usage {};
@@ -75,6 +103,12 @@ std::uint64_t peakMemory() {
 }
 
 std::string mebibytes(std::uint64_t bytes) { return groupedCount(std::size_t((bytes + (1 << 19)) >> 20)) + " MiB"; }
+
+// "300 KiB" below a mebibyte, where mebibytes() would say 0.
+std::string sizeText(std::uint64_t bytes) {
+  if (bytes >= (std::uint64_t(1) << 20)) return mebibytes(bytes);
+  return groupedCount(std::size_t((bytes + 1023) >> 10)) + " KiB";
+}
 
 // "1 edge", "2 edges".
 std::string counted(std::uint64_t count, const char* noun) {
@@ -102,8 +136,29 @@ std::string summaryLine(const Summary& summary, const std::string& destination, 
 // What the run was doing last, for the message when memory runs out.
 struct RunState {
   std::string stage = "starting";
+  // The input's size on disk, when it is a file, and its codec.
   std::optional<std::uint64_t> inputBytes;
+  Compression compression = Compression::NONE;
+  // The bytes of text read so far (once decompressed).
+  std::uint64_t textBytes = 0;
   bool projecting = false;
+};
+
+// Counts the bytes of text the reader is handed, for the message when memory runs out.
+class TextCount : public ByteSource {
+ public:
+  TextCount(std::unique_ptr<ByteSource> source, std::uint64_t& count)
+      : ByteSource(source->name()), inner(std::move(source)), total(count) {}
+  long read(char* buffer, std::size_t size, int& error) override {
+    long n = inner->read(buffer, size, error);
+    if (n > 0) total += std::uint64_t(n);
+    return n;
+  }
+  std::string readFailure(int error) const override { return inner->readFailure(error); }
+
+ private:
+  std::unique_ptr<ByteSource> inner;
+  std::uint64_t& total;
 };
 
 int runGuarded(const std::vector<std::string>& arguments, RunState& state);
@@ -122,7 +177,17 @@ int runCommand(const std::vector<std::string>& arguments) {
   // Every output's temporary was removed as the run unwound; the old files are untouched.
   std::uint64_t used = peakMemory();
   std::string message = "out of memory while " + state.stage;
-  if (state.inputBytes) message += " (the table is " + mebibytes(*state.inputBytes) + ")";
+  // What the table is, as far as it is known: a compressed table's size on disk says
+  // little of its text.
+  std::string table;
+  if (state.inputBytes) {
+    table = sizeText(*state.inputBytes) + " on disk";
+    if (state.compression != Compression::NONE) table += std::string(", ") + compressionName(state.compression);
+  }
+  if (state.compression != Compression::NONE || !state.inputBytes) {
+    table += (table.empty() ? "" : ", with ") + sizeText(state.textBytes) + " of text read";
+  }
+  message += " (the table is " + table + ")";
   if (used > 0) message += "; the run had grown to " + mebibytes(used) + " when more was refused";
   message +=
       "; nothing was written. Try a smaller table (split it into parts), or a machine or limit (ulimit -v) "
@@ -186,17 +251,17 @@ bool loadThePlugins(const Options& options, int& status) {
   }
   if (!mvl::PluginLister::pluginExists("Dyadform")) {
     std::string looked;
-    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + directory;
-    status = fail(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
-                                      (looked.empty() ? std::string("no existing directory") : looked) +
-                                      "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
-                                      "--plugins DIR" +
-                                      (loadErrors.empty() ? std::string() : "\n" + loadErrors));
+    for (const std::string& directory : directories) looked += (looked.empty() ? "" : ", ") + visible(directory);
+    status = failLines(EXIT_BAD_INPUT, "the Dyadform plugin is not loaded (looked in: " +
+                                           (looked.empty() ? std::string("no existing directory") : looked) +
+                                           "); put libdyadform-4.8.0.so in one of them, set MARVOLA_PLUGIN_PATH or use "
+                                           "--plugins DIR" +
+                                           (loadErrors.empty() ? std::string() : "\n" + loadErrors));
     return false;
   }
   if (!loadErrors.empty()) {
     if (loadErrors.back() == '\n') loadErrors.pop_back();
-    warn(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
+    warnLines(options.quiet, "some plugin libraries did not load:\n" + loadErrors);
   }
   return true;
 }
@@ -234,13 +299,14 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
     if (plan.input == "-" && ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))
       size = std::uint64_t(status.st_size);
     file = std::make_unique<CountingSource>(std::move(file), progress);
-    progress.input(size, "");
   }
   Compression compression = Compression::NONE;
   std::unique_ptr<ByteSource> source = decompressing(std::move(file), message, &compression);
   if (!source) return failClear(EXIT_BAD_INPUT, message);
-  if (compression != Compression::NONE) progress.input(size, compressionName(compression));
+  progress.input(size, compression == Compression::NONE ? "" : compressionName(compression));
   if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
+  state.compression = compression;
+  source = std::make_unique<TextCount>(std::move(source), state.textBytes);
   state.projecting = plan.project.has_value();
 
   PipelineHooks hooks;
@@ -267,6 +333,11 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
     if (plan.nodes) writeTo.nodes = &nodesOutput.sink();
   }
   PipelineResult run = runPipeline(plan, *source, writeTo, hooks);
+  // A table that grew, shrank or was replaced while it was read may have been read cut
+  // or mixed: what was made of it is not written, and a row cut by a truncation is the
+  // file's change, not a fault of the row.
+  if (input.regular && !sameInput(input, inputState(plan.input)))
+    return failClear(EXIT_BAD_INPUT, changedWhileRead(plan.input, input, inputState(plan.input)));
   if (!run.ok) {
     // Damage in a compressed stream often shows first as a malformed row, its check
     // failing only at the member's end: the rest is decoded, and a failure there is
@@ -282,13 +353,6 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
     }
     return failClear(EXIT_BAD_INPUT, run.message);
   }
-  // A table that grew, shrank or was replaced while it was read may have been read cut
-  // or mixed: what was made of it is not written.
-  if (input.regular && !sameInput(input, inputState(plan.input))) {
-    return failClear(EXIT_BAD_INPUT, plan.input +
-                                         ": the file changed while it was read; nothing was written. Run "
-                                         "again once whatever writes it has finished");
-  }
   if (plan.estimate) {
     progress.clear();
     std::cout << run.summary.estimate << std::flush;
@@ -300,11 +364,12 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
     if (!commitOutputs(outputs, message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
     if (!quiet) {
+      // The line quotes column names and the output's name: made visible as a whole.
       std::cerr << "dyadform: "
-                << summaryLine(
-                       run.summary,
-                       output.file.isStandardOutput() ? std::string("standard output") : visible(output.file.path()),
-                       plan.format, plan.outputCompression)
+                << visible(
+                       summaryLine(run.summary,
+                                   output.file.isStandardOutput() ? std::string("standard output") : output.file.path(),
+                                   plan.format, plan.outputCompression))
                 << std::endl;
     }
   }

@@ -1,5 +1,6 @@
 #include "app/Manual.h"
 
+#include "app/ManualProse.h"
 #include "app/Options.h"
 
 #include <string_view>
@@ -137,6 +138,7 @@ std::string manualPage(const std::string& version) {
   page += ".SH NAME\ndyadform \\- turn a table into a two\\-part graph\n";
   page += ".SH SYNOPSIS\n.B dyadform\n[\\fIoptions\\fR] [\\fIINPUT\\fR]\n";
   page += ".SH DESCRIPTION\n" + roff(paragraph(trimmed(help.description))) + "\n";
+  page += manualModelAndFormats();
   page += ".SH OPTIONS\n";
   for (const auto& [title, body] : help.sections) {
     if (!isOptionSection(title)) continue;
@@ -151,7 +153,8 @@ std::string manualPage(const std::string& version) {
     }
   }
   for (const auto& [title, body] : help.sections) {
-    if (isOptionSection(title)) continue;
+    // The manual's own examples, each told and shown with its output, come at the end.
+    if (isOptionSection(title) || title == "Examples") continue;
     page += ".SH \"" + upper(title) + "\"\n";
     std::string text = trimmed(body);
     if (text.compare(0, 2, "  ") == 0) {
@@ -172,7 +175,11 @@ std::string manualPage(const std::string& version) {
   page +=
       ".SH ENVIRONMENT\n.TP\n.B MARVOLA_PLUGIN_PATH\n"
       "directories (separated by colons) whose plugin libraries are loaded after those of "
-      "lib/marvola/plugins beside the program\n";
+      "lib/marvola/plugins beside the program\n"
+      ".TP\n.B DYADFORM_ZSTD_WINDOW_LOG\n"
+      "a number from 27 to 31: zstd input may use a window of up to 2^N bytes (as zstd --long=N "
+      "writes); by default the limit is libzstd's, 128 MiB\n";
+  page += manualFilesExamplesSeeAlso();
   return page;
 }
 

@@ -403,6 +403,8 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     return -1;
   };
   std::vector<std::string> positional;
+  // The value each option was given first, as written.
+  std::vector<std::optional<std::string>> given(table.size());
   // optind = 0 starts the C library's scan afresh, forgetting any earlier one.
   optind = 0;
   opterr = 0;
@@ -442,8 +444,20 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       message = "unknown option " + name + "; see dyadform --help";
       return false;
     }
-    const std::string value = info.valueName != nullptr ? std::string(optarg) : std::string();
-    if (info.valueName != nullptr && value.empty()) {
+    if (info.valueName == nullptr) {
+      if (!info.read(std::string(), options, message, commandLineSpelling())) return false;
+      continue;
+    }
+    const std::string value = optarg;
+    // Two different values of a single-valued option: which one was meant is not ours to
+    // guess. The same value again changes nothing.
+    std::optional<std::string>& earlier = given[std::size_t(&info - table.data())];
+    if (!info.repeatable && earlier && *earlier != value) {
+      message = name + " is given twice, as \"" + *earlier + "\" and as \"" + value + "\"; give it once";
+      return false;
+    }
+    earlier = value;
+    if (value.empty()) {
       message = "option " + name + " " +
                 (info.whenEmpty != nullptr ? info.whenEmpty : "needs a value, not an empty one; see dyadform --help");
       return false;

@@ -5,7 +5,13 @@
 #include "shape/EdgeMerge.h"
 #include "shape/Projection.h"
 
+#include "model/MessageText.h"
+
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace dyadform {
 
@@ -23,7 +29,97 @@ bool flushed(const FormatWriter& writer, OutBuffer& out, const ByteSink& bytes, 
   return false;
 }
 
+// Discards what it is given, counting the bytes.
+class CountingSink : public ByteSink {
+ public:
+  CountingSink() : ByteSink("<estimate>") {}
+  bool write(const char*, std::size_t size, int&) override {
+    bytes += size;
+    return true;
+  }
+  std::uint64_t bytes = 0;
+};
+
+// Counts the walk's edges and writes an even sample of them, each measured alone (with
+// what the writer holds back until its end): the edges at every `stride`-th place; once
+// the sample is full, every other one is dropped and the stride doubles, so the sample
+// stays spread over the whole walk.
+class SampledEdges : public ProjectedEdgeVisitor {
+ public:
+  SampledEdges(ProjectionWriter& to, OutBuffer& buffer, CountingSink& bytes)
+      : writer(to), out(buffer), counter(bytes) {}
+  void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override {
+    if (seen++ % stride != 0) return;
+    out.flush();
+    const std::uint64_t before = counter.bytes + writer.heldBytes();
+    writer.edge(u, v, shared, weight);
+    out.flush();
+    sizes.push_back(counter.bytes + writer.heldBytes() - before);
+    if (sizes.size() < 2 * ESTIMATE_SAMPLE) return;
+    for (std::size_t k = 0; 2 * k < sizes.size(); ++k) sizes[k] = sizes[2 * k];
+    sizes.resize(sizes.size() / 2);
+    stride *= 2;
+  }
+  std::uint64_t seen = 0;
+  std::uint64_t stride = 1;
+  std::vector<std::uint64_t> sizes;
+
+ private:
+  ProjectionWriter& writer;
+  OutBuffer& out;
+  CountingSink& counter;
+};
+
+// "312 GB" for a size past a kilobyte: outputs are spoken of in powers of ten.
+std::string roundedBytes(double bytes) {
+  const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB"};
+  int unit = 0;
+  while (bytes >= 1000 && unit < 5) {
+    bytes /= 1000;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, bytes < 10 ? "%.1f %s" : "%.0f %s", bytes, units[unit]);
+  return text;
+}
+
 }  // namespace
+
+OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request) {
+  const GraphProjection projection(result, request.part, {request.weight, {request.minWeight.value_or(0)}});
+  CountingSink counter;
+  OutBuffer out(counter);
+  std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
+  ProjectionWriter writer(projection.graph(), *formatWriter);
+  OutputEstimate estimate;
+  writer.begin();
+  out.flush();
+  const std::uint64_t head = counter.bytes;
+  SampledEdges sample(writer, out, counter);
+  projection.walk(sample);
+  // What end() adds beyond the sample's bytes held back: a Matrix Market header, whose
+  // count of entries is the sample's.
+  const std::uint64_t beforeEnd = counter.bytes + writer.heldBytes();
+  writer.end();
+  out.flush();
+  std::uint64_t sampledBytes = 0;
+  for (std::uint64_t size : sample.sizes) sampledBytes += size;
+  estimate.edges = sample.seen;
+  estimate.sampled = sample.sizes.size();
+  const double perEdge = estimate.sampled == 0 ? 0.0 : double(sampledBytes) / double(estimate.sampled);
+  estimate.bytes =
+      head + (counter.bytes - beforeEnd) +
+      (estimate.sampled == estimate.edges ? sampledBytes : std::uint64_t(perEdge * double(estimate.edges) + 0.5));
+  return estimate;
+}
+
+std::string outputEstimateText(const OutputEstimate& estimate, Format format) {
+  std::string text = std::string("; written as ") + formatName(format) + ", the output would be ";
+  if (estimate.sampled == estimate.edges) return text + groupedCount(std::size_t(estimate.bytes)) + " bytes";
+  return text + "about " + roundedBytes(double(estimate.bytes)) + " (" + groupedCount(std::size_t(estimate.bytes)) +
+         " bytes, measured on " + groupedCount(std::size_t(estimate.sampled)) +
+         " of its edges spread over the walk; before any compression)";
+}
 
 bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
                      const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message) {

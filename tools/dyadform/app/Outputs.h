@@ -23,6 +23,21 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
 bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
                      const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message);
 
+// What --estimate foresees of the projection's output: its edges, found by the same walk
+// a run makes, and its bytes in the format. Every edge up to ESTIMATE_SAMPLE is written to
+// a counter, so a small output is measured exactly; past that, an even sample of the
+// walk's edges (every k-th, k doubling as the walk goes on) stands for them all.
+struct OutputEstimate {
+  std::uint64_t edges = 0;
+  std::uint64_t bytes = 0;
+  // The edges written to measure them; all of them when the bytes are exact.
+  std::uint64_t sampled = 0;
+};
+constexpr std::uint64_t ESTIMATE_SAMPLE = 1 << 16;
+OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request);
+// "; written as graphml, the output would be 5,940 bytes" (or "about 312 GB (...)").
+std::string outputEstimateText(const OutputEstimate& estimate, Format format);
+
 }  // namespace dyadform
 
 #endif

@@ -140,7 +140,10 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
   summary.edges = result.edgeCount();
   if (plan.estimate) {
     const ProjectionRequest& request = *plan.project;
-    summary.estimate = projectionEstimate(result, request.part, request.weight, request.minWeight);
+    // One walk finds the edges and measures what they would be written as.
+    const OutputEstimate output = estimateProjectionOutput(plan.format, result, request);
+    summary.estimate = projectionEstimate(result, request.part, request.weight, request.minWeight, output.edges) +
+                       outputEstimateText(output, plan.format) + "\n";
     run.ok = true;
     return;
   }

@@ -100,18 +100,17 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
     request.weight = options.weight.value_or(ProjectionWeight::COUNT);
     request.minWeight = options.minWeight;
     plan.project = request;
-  } else {
-    // A plan has no place for a weight without a projection.
-    for (const char* given : {options.weight ? "weight" : nullptr, options.minWeight ? "min-weight" : nullptr}) {
-      if (given == nullptr) continue;
-      message = spelling.name(given) + projectionNeeded(spelling);
-      return false;
-    }
   }
-  return checkPlan(plan, message, spelling);
+  // A plan has no place for a weight without a projection: checkPlan says so where it
+  // checks what goes with a projection.
+  std::vector<const char*> withoutPlace;
+  if (options.weight && !plan.project) withoutPlace.push_back("weight");
+  if (options.minWeight && !plan.project) withoutPlace.push_back("min-weight");
+  return checkPlan(plan, message, spelling, withoutPlace);
 }
 
-bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling) {
+bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
+               const std::vector<const char*>& withoutPlace) {
   const FormatInfo& format = formatInfo(plan.format);
   if (plan.nodes && !format.nodeList) {
     std::vector<std::string> titles, extensions;
@@ -166,6 +165,10 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     return false;
   }
   if (!plan.project) {
+    for (const char* given : withoutPlace) {
+      message = spelling.name(given) + projectionNeeded(spelling);
+      return false;
+    }
     if (plan.estimate) {
       message = spelling.name("estimate") + projectionNeeded(spelling);
       return false;

@@ -78,7 +78,10 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
 // format (the format's row), with a projection, with merging, with splitting; and a node
 // list that is the output file under another name (the same device and inode, or the
 // same name in the same directory for files not made yet).
-bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling);
+// `withoutPlace` names the options given that only a projection has a place for
+// (weight, min-weight), refused in the order of the rules.
+bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
+               const std::vector<const char*>& withoutPlace = {});
 
 // The outputs compressed (by --compress) under a name that says their format and no
 // codec ("x.mtx"), one message each. A name with another codec's extension is refused by

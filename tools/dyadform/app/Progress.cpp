@@ -1,5 +1,6 @@
 #include "app/Progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -47,10 +48,12 @@ TerminalProgress::~TerminalProgress() { clear(); }
 void TerminalProgress::input(std::optional<std::uint64_t> size, std::string codec) {
   inputSize = size;
   inputCodec = std::move(codec);
+  inputDescribed = true;
 }
 
 void TerminalProgress::reading(std::uint64_t bytes) {
-  if (!on) return;
+  // The first bytes are read to tell the codec: the line waits until it can name it.
+  if (!on || !inputDescribed) return;
   auto now = std::chrono::steady_clock::now();
   if (!readingStarted) {
     readingStarted = true;
@@ -89,11 +92,20 @@ void TerminalProgress::silence() {
 void TerminalProgress::draw(const std::string& text, bool force) {
   if (!on) return;
   auto now = std::chrono::steady_clock::now();
-  // A step that begins is shown at once, unless the line changed just now: ten
-  // redraws a second at most, whatever asks.
-  if (now - last < std::chrono::milliseconds(force ? 50 : 100)) return;
+  // A step that begins is shown at once, so that each step is seen however fast the
+  // one before went (a handful of draws a run); within a step, ten redraws a second at
+  // most.
+  if (!force && now - last < std::chrono::milliseconds(100)) return;
   last = now;
-  std::cerr << "\rdyadform: " << text << "\033[K" << std::flush;
+  std::string line = "dyadform: " + text;
+  // A line longer than the terminal would wrap, and the next redraw would start on the
+  // second row, leaving the first behind: it is cut one column short of the width (the
+  // last column would wrap on some terminals). Asked at each draw, as the window may be
+  // resized during the run.
+  struct winsize size {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && line.size() >= size.ws_col)
+    line.resize(std::size_t(size.ws_col) - 1);
+  std::cerr << "\r" << line << "\033[K" << std::flush;
   shown = true;
 }
 

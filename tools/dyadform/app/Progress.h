@@ -3,7 +3,8 @@
 // of the compressed bytes for a compressed table) with the rate and the time left, the
 // share of the table's rows the plugin's run has turned into edges, and the share of
 // nodes and edges written. Nothing is shown unless standard error is a terminal; the
-// line is redrawn at most ten times a second and wiped before anything else is printed.
+// line is drawn when each step begins and redrawn at most ten times a second within a
+// step, cut to the terminal's width, and wiped before anything else is printed.
 //
 // The run is watched through the framework's listeners on the properties the plugin
 // reads and writes: they count what it does and change nothing of it.
@@ -33,7 +34,7 @@ class TerminalProgress {
 
   bool enabled() const { return on; }
   // The input's size on disk, when it is known beforehand (a file), and its codec's name
-  // (empty for plain text), for the reading line.
+  // (empty for plain text), for the reading line; nothing of the reading is drawn before.
   void input(std::optional<std::uint64_t> size, std::string codec);
   // `bytes` of the input read so far.
   void reading(std::uint64_t bytes);
@@ -47,7 +48,8 @@ class TerminalProgress {
   void clear();
 
  private:
-  // Draws `text` unless the last draw was less than a tenth of a second ago (or `force`).
+  // Draws `text` unless the last draw was less than a tenth of a second ago and not
+  // `force`d (a step that begins).
   void draw(const std::string& text, bool force = false);
 
   bool on;
@@ -57,6 +59,7 @@ class TerminalProgress {
   bool readingStarted = false;
   std::optional<std::uint64_t> inputSize;
   std::string inputCodec;
+  bool inputDescribed = false;
 };
 
 // Counts the bytes read from the source below for the progress line.

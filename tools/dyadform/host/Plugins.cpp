@@ -1,5 +1,7 @@
 #include "host/Plugins.h"
 
+#include "model/MessageText.h"
+
 #include <marvola/PluginLister.h>
 
 #include <cxxabi.h>
@@ -86,7 +88,14 @@ std::vector<std::string> pluginDirectories(const std::vector<std::string>& leadi
 }
 
 void loadPlugins(const std::vector<std::string>& directories, std::string& errors) {
-  for (const std::string& directory : directories) mvl::PluginLister::loadPluginsFromDirectory(directory, errors);
+  std::vector<std::string> failures;
+  for (const std::string& directory : directories) mvl::PluginLister::loadPluginsFromDirectory(directory, failures);
+  // Each failure made visible on its own, so that a line break in a folder's or a file's
+  // name cannot pass for another line.
+  std::size_t shown = failures.size() > PLUGIN_FAILURES_SHOWN + 1 ? PLUGIN_FAILURES_SHOWN : failures.size();
+  for (std::size_t k = 0; k < shown; ++k) errors += visible(failures[k]) + "\n";
+  if (shown < failures.size())
+    errors += "... and " + groupedCount(failures.size() - shown) + " more libraries that did not load\n";
 }
 
 std::string describePlugins() {

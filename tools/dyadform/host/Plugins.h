@@ -5,6 +5,7 @@
 #ifndef DYADFORM_PLUGINS_H
 #define DYADFORM_PLUGINS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@ std::vector<std::string> pluginDirectories(const std::vector<std::string>& extra
 // program's: for a library that finds the plugins relative to itself.
 std::vector<std::string> pluginDirectories(const std::vector<std::string>& leading,
                                            const std::vector<std::string>& extra);
+// How many of the libraries that failed to load are named; the rest are counted.
+constexpr std::size_t PLUGIN_FAILURES_SHOWN = 20;
+
 // Loads every plugin library of those directories; a library that fails adds a line
-// "path: reason" to `errors`. A plugin name met twice keeps the first.
+// "path: reason" to `errors`, in a visible form (model/MessageText.h), up to
+// PLUGIN_FAILURES_SHOWN lines and one that counts the rest. A plugin name met twice
+// keeps the first.
 void loadPlugins(const std::vector<std::string>& directories, std::string& errors);
 // The registered plugins with their category, library and parameters, for --list.
 std::string describePlugins();

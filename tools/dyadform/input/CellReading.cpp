@@ -114,6 +114,14 @@ bool parseInteger(std::string_view text, int& value) {
   return digitsToInt(text, negative, value);
 }
 
+bool integerOutOfRange(std::string_view text) {
+  int value = 0;
+  std::string_view digits = text;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos &&
+         !parseInteger(text, value);
+}
+
 bool parseDouble(std::string_view text, double& value) {
   if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   return !text.empty() && fullDouble(text, value);

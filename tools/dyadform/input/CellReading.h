@@ -31,6 +31,10 @@ bool parseInteger(std::string_view text, int& value);
 bool parseDouble(std::string_view text, double& value);
 bool parseBoolean(std::string_view text, bool& value);
 
+// Whether `text` is a whole number under the lenient rule that does not fit the
+// framework's 32-bit integers (2147483648, -99999999999).
+bool integerOutOfRange(std::string_view text);
+
 }  // namespace dyadform
 
 #endif

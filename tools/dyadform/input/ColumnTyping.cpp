@@ -121,9 +121,19 @@ bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& f
       inferred[c] = false;
       std::size_t r = 0;
       if (!readAs(column, *forced[c], true, missingAllowed, values[c], present[c], r)) {
-        message = positionPrefix(text.source, text.cellPosition(r, c)) + "\"" + visible(column.cell(r)) +
-                  "\" does not read as " + columnTypeName(*forced[c]) + ", the type of column \"" +
-                  visible(column.name) + "\"; correct the cell or give the column another type with --type";
+        std::string place =
+            positionPrefix(text.source, text.cellPosition(r, c)) + "\"" + visible(column.cell(r)) + "\"";
+        if (*forced[c] == ColumnType::INTEGER && integerOutOfRange(column.cell(r))) {
+          // The framework's integers are 32-bit; its doubles hold every whole number up
+          // to 2^53 exactly, and a string keeps any number of digits as written.
+          message = place + " is out of the range of integer, the type of column \"" + visible(column.name) +
+                    "\" (32 bits: -2147483648 to 2147483647); read the column with --type \"" + visible(column.name) +
+                    "=double\" (whole numbers exact up to 9007199254740992) or --type \"" + visible(column.name) +
+                    "=string\" (the digits kept as written)";
+        } else {
+          message = place + " does not read as " + columnTypeName(*forced[c]) + ", the type of column \"" +
+                    visible(column.name) + "\"; correct the cell or give the column another type with --type";
+        }
         return false;
       }
     } else {

@@ -1,5 +1,6 @@
 #include "input/CsvTable.h"
 
+#include "input/FileKind.h"
 #include "model/MessageText.h"
 #include "model/Utf8.h"
 
@@ -127,6 +128,8 @@ struct Parser {
   SourcePosition lastCellEnd;
   bool afterCarriageReturn = false;
   std::uint64_t lastRowLine = 0;
+  // The failure is a cell that is not UTF-8.
+  bool notText = false;
 
   Parser(const CsvOptions& o, CsvTable& t, std::string& m) : options(o), table(t), message(m) {}
 
@@ -153,6 +156,7 @@ struct Parser {
     } else {
       if (!advanceOverCell(view, quoted, position)) {
         fail(position, "this is not UTF-8 text; convert the file to UTF-8 (for example with iconv -f latin1 -t utf-8)");
+        notText = true;
         return;
       }
     }
@@ -231,6 +235,26 @@ struct Parser {
   }
 };
 
+// A file of a kind that is no table, told by its first bytes `head`: answers true with
+// the message that says what it is. `failedAsText`: the input was refused as text.
+bool notATable(const std::string& source, std::string_view head, bool failedAsText, std::string& message) {
+  FileKind kind;
+  if (!fileKind(reinterpret_cast<const unsigned char*>(head.data()), head.size(), failedAsText, kind)) return false;
+  message = visible(source) + ": this is " + kind.what + ", not a CSV table" + (kind.advice.empty() ? "" : "; ") +
+            kind.advice;
+  return true;
+}
+
+// The input failed as text with `message`: when its first bytes tell what it is, or that
+// it is binary data, the message says so instead of offering a text conversion.
+void notText(const std::string& source, std::string_view head, std::string& message) {
+  if (notATable(source, head, true, message)) return;
+  if (looksBinary(reinterpret_cast<const unsigned char*>(head.data()), head.size()))
+    message = visible(source) +
+              ": this is binary data, not a text table (its first bytes are mostly control characters); name the "
+              "table's file, or decompress or export it as CSV first";
+}
+
 void onCell(void* text, std::size_t length, void* data) {
   static_cast<Parser*>(data)->cell(static_cast<const char*>(text), length, text == nullptr);
 }
@@ -296,6 +320,7 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
   std::unique_ptr<char[]> buffer(new char[BLOCK]);
   std::uint64_t total = 0;
   bool first = true;
+  std::string head;
   for (;;) {
     int error = 0;
     long n = input.read(buffer.get(), BLOCK, error);
@@ -307,12 +332,15 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
     const char* data = buffer.get();
     std::size_t length = std::size_t(n);
     if (first) {
-      // A short first read could split the byte-order mark; it is taken whole or not at all.
-      while (length < 3) {
+      // A short first read could split the byte-order mark, or the sign of a file that is
+      // no table: the first bytes are taken whole.
+      while (length < FILE_KIND_BYTES) {
         long more = input.read(buffer.get() + length, BLOCK - length, error);
         if (more <= 0) break;
         length += std::size_t(more);
       }
+      head.assign(data, std::min(length, FILE_KIND_BYTES));
+      if (notATable(source, head, false, message)) return false;
       if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         data += 3;
         length -= 3;
@@ -323,7 +351,10 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
     parser.quotes.scan(data, length);
     std::size_t parsed = csv_parse(&csv, data, length, onCell, onRow, &parser);
     parser.quotes.compact();
-    if (parser.failed) return false;
+    if (parser.failed) {
+      if (parser.notText) notText(source, head, message);
+      return false;
+    }
     if (parsed != length) {
       // A cell too large for the memory left is the memory's fault, not the table's.
       if (csv_error(&csv) == CSV_ENOMEM) throw std::bad_alloc();

@@ -4,11 +4,13 @@
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace dyadform {
@@ -24,6 +26,9 @@ class Codec {
     // A member, frame or stream ended; more may follow.
     END,
     FAILED,
+    // A sound stream that asks for more than the decoder allows: `why` says what and how
+    // to allow it.
+    BEYOND_LIMIT,
   };
   virtual ~Codec() = default;
   // Decodes from `in` into `out`, moving both; `last` says no input follows `in`.
@@ -86,15 +91,35 @@ class GzipCodec : public Codec {
   bool ready;
 };
 
+// libzstd's own limit of a frame's window, 2^27 bytes, unless raised.
+constexpr int ZSTD_DEFAULT_WINDOW_LOG = 27;
+// The largest window libzstd decodes on a 64-bit system.
+constexpr int ZSTD_LARGEST_WINDOW_LOG = 31;
+
+// "128 MiB", "1 GiB", "2 GiB": a window is a power of two, or near one.
+std::string windowText(std::uint64_t bytes) {
+  if (bytes >= (std::uint64_t(1) << 30) && bytes % (std::uint64_t(1) << 30) == 0)
+    return std::to_string(bytes >> 30) + " GiB";
+  return std::to_string((bytes + (1 << 19)) >> 20) + " MiB";
+}
+
 class ZstdCodec : public Codec {
  public:
-  ZstdCodec() : stream(ZSTD_createDStream()) {}
+  ZstdCodec() : stream(ZSTD_createDStream()) {
+    if (stream != nullptr && windowLog() != ZSTD_DEFAULT_WINDOW_LOG)
+      ZSTD_DCtx_setParameter(stream, ZSTD_d_windowLogMax, windowLog());
+  }
   ~ZstdCodec() override { ZSTD_freeDStream(stream); }
   Step run(const unsigned char*& in, std::size_t& inLeft, unsigned char*& out, std::size_t& outLeft, bool,
            std::string& why) override {
     if (stream == nullptr) {
       why = "libzstd could not start: out of memory";
       return Step::FAILED;
+    }
+    // The frame's header, for what its window needs should the decoder refuse it.
+    if (frameStart) {
+      header.assign(reinterpret_cast<const char*>(in), std::min<std::size_t>(inLeft, 6));
+      frameStart = false;
     }
     ZSTD_inBuffer input{in, inLeft, 0};
     ZSTD_outBuffer output{out, outLeft, 0};
@@ -107,10 +132,15 @@ class ZstdCodec : public Codec {
     out += output.pos;
     outLeft -= output.pos;
     if (ZSTD_isError(hint)) {
+      if (ZSTD_getErrorCode(hint) == ZSTD_error_frameParameter_windowTooLarge) {
+        why = windowTooLarge();
+        return Step::BEYOND_LIMIT;
+      }
       why = ZSTD_getErrorName(hint);
       return Step::FAILED;
     }
     // 0: a frame is complete and all its text handed out.
+    if (hint == 0) frameStart = true;
     return hint == 0 ? Step::END : Step::MORE;
   }
   bool startsMember(const unsigned char* bytes, std::size_t size) const override {
@@ -118,10 +148,55 @@ class ZstdCodec : public Codec {
     return std::memcmp(bytes, "\x28\xb5\x2f\xfd", 4) == 0 ||
            ((bytes[0] & 0xf0) == 0x50 && bytes[1] == 0x2a && bytes[2] == 0x4d && bytes[3] == 0x18);
   }
-  bool restart(std::string&) override { return true; }
+  bool restart(std::string&) override {
+    frameStart = true;
+    return true;
+  }
+
+  // The window limit: DYADFORM_ZSTD_WINDOW_LOG (27 to 31) when set to one, else libzstd's.
+  static int windowLog() {
+    const char* text = std::getenv(ZSTD_WINDOW_LOG_VARIABLE);
+    if (text == nullptr) return ZSTD_DEFAULT_WINDOW_LOG;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < ZSTD_DEFAULT_WINDOW_LOG || value > ZSTD_LARGEST_WINDOW_LOG)
+      return ZSTD_DEFAULT_WINDOW_LOG;
+    return int(value);
+  }
 
  private:
+  // What a frame asks for beyond the limit, read from its header as zstd's own tool
+  // reads it: the window descriptor follows the frame header's first byte, unless the
+  // frame is a single segment, whose window is its whole content.
+  std::string windowTooLarge() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
+    std::string needs = "a window larger than";
+    int log = 0;
+    bool singleSegment = header.size() >= 5 && (bytes[4] & 0x20) != 0;
+    if (header.size() >= 6 && !singleSegment) {
+      unsigned char descriptor = bytes[5];
+      log = 10 + (descriptor >> 3);
+      std::uint64_t base = std::uint64_t(1) << log;
+      std::uint64_t size = base + (base / 8) * (descriptor & 7);
+      if (size > base) ++log;
+      needs = "a window of " + windowText(size) + " (as zstd --long=" + std::to_string(log) + " makes), more than";
+    }
+    std::string text = "the zstd data needs " + needs + " the " + windowText(std::uint64_t(1) << windowLog()) +
+                       " the decoder allows" +
+                       (windowLog() == ZSTD_DEFAULT_WINDOW_LOG
+                            ? std::string(" by default")
+                            : std::string(" with ") + ZSTD_WINDOW_LOG_VARIABLE + "=" + std::to_string(windowLog()));
+    if (log > ZSTD_LARGEST_WINDOW_LOG || windowLog() == ZSTD_LARGEST_WINDOW_LOG)
+      return text + "; no larger window can be allowed";
+    int allow = log > ZSTD_DEFAULT_WINDOW_LOG ? log : ZSTD_LARGEST_WINDOW_LOG;
+    return text + "; allow it with " + ZSTD_WINDOW_LOG_VARIABLE + "=" + std::to_string(allow) +
+           " in the environment (the decoder may then hold up to " + windowText(std::uint64_t(1) << allow) +
+           "), or decompress it first with zstd -d --long=" + std::to_string(allow);
+  }
+
   ZSTD_DStream* stream;
+  bool frameStart = true;
+  std::string header;
 };
 
 class XzCodec : public Codec {
@@ -302,6 +377,10 @@ class DecodingSource : public ByteSource {
       begin += taken;
       consumed += taken;
       produced += outBefore - outLeft;
+      if (step == Codec::Step::BEYOND_LIMIT) {
+        fail(why);
+        break;
+      }
       if (step == Codec::Step::FAILED) {
         fail("the " + std::string(compressionName(compression)) + " data is corrupt at or before byte " +
              std::to_string(consumed) + " of the file (" + why + "), after " + std::to_string(produced) +

@@ -15,8 +15,14 @@
 // member's checksum is read at its end) and how much text came before. The text before
 // it is delivered first, but the read never ends as if the table were complete.
 //
+// A zstd frame whose window is larger than libzstd's default limit of 128 MiB (zstd
+// --long=28 and more) is refused as zstd's own tool refuses it, saying so and how to
+// allow it: DYADFORM_ZSTD_WINDOW_LOG=N in the environment (27 to 31) lets the decoder
+// hold a window of up to 2^N bytes.
+//
 // Cost: one pass; the decoder's own state (zlib 44 KiB, zstd up to its window of at most
-// 128 MiB, xz up to its dictionary, bzip2 under 4 MiB) and one input buffer of 256 KiB.
+// 128 MiB unless allowed more, xz up to its dictionary, bzip2 under 4 MiB) and one input
+// buffer of 256 KiB.
 #ifndef DYADFORM_DECOMPRESS_H
 #define DYADFORM_DECOMPRESS_H
 
@@ -27,6 +33,9 @@
 #include <string>
 
 namespace dyadform {
+
+// The environment variable that raises the zstd window limit (a base-2 logarithm).
+constexpr const char* ZSTD_WINDOW_LOG_VARIABLE = "DYADFORM_ZSTD_WINDOW_LOG";
 
 // Answers the source of `raw`'s text: a decoder when its first bytes are those of a
 // compressed stream (`found` tells which), else `raw` itself behind the bytes looked at.

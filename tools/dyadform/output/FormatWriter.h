@@ -106,6 +106,10 @@ class FormatWriter {
   // whether pairs repeat (multigraph), which is false when not asked for.
   virtual bool needsMultigraph() const { return false; }
 
+  // The bytes of its output the writer holds back until end(): Matrix Market's entries
+  // of a graph of one part, which follow a header that counts them.
+  virtual std::uint64_t heldBytes() const { return 0; }
+
   std::uint64_t nodeCount() const { return nodes; }
   std::uint64_t edgeCount() const { return edges; }
 

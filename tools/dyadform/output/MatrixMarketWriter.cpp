@@ -21,6 +21,7 @@ class BlockSink : public ByteSink {
 
   BlockSink() : ByteSink("<memory>") {}
   bool write(const char* data, std::size_t size, int&) override {
+    total += size;
     while (size > 0) {
       if (blocks.empty() || blocks.back().size() == BLOCK) {
         blocks.emplace_back();
@@ -35,6 +36,7 @@ class BlockSink : public ByteSink {
   }
 
   std::vector<std::string> blocks;
+  std::uint64_t total = 0;
 };
 
 // Matrix Market's coordinate format, one entry a line ("row column value", from 1). Its
@@ -54,6 +56,8 @@ class BlockSink : public ByteSink {
 class MatrixMarketWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
+
+  std::uint64_t heldBytes() const override { return later.total + laterOut.buffered(); }
 
  private:
   struct Entry {
@@ -104,6 +108,7 @@ class MatrixMarketWriter : public FormatWriter {
     entries.clear();
     pairs.clear();
     later.blocks.clear();
+    later.total = 0;
     laterEntries = 0;
     entry = entryField(info().edgeFields);
     records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);

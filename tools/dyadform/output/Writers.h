@@ -79,6 +79,8 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   bool stopped() const override;
   void end();
   std::uint64_t edgeCount() const { return writer.edgeCount(); }
+  // What the format's writer holds back until end() (FormatWriter::heldBytes).
+  std::uint64_t heldBytes() const { return writer.heldBytes(); }
   // Writes the projection's node list to `list`.
   void writeNodeList(FormatWriter& list) const;
 

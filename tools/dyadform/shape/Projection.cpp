@@ -223,10 +223,9 @@ std::string bytesText(std::size_t bytes) {
 }  // namespace
 
 std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, ProjectionWeight weight,
-                               std::optional<double> minWeight) {
+                               std::optional<double> minWeight, std::uint64_t edges) {
   Projection projection(source.nodeParts, source.sources, source.targets, part);
   const Weighting weighting{weight, {minWeight.value_or(0)}};
-  std::uint64_t edges = projection.countEdges(weighting);
   std::size_t nodes = projection.nodes().size();
   std::string text = "projection on " + source.partNames[part] + ": " + std::to_string(nodes) +
                      (nodes == 1 ? " node, " : " nodes, ") + std::to_string(edges) +
@@ -246,7 +245,7 @@ std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, P
           sofar +
           "the edges are written as they are found); the walk's length, the sum of the other part's squared "
           "degrees, is " +
-          std::to_string(projection.walkLength()) + "\n";
+          std::to_string(projection.walkLength());
   return text;
 }
 

@@ -130,11 +130,12 @@ class GraphProjection : public ProjectedEdges {
   ProjectedGraph projected;
 };
 
-// The text --estimate prints: the projection's nodes and exact number of edges, and
-// the memory the computation needs, found by the walk without keeping or writing edges.
-// `minWeight` is the threshold given, if one was.
+// The text --estimate prints: the projection's nodes and its number of `edges` (found by
+// the walk without keeping them), and the memory the computation needs. `minWeight` is
+// the threshold given, if one was. The text ends with the walk's length, without a line
+// break, for the caller to add what it foresees of the output.
 std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, ProjectionWeight weight,
-                               std::optional<double> minWeight);
+                               std::optional<double> minWeight, std::uint64_t edges);
 
 }  // namespace dyadform
 
