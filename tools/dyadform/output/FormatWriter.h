@@ -1,0 +1,151 @@
+// One streaming writer per output format, driven the same way by whatever graph it
+// writes (the two-part graph, its projection): begin() with what the graph is and the
+// fields its elements carry, then every node, then every edge, then end().
+//
+// Nodes are numbered in the order they come, from 0, and edges name their ends by those
+// numbers; every node comes before the first edge. No writer needs to know the number of
+// edges beforehand. A writer keeps nothing per element unless its format needs it (the DOT
+// ranks and the Pajek and Matrix Market numbers keep one number per node; Matrix Market,
+// whose header counts the entries and comes before them, one entry per distinct pair of
+// a two-part graph, and the text of the entries of a projection; SVG draws the whole
+// graph at the end); the records it is handed are valid during the call only.
+//
+// Each element carries the values of its fields, those of GraphInfo's nodeFields or
+// edgeFields, in their order; a writer writes them by looping over the schema, and reads a
+// field's role (model/ValueColumn.h) where its format has a place of its own for it.
+// Node n is written with the id "n<n>", edge e with "e<e>". The fields' names never take
+// a name a format uses itself (model/TwoPartGraph.h).
+//
+// Write errors are kept by the OutBuffer; a writer never checks them. Once one is kept, or
+// once the writer has refused a value its format cannot hold (refusal()), the writer is
+// failed(): it takes no more elements, and its driver stops handing them, so a run whose
+// output cannot be written ends at once rather than after the whole graph.
+#ifndef DYADFORM_FORMATWRITER_H
+#define DYADFORM_FORMATWRITER_H
+
+#include "model/Format.h"
+#include "model/ValueColumn.h"
+#include "output/ByteSink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dyadform {
+
+// What the user chose about the written graph.
+struct WriteStyle {
+  // The two-part graph's edges directed, part 1 to part 2; undirected otherwise.
+  bool directed = false;
+  // DOT edges drawn with their labels.
+  bool dotLabels = false;
+};
+
+struct GraphInfo {
+  std::string name;
+  bool directed = false;
+  // Pairs repeat (needsMultigraph()); node-link JSON then keys its edges.
+  bool multigraph = false;
+  // The name of each part, by its number: one for a projection (whose edges are then a
+  // simple graph), two for a two-part graph (every edge from part 1 to part 2).
+  std::vector<std::string> partNames;
+  // The nodes of each part.
+  std::vector<std::uint64_t> partNodes;
+  // Formats that draw (DOT) show the edges' labels.
+  bool drawLabels = false;
+  Schema nodeFields;
+  Schema edgeFields;
+};
+
+// The values of one element: entry `row` of each of `columns`, one column a field.
+struct Cells {
+  const std::vector<const ValueColumn*>* columns = nullptr;
+  std::size_t row = 0;
+
+  std::size_t size() const { return columns == nullptr ? 0 : columns->size(); }
+  const ValueColumn& column(std::size_t k) const { return *(*columns)[k]; }
+};
+
+struct NodeRecord {
+  // The number of the node's part in GraphInfo's partNames.
+  std::uint32_t part = 0;
+  std::string_view text;
+  // GraphInfo's nodeFields.
+  Cells fields;
+};
+
+struct EdgeRecord {
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+  // The texts of the two ends. Pointers, so that a writer that does not read them (most)
+  // does not pay for fetching them: the ends of successive edges are all over the nodes.
+  const std::string* sourceText = nullptr;
+  const std::string* targetText = nullptr;
+  // GraphInfo's edgeFields.
+  Cells fields;
+};
+
+class FormatWriter {
+ public:
+  explicit FormatWriter(OutBuffer& buffer) : out(buffer) {}
+  virtual ~FormatWriter();
+  FormatWriter(const FormatWriter&) = delete;
+  FormatWriter& operator=(const FormatWriter&) = delete;
+
+  // The writer keeps its own copy of `graph`.
+  void begin(const GraphInfo& graph);
+  void node(const NodeRecord& node);
+  void edge(const EdgeRecord& edge);
+  void end();
+
+  // What the writer needs in GraphInfo that costs its driver a pass over the edges:
+  // whether pairs repeat (multigraph), which is false when not asked for.
+  virtual bool needsMultigraph() const { return false; }
+
+  // The bytes of its output the writer holds back until end(): Matrix Market's entries
+  // of a graph of one part, which follow a header that counts them.
+  virtual std::uint64_t heldBytes() const { return 0; }
+
+  std::uint64_t nodeCount() const { return nodes; }
+  std::uint64_t edgeCount() const { return edges; }
+
+  bool failed() const { return out.error() != 0 || !refused.empty(); }
+  // Why the writer refused its graph ("edge e1 (a->x) has the weight inf, ..."), or empty.
+  const std::string& refusal() const { return refused; }
+
+ protected:
+  const GraphInfo& info() const { return graphInfo; }
+  // Gives up the graph: the output is not to be used. The first reason is kept.
+  void refuse(std::string why) {
+    if (refused.empty()) refused = std::move(why);
+  }
+  virtual void putBegin() = 0;
+  // `n` and `e` are the numbers the elements get, from 0.
+  virtual void putNode(std::uint64_t n, const NodeRecord& node) = 0;
+  // Once, after the last node and before the first edge.
+  virtual void putNodesDone() {}
+  virtual void putEdge(std::uint64_t e, const EdgeRecord& edge) = 0;
+  virtual void putEnd() {}
+
+  OutBuffer& out;
+
+ private:
+  GraphInfo graphInfo;
+  std::string refused;
+  std::uint64_t nodes = 0;
+  std::uint64_t edges = 0;
+  bool nodesDone = false;
+};
+
+// The writer of `format` for the graph file.
+std::unique_ptr<FormatWriter> makeFormatWriter(Format format, OutBuffer& out);
+// The CSV node list (--nodes): the nodes, with their ids, of any format; edges are ignored.
+std::unique_ptr<FormatWriter> makeNodeListWriter(OutBuffer& out);
+
+}  // namespace dyadform
+
+#endif

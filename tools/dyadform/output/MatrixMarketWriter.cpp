@@ -1,0 +1,207 @@
+#include "output/Escape.h"
+#include "output/FormatWriters.h"
+#include "output/Values.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dyadform {
+
+namespace {
+
+// Keeps what it is given in blocks of BLOCK bytes: a text that grows by blocks holds no
+// more than its size and one block, where a string that doubles holds up to three times
+// its size while it moves.
+class BlockSink : public ByteSink {
+ public:
+  static constexpr std::size_t BLOCK = std::size_t(1) << 20;
+
+  BlockSink() : ByteSink("<memory>") {}
+  bool write(const char* data, std::size_t size, int&) override {
+    total += size;
+    while (size > 0) {
+      if (blocks.empty() || blocks.back().size() == BLOCK) {
+        blocks.emplace_back();
+        blocks.back().reserve(BLOCK);
+      }
+      const std::size_t part = std::min(size, BLOCK - blocks.back().size());
+      blocks.back().append(data, part);
+      data += part;
+      size -= part;
+    }
+    return true;
+  }
+
+  std::vector<std::string> blocks;
+  std::uint64_t total = 0;
+};
+
+// Matrix Market's coordinate format, one entry a line ("row column value", from 1). Its
+// header counts the entries and comes before them, so the entries are written at the end.
+//
+// A graph of two parts is its biadjacency matrix: rows the nodes of part 1, columns those
+// of part 2, each in the order of the node list; the entry of a pair is its edges' entry
+// field (entryField(), summed over the pair's records when they are not merged), else the
+// number of records. Records of no value add nothing to their pair's entry; a pair none
+// of whose records has a value has the entry nan, which makes the matrix real (an integer
+// matrix has no nan). The writer keeps one entry per distinct pair and writes them, in
+// the order their pairs are first met.
+//
+// A graph of one part (a projection, whose edges join distinct pairs) is its symmetric
+// weight matrix, the lower triangle only (the format's "symmetric"): the text of each
+// entry is kept as it comes, some ten bytes an edge, in blocks that never move.
+class MatrixMarketWriter : public FormatWriter {
+ public:
+  using FormatWriter::FormatWriter;
+
+  std::uint64_t heldBytes() const override { return later.total + laterOut.buffered(); }
+
+ private:
+  struct Entry {
+    std::uint64_t row, column;
+    std::int64_t integer;
+    double real;
+    // Whether some record of the pair has a value.
+    bool valued;
+  };
+
+  bool severalParts() const { return info().partNames.size() > 1; }
+
+  void putHeader(bool real, const char* symmetry, std::uint64_t rows, std::uint64_t columns, std::uint64_t count) {
+    const GraphInfo& graph = info();
+    out.put("%%MatrixMarket matrix coordinate ");
+    out.put(real ? "real " : "integer ");
+    out.put(symmetry);
+    out.put("\n% ");
+    if (severalParts()) {
+      out.put("rows ");
+      putQuotedLine(out, graph.partNames[0]);
+      out.put(", columns ");
+      putQuotedLine(out, graph.partNames[1]);
+    } else {
+      out.put("rows and columns ");
+      putQuotedLine(out, graph.partNames[0]);
+    }
+    out.put(", entries ");
+    if (entry) {
+      putQuotedLine(out, graph.edgeFields[*entry].name);
+    } else {
+      out.put("the number of records");
+    }
+    out.put('\n');
+    out.putUnsigned(rows);
+    out.put(' ');
+    out.putUnsigned(columns);
+    out.put(' ');
+    out.putUnsigned(count);
+    out.put('\n');
+  }
+
+  bool realEntries() const { return entry && info().edgeFields[*entry].type == ColumnType::DOUBLE; }
+
+  void putBegin() override {
+    indexes.clear();
+    placed.assign(info().partNames.size(), 0);
+    entries.clear();
+    pairs.clear();
+    later.blocks.clear();
+    later.total = 0;
+    laterEntries = 0;
+    entry = entryField(info().edgeFields);
+    records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);
+  }
+
+  void putNode(std::uint64_t, const NodeRecord& node) override { indexes.push_back(++placed[node.part]); }
+
+  void putEdge(std::uint64_t, const EdgeRecord& edge) override {
+    const Cells& cells = edge.fields;
+    if (!severalParts()) {
+      // u < v: the entry (v, u) is in the lower triangle.
+      laterOut.putUnsigned(indexes[edge.target]);
+      laterOut.put(' ');
+      laterOut.putUnsigned(indexes[edge.source]);
+      laterOut.put(' ');
+      if (entry) {
+        putScalar(laterOut, cells.column(*entry), cells.row);
+      } else {
+        laterOut.putInt(records ? cells.column(*records).integer(cells.row) : 1);
+      }
+      laterOut.put('\n');
+      ++laterEntries;
+      return;
+    }
+    const std::uint64_t row = indexes[edge.source], column = indexes[edge.target];
+    auto [at, added] = pairs.try_emplace((row << 32) | column, entries.size());
+    if (added) entries.push_back({row, column, 0, 0, false});
+    Entry& sum = entries[at->second];
+    if (entry && !cells.column(*entry).has(cells.row)) return;
+    sum.valued = true;
+    if (!entry) {
+      sum.integer += records ? cells.column(*records).integer(cells.row) : 1;
+    } else if (cells.column(*entry).type() == ColumnType::INTEGER) {
+      sum.integer += cells.column(*entry).integer(cells.row);
+    } else {
+      sum.real += cells.column(*entry).real(cells.row);
+    }
+  }
+
+  void putEnd() override {
+    if (!severalParts()) {
+      const std::uint64_t n = placed.empty() ? 0 : placed[0];
+      putHeader(realEntries(), "symmetric", n, n, laterEntries);
+      laterOut.flush();
+      for (const std::string& block : later.blocks) {
+        if (out.error() != 0) break;
+        out.put(block);
+      }
+      later.blocks.clear();
+      return;
+    }
+    bool unvalued = false;
+    for (const Entry& sum : entries) unvalued = unvalued || !sum.valued;
+    const bool realValues = realEntries();
+    const bool real = realValues || (entry && unvalued);
+    putHeader(real, "general", placed[0], placed[1], entries.size());
+    for (const Entry& sum : entries) {
+      if (out.error() != 0) return;
+      out.putUnsigned(sum.row);
+      out.put(' ');
+      out.putUnsigned(sum.column);
+      out.put(' ');
+      if (!sum.valued) {
+        out.put("nan");
+      } else if (real && !realValues) {
+        out.putDouble(double(sum.integer));
+      } else if (real) {
+        out.putDouble(sum.real);
+      } else {
+        out.putInt(sum.integer);
+      }
+      out.put('\n');
+    }
+  }
+
+  // The edge fields that give an entry.
+  std::optional<std::size_t> entry, records;
+  // The row or column of each node, from 1.
+  std::vector<std::uint64_t> indexes;
+  std::vector<std::uint64_t> placed;
+  std::vector<Entry> entries;
+  // (row << 32 | column) -> index in entries.
+  std::unordered_map<std::uint64_t, std::size_t> pairs;
+  // The entries of a graph of one part, as text.
+  BlockSink later;
+  OutBuffer laterOut{later, std::size_t(1) << 16};
+  std::uint64_t laterEntries = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out) {
+  return std::make_unique<MatrixMarketWriter>(out);
+}
+
+}  // namespace dyadform
