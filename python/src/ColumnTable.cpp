@@ -206,7 +206,7 @@ ColumnTable::ColumnTable(const std::vector<std::string>& names, const std::vecto
   // pipeline refuses it; meanwhile no column plays a part.
   planned = planColumns(plan, source, names, columnPlan, unplanned);
   auto isPart = [&](std::size_t c) { return planned && (int(c) == columnPlan.part1 || int(c) == columnPlan.part2); };
-  // The type asked for each column (the last one given counts) and the columns split.
+  // The type asked for each column (the plan holds one a column) and the columns split.
   std::vector<std::optional<ColumnType>> asked(ncols);
   for (const auto& [name, type] : plan.types) {
     const int c = typed.findColumn(name);
