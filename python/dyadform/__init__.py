@@ -733,7 +733,7 @@ class TwoPartGraph:
         return Projection(self, self._core.project(index, weight, None if min_weight is None else float(min_weight)))
 
     def write(self, path, format=None, nodes=None):
-        """Writes the graph as the command does: graphml, gexf, json, dot, csv or svg.
+        """Writes the graph as the command does: graphml, gexf, json, dot, csv, svg, pajek, mtx or html.
 
         path: the file (str or os.PathLike); it appears only once complete, and an
             existing file stays as it was when writing fails or is interrupted. A name
@@ -883,7 +883,7 @@ class Projection:
         return graph
 
     def write(self, path, format=None, nodes=None):
-        """Writes the projection as ``dyadform --project`` does (graphml, gexf, json, dot or
-        csv, from the extension or format; nodes: the csv node list); the file appears
+        """Writes the projection as ``dyadform --project`` does (graphml, gexf, json, dot,
+        csv, pajek, mtx or html, from the extension or format; nodes: the csv node list); the file appears
         only once complete, compressed and interrupted as TwoPartGraph.write says."""
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))

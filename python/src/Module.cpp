@@ -501,10 +501,10 @@ Format formatOf(const std::string& path, const std::optional<std::string>& name)
   Format format;
   if (name) {
     if (!parseFormat(*name, format))
-      throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek or mtx (got \"" + *name + "\")");
+      throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek, mtx or html (got \"" + *name + "\")");
   } else if (!formatFromPath(withoutCompressionExtension(path), format)) {
     throw py::value_error("cannot tell the format from the name \"" + path +
-                          "\"; end it in .graphml, .gexf, .json, .dot, .csv or .svg (then .gz, .zst, .xz or .bz2 "
+                          "\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html (then .gz, .zst, .xz or .bz2 "
                           "to compress it), or give format=");
   }
   return format;

@@ -116,6 +116,9 @@ TEST(OptionsTest, FormatFromTheOptionTheExtensionOrGraphML) {
                                          {{"in.csv", "-o", "X.GEXF"}, Format::GEXF},
                                          {{"in.csv", "-o", "dir.d/x.json"}, Format::JSON},
                                          {{"in.csv", "-o", "x.out", "-f", "svg"}, Format::SVG},
+                                         {{"in.csv", "-o", "view.htm"}, Format::HTML},
+                                         {{"in.csv", "-o", "View.HTML.gz"}, Format::HTML},
+                                         {{"in.csv", "-f", "Html"}, Format::HTML},
                                          {{"in.csv", "-o", "x.csv", "-f", "json"}, Format::JSON},
                                          {{"-", "-f", "csv"}, Format::CSV}}) {
     Options o;
@@ -166,17 +169,17 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "-f", ""}, "option -f needs a value, not an empty one" + help},
            // Values that do not read.
            {{"a.csv", "--format", "xls"},
-            "unknown format \"xls\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx"},
-           {{"a.csv", "-f", "xml"}, "unknown format \"xml\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx"},
+            "unknown format \"xls\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html"},
+           {{"a.csv", "-f", "xml"}, "unknown format \"xml\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html"},
            {{"a.csv", "-o", "x.dat"},
-            "cannot tell the format from the name \"x.dat\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net "
-            "or .mtx, or use --format"},
+            "cannot tell the format from the name \"x.dat\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, "
+            ".mtx or .html, or use --format"},
            {{"a.csv", "-o", "x.d/noext"},
             "cannot tell the format from the name \"x.d/noext\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, "
-            ".net or .mtx, or use --format"},
+            ".net, .mtx or .html, or use --format"},
            {{"a.csv", "-o", "x.xml"},
-            "cannot tell the format from the name \"x.xml\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net "
-            "or .mtx, or use --format"},
+            "cannot tell the format from the name \"x.xml\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, "
+            ".mtx or .html, or use --format"},
            {{"a.csv", "-d", "ab"},
             "the delimiter \"ab\" is not one ASCII character other than a quote or a line break; use for example , ; "
             "tab"},

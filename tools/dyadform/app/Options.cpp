@@ -52,9 +52,10 @@ constexpr std::array<OptionInfo, OPTION_COUNT> TABLE = {{
     {'o', "output", "FILE", nullptr, false, MAIN,
      "where to write (- for standard output, the default); the\n"
      "file appears only once complete"},
-    {'f', "format", "FORMAT", "graphml gexf json dot gv csv svg pajek mtx", false, MAIN,
+    {'f', "format", "FORMAT", "graphml gexf json dot gv csv svg pajek mtx html", false, MAIN,
      "graphml, gexf, json (node-link), dot (or gv), csv (edge\n"
-     "list), svg, pajek (.net) or mtx (Matrix Market), in any\n"
+     "list), svg, pajek (.net), mtx (Matrix Market) or html (a\n"
+     "view to open in a browser, .htm too), in any\n"
      "letter case; by default taken from the output's extension,\n"
      "else graphml"},
     {'\0', "compress", "CODEC", "gzip zstd xz bzip2 none", false, MAIN,
@@ -171,7 +172,7 @@ bool takeValue(int index, const std::string& name, const std::string& value, Opt
     case FORMAT: {
       Format format;
       if (!parseFormat(value, format)) {
-        message = "unknown format \"" + value + "\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx";
+        message = "unknown format \"" + value + "\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html";
         return false;
       }
       options.format = format;
@@ -312,7 +313,7 @@ bool checkTogether(const std::vector<std::string>& positional, Options& options,
   if (!options.format && options.output && *options.output != "-" &&
       !formatFromPath(withoutCompressionExtension(*options.output), format)) {
     message = "cannot tell the format from the name \"" + *options.output +
-              "\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx, or use --format";
+              "\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html, or use --format";
     return false;
   }
   const Format written = outputFormat(options);

@@ -24,6 +24,7 @@ const char* formatName(Format format) {
     case Format::SVG: return "svg";
     case Format::PAJEK: return "pajek";
     case Format::MTX: return "mtx";
+    case Format::HTML: return "html";
     case Format::GRAPHML: break;
   }
   return "graphml";
@@ -47,6 +48,8 @@ bool parseFormat(std::string_view name, Format& format) {
     format = Format::PAJEK;
   } else if (n == "mtx") {
     format = Format::MTX;
+  } else if (n == "html" || n == "htm") {
+    format = Format::HTML;
   } else {
     return false;
   }

@@ -6,13 +6,14 @@
 
 namespace dyadform {
 
-enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG, PAJEK, MTX };
+enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG, PAJEK, MTX, HTML };
 
 const char* formatName(Format format);
-// "graphml", "gexf", "json", "dot" (or "gv"), "csv", "svg", "pajek", "mtx", in any letter case.
+// "graphml", "gexf", "json", "dot" (or "gv"), "csv", "svg", "pajek", "mtx", "html" (or "htm"), in any
+// letter case.
 bool parseFormat(std::string_view name, Format& format);
 // From the file name's extension (".graphml", ".gexf", ".json", ".dot", ".gv", ".csv",
-// ".svg", ".net" for Pajek, ".mtx"), in any letter case.
+// ".svg", ".net" for Pajek, ".mtx", ".html", ".htm"), in any letter case.
 bool formatFromPath(std::string_view path, Format& format);
 
 }  // namespace dyadform

@@ -48,6 +48,7 @@ std::unique_ptr<FormatSink> makeFormatSink(Format format, OutBuffer& out) {
     case Format::SVG: return makeSvgSink(out);
     case Format::PAJEK: return makePajekSink(out);
     case Format::MTX: return makeMatrixMarketSink(out);
+    case Format::HTML: return makeHtmlSink(out);
     case Format::GRAPHML: break;
   }
   return makeGraphMLSink(out);

@@ -19,6 +19,7 @@ std::unique_ptr<FormatSink> makeCsvSink(OutBuffer& out);
 std::unique_ptr<FormatSink> makeSvgSink(OutBuffer& out);
 std::unique_ptr<FormatSink> makePajekSink(OutBuffer& out);
 std::unique_ptr<FormatSink> makeMatrixMarketSink(OutBuffer& out);
+std::unique_ptr<FormatSink> makeHtmlSink(OutBuffer& out);
 
 // "n<n>" and "e<e>".
 inline void putNodeId(OutBuffer& out, std::uint64_t node) {
