@@ -38,8 +38,9 @@ async function openPage(context, file) {
   page.on("request", (request) => requests.push(request.url()));
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("console", (message) => { if (message.type() === "error") errors.push(message.text()); });
-  await page.goto("file://" + file);
-  await page.waitForFunction(() => document.body.dataset.ready === "true", null, { timeout: 60000 });
+  // Software WebGL (no graphics card) takes a while over a large graph.
+  await page.goto("file://" + file, { timeout: 300000 });
+  await page.waitForFunction(() => document.body.dataset.ready === "true", null, { timeout: 300000 });
   // Two frames: sigma draws on the next animation frame.
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   return { page, requests, errors };
