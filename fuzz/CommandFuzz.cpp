@@ -264,39 +264,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto column = [&](unsigned int pick) { return header.columns[pick % columns].name; };
 
   using dyadform::Format;
-  const Format formats[] = {Format::GRAPHML, Format::GEXF, Format::JSON, Format::DOT, Format::CSV, Format::SVG};
+  // Every member of each closed set, from its table.
+  auto pick = [](const auto& table, unsigned int bits) { return table[bits % table.size()].value; };
   dyadform::Plan plan;
   plan.delimiter = options.delimiter;
   plan.part1 = column((choice >> 2) & 3);
   plan.part2 = column((choice >> 4) & 3);
   if (((choice >> 6) & 3) != 3) plan.edge = column((choice >> 6) & 3);
-  plan.format = formats[((steps >> 2) & 7) % 6];
+  plan.format = pick(dyadform::formatTable(), (steps >> 2) & 7);
   const unsigned int result = steps & 3;
-  static const dyadform::Aggregate aggregates[] = {
-      dyadform::Aggregate::SUM,   dyadform::Aggregate::MEAN, dyadform::Aggregate::MIN, dyadform::Aggregate::MAX,
-      dyadform::Aggregate::FIRST, dyadform::Aggregate::LAST, dyadform::Aggregate::LIST};
   if (result == 1) {
     plan.edges = dyadform::EdgePolicy::MERGE;
-    plan.aggregate = aggregates[(details & 7) % 7];
+    plan.aggregate = pick(dyadform::aggregateTable(), details & 7);
   }
   if (result >= 2) {
-    static const dyadform::ProjectionWeight weights[] = {
-        dyadform::ProjectionWeight::COUNT, dyadform::ProjectionWeight::NEWMAN, dyadform::ProjectionWeight::JACCARD};
     dyadform::ProjectionRequest request;
     request.part = static_cast<unsigned char>(result - 2);
-    request.weight = weights[((details >> 3) & 3) % 3];
+    request.weight = pick(dyadform::projectionWeightTable(), (details >> 3) & 3);
     if (details & 0x20) request.minWeight = 1;
     plan.project = request;
     plan.estimate = (details & 0x80) != 0;
-    if (plan.format == Format::SVG) plan.format = Format::GRAPHML;
+    if (dyadform::formatInfo(plan.format).noProjection != nullptr) plan.format = Format::GRAPHML;
   }
   if (steps & 0x20) {
     plan.splits = {{*plan.part1, ";"}};
     plan.trim = (details & 0x40) != 0;
   }
-  static const dyadform::NodeRule rules[] = {dyadform::NodeRule::FIRST, dyadform::NodeRule::COUNT_DISTINCT,
-                                             dyadform::NodeRule::LIST};
-  if ((steps >> 6) != 0) plan.nodeAttributes = {{column((choice >> 6) & 3), rules[(steps >> 6) - 1]}};
+  if ((steps >> 6) != 0)
+    plan.nodeAttributes = {{column((choice >> 6) & 3),
+                            pick(dyadform::nodeRuleTable(), (steps >> 6) - 1 + ((details >> 2) & 1)), std::nullopt}};
 
   dyadform::MemorySource source(table, "fuzzed.csv", 1 + size % 4096);
   dyadform::StringSink graphOut, nodesOut;

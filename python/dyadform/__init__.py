@@ -65,6 +65,17 @@ __all__ = [
 ]
 
 
+# The names of the command's closed sets (formats, codecs, weights, aggregates, node
+# rules, column types, parts), from the tables the command itself reads.
+_CHOICES = _core.choices
+
+
+def _listed(key, last="or"):
+    """"a, b or c" of a table's names."""
+    names = list(_CHOICES[key])
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + f" {last} " + names[-1]
+
+
 def plugins():
     """The loaded plugins with their parameters and defaults, as ``dyadform --list`` prints them.
 
@@ -156,22 +167,22 @@ def _document(function, text):
         function.__doc__ += text
 
 
-_OPTIONS_DOC = """
+_OPTIONS_DOC = f"""
     part1, part2, edge: the columns of the two parts and of the edge value, by name (by
         default the first, the second and the third column; with two columns the edge
         value is the framework's viewMetric, 0 everywhere). part1 and part2 may name the
         same column.
-    types: column types forced, as a mapping {"year": "integer"} or "COLUMN=TYPE" texts;
-        TYPE is string, integer, double or boolean.
-    split: multi-valued cells, as a mapping {"authors": ";"} or "COLUMN=SEP" texts: one
+    types: column types forced, as a mapping {{"year": "integer"}} or "COLUMN=TYPE" texts;
+        TYPE is {_listed("column_types")}.
+    split: multi-valued cells, as a mapping {{"authors": ";"}} or "COLUMN=SEP" texts: one
         record per value (several split columns give the cross product of their values).
     trim: strip the ASCII white space around split values.
     edges: "keep" (one edge per record, the default) or "merge" (one edge per distinct
         pair, with its count and its values aggregated).
-    aggregate: with edges="merge": sum, mean, min, max, first, last or list (default: sum
+    aggregate: with edges="merge": {_listed("aggregates")} (default: sum
         for a numeric edge column, first for another).
     node_attrs: node attributes from other columns: "COLUMN" or "COLUMN=RULE" texts (or a
-        mapping column -> rule), RULE first (the default), last, count-distinct or list.
+        mapping column -> rule), RULE {_listed("node_rules")} (the first is the default).
 """
 
 
@@ -395,10 +406,8 @@ def _as_list(values, missing):
 def _part_index(part, part_names):
     if part in (0, 1) and not isinstance(part, bool):
         return part
-    if part == "part1":
-        return 0
-    if part == "part2":
-        return 1
+    if part in _CHOICES["parts"]:
+        return _CHOICES["parts"].index(part)
     if isinstance(part, str) and part in part_names:
         if part_names[0] == part_names[1]:
             raise ValueError(f'both parts are column "{part}"; give part="part1" or part="part2"')
@@ -733,15 +742,17 @@ class TwoPartGraph:
         return Projection(self, self._core.project(index, weight, None if min_weight is None else float(min_weight)))
 
     def write(self, path, format=None, nodes=None):
-        """Writes the graph as the command does: graphml, gexf, json, dot, csv, svg, pajek, mtx or html.
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
+
+    write.__doc__ = f"""Writes the graph as the command does: {_listed("formats")}.
 
         path: the file (str or os.PathLike); it appears only once complete, and an
             existing file stays as it was when writing fails or is interrupted. A name
             ending in .gz, .zst, .xz or .bz2 is compressed with that codec, the format
             told from the name before it ("edges.csv.gz" is a gzip CSV edge list).
         format: the format's name; default: from the path's extension.
-        nodes: with the csv format, a second file for the node list (compressed by its
-            name as well).
+        nodes: with the {_listed("node_list_formats")} formats, a second file for the node list
+            (compressed by its name as well).
 
         The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
         KeyboardInterrupt) stops the write between two blocks and removes the unfinished
@@ -749,7 +760,6 @@ class TwoPartGraph:
         file as it was and the unfinished one in a hidden temporary beside it,
         ".NAME.XXXXXX".
         """
-        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
 
 
 class Projection:
@@ -883,7 +893,8 @@ class Projection:
         return graph
 
     def write(self, path, format=None, nodes=None):
-        """Writes the projection as ``dyadform --project`` does (graphml, gexf, json, dot,
-        csv, pajek, mtx or html, from the extension or format; nodes: the csv node list); the file appears
-        only once complete, compressed and interrupted as TwoPartGraph.write says."""
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
+
+    write.__doc__ = f"""Writes the projection as ``dyadform --project`` does ({_listed("projection_formats")},
+        from the extension or format; nodes: the node list, with {_listed("node_list_formats")}); the file
+        appears only once complete, compressed and interrupted as TwoPartGraph.write says."""

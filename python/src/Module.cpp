@@ -21,6 +21,7 @@
 #include "Keywords.h"
 #include "PythonSource.h"
 
+#include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
 #include "host/Plugins.h"
@@ -28,9 +29,15 @@
 #include "input/ByteSource.h"
 #include "input/Decompress.h"
 #include "input/Split.h"
+#include "model/Choices.h"
+#include "model/ColumnType.h"
 #include "model/Compression.h"
+#include "model/EdgeAggregate.h"
 #include "model/Format.h"
 #include "model/MessageText.h"
+#include "model/NodeRule.h"
+#include "model/Parts.h"
+#include "model/ProjectionWeight.h"
 #include "model/TwoPartGraph.h"
 #include "output/Destination.h"
 #include "output/OutputFile.h"
@@ -284,7 +291,7 @@ Plan makePlan(const py::dict& options) {
                                         .value_or(std::vector<std::pair<std::string, std::string>>())) {
     ColumnType type;
     if (!parseColumnType(name, type)) {
-      std::string message = "types takes string, integer, double or boolean for a column (got \"";
+      std::string message = "types takes " + listed(choiceNames(columnTypeTable()), " or ") + " for a column (got \"";
       message.append(name).append("\" for \"").append(column).append("\")");
       throw py::value_error(message);
     }
@@ -304,11 +311,13 @@ Plan makePlan(const py::dict& options) {
   if (plan.trim && plan.splits.empty())
     throw py::value_error("trim acts on the values of split cells; give split={COLUMN: SEPARATOR} too");
   std::string edges = optionalItem<std::string>(options, "edges").value_or("keep");
-  if (!parseEdgePolicy(edges, plan.edges)) throw py::value_error("edges takes keep or merge (got \"" + edges + "\")");
+  if (!parseEdgePolicy(edges, plan.edges))
+    throw py::value_error("edges takes " + listed(choiceNames(edgePolicyTable()), " or ") + " (got \"" + edges + "\")");
   if (auto aggregate = optionalItem<std::string>(options, "aggregate")) {
     Aggregate parsed;
     if (!parseAggregate(*aggregate, parsed))
-      throw py::value_error("aggregate takes sum, mean, min, max, first, last or list (got \"" + *aggregate + "\")");
+      throw py::value_error("aggregate takes " + listed(choiceNames(aggregateTable()), " or ") + " (got \"" +
+                            *aggregate + "\")");
     if (plan.edges != EdgePolicy::MERGE) throw py::value_error("aggregate goes with edges=\"merge\"");
     plan.aggregate = parsed;
   }
@@ -340,7 +349,7 @@ struct ProjectionResult {
 struct Interrupted {};
 
 // Keeps the walk's edges, and looks for Ctrl-C every million of them.
-class EdgeCollector : public ProjectedEdgeSink {
+class EdgeCollector : public ProjectedEdgeVisitor {
  public:
   EdgeCollector(ProjectionResult& into, PythonErrors& pythonErrors) : result(into), errors(pythonErrors) {}
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
@@ -356,12 +365,12 @@ class EdgeCollector : public ProjectedEdgeSink {
   PythonErrors& errors;
 };
 
-GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, PythonErrors& errors,
+GraphResult runInProcess(const Plan& plan, ByteSource* source, CsvTable* table, PythonErrors& errors,
                     const std::string& sourceName, bool memory) {
   requirePlugin();
   auto graph = std::make_shared<TwoPartGraph>();
-  PipelineSinks sinks;
-  sinks.result = graph.get();
+  PipelineOutputs outputs;
+  outputs.result = graph.get();
   PipelineHooks hooks;
   hooks.interrupted = [&errors] { return errors.interrupted(); };
   // What the run was doing last, for the message when memory runs out.
@@ -375,7 +384,7 @@ GraphResult runPlan(const Plan& plan, ByteSource* source, CsvTable* table, Pytho
   try {
     py::gil_scoped_release release;
     PipelineResult run =
-        source != nullptr ? runPipeline(plan, *source, sinks, hooks) : runPipeline(plan, *table, sinks, hooks);
+        source != nullptr ? runPipeline(plan, *source, outputs, hooks) : runPipeline(plan, *table, outputs, hooks);
     ok = run.ok;
     message = std::move(run.message);
     summary = std::move(run.summary);
@@ -419,10 +428,10 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
     }
     errors.raiseIfPending();
     if (!text) raiseOSError(message);
-    return runPlan(plan, text.get(), nullptr, errors, text->name(), false);
+    return runInProcess(plan, text.get(), nullptr, errors, text->name(), false);
   }
   PythonFileSource file(source, sourceNameOf(source), errors);
-  return runPlan(plan, &file, nullptr, errors, file.name(), false);
+  return runInProcess(plan, &file, nullptr, errors, file.name(), false);
 }
 
 // `nullable`: the columns whose values are objects only because some are missing (a
@@ -457,34 +466,31 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
   types.insert(types.end(), plan.types.begin(), plan.types.end());
   plan.types = std::move(types);
   PythonErrors errors;
-  return runPlan(plan, nullptr, &table, errors, sourceName, true);
+  return runInProcess(plan, nullptr, &table, errors, sourceName, true);
 }
 
-// Writes through `write` to `path` (and the node list to `nodes`), files made only
-// when complete, each compressed when its name ends in a codec's extension (.gz, .zst,
-// .xz, .bz2), as the command does.
+// Writes through `write` to plan.output (and the node list to plan.nodes), files made
+// only when complete, each compressed as the plan says; the plan's rules are the command's.
 template <typename Write>
-void writeFiles(const std::string& path, Format format, const std::optional<std::string>& nodes, Write write) {
-  if (nodes && format != Format::CSV)
-    throw py::value_error("nodes goes with the CSV edge list (a .csv path or format=\"csv\")");
-  // Under another name too: a link, made or not, to the other file.
-  if (nodes && (*nodes == path || sameOutputFile(*nodes, path)))
-    throw py::value_error("nodes and path name the same file");
-  Destination output, nodesOutput;
+void writeFiles(const Plan& plan, Write write) {
   std::string message;
-  if (!output.open(path, compressionFromPath(path), message) ||
-      (nodes && !nodesOutput.open(*nodes, compressionFromPath(*nodes), message)))
+  if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(message);
+  const std::string& path = plan.output;
+  const std::optional<std::string>& nodes = plan.nodes;
+  Destination output, nodesOutput;
+  if (!output.open(path, plan.outputCompression, message) ||
+      (nodes && !nodesOutput.open(*nodes, plan.nodesCompression, message)))
     raiseOSError(message);
   PythonErrors errors;
   InterruptibleSink graphSink(output.sink(), errors);
   std::optional<InterruptibleSink> nodesSink;
-  PipelineSinks sinks;
-  sinks.graph = &graphSink;
-  if (nodes) sinks.nodes = &nodesSink.emplace(nodesOutput.sink(), errors);
+  PipelineOutputs outputs;
+  outputs.graph = &graphSink;
+  if (nodes) outputs.nodes = &nodesSink.emplace(nodesOutput.sink(), errors);
   bool ok = false;
   try {
     py::gil_scoped_release release;
-    ok = write(sinks, message) && output.finish(message) && (!nodes || nodesOutput.finish(message));
+    ok = write(outputs, message) && output.finish(message) && (!nodes || nodesOutput.finish(message));
     if (ok) errors.interrupted();
   } catch (const std::bad_alloc&) {
     errors.raiseIfPending();
@@ -497,43 +503,70 @@ void writeFiles(const std::string& path, Format format, const std::optional<std:
   if (!commitOutputs(files, message)) raiseOSError(message);
 }
 
-Format formatOf(const std::string& path, const std::optional<std::string>& name) {
-  Format format;
+// What write() is asked: the file, its format (by name or from the path) and the node
+// list.
+Plan writePlan(const std::string& path, const std::optional<std::string>& name,
+               const std::optional<std::string>& nodes) {
+  Plan plan;
+  // The graph is in memory: no table file to spare.
+  plan.input.clear();
+  plan.output = path;
+  plan.nodes = nodes;
+  plan.outputCompression = compressionFromPath(path);
+  if (nodes) plan.nodesCompression = compressionFromPath(*nodes);
   if (name) {
-    if (!parseFormat(*name, format))
-      throw py::value_error("format takes graphml, gexf, json, dot, csv, svg, pajek, mtx or html (got \"" + *name + "\")");
-  } else if (!formatFromPath(withoutCompressionExtension(path), format)) {
-    throw py::value_error("cannot tell the format from the name \"" + path +
-                          "\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html (then .gz, .zst, .xz or .bz2 "
-                          "to compress it), or give format=");
+    if (!parseFormat(*name, plan.format))
+      throw py::value_error("format takes " + formatNames() + " (got \"" + *name + "\")");
+  } else if (!formatFromPath(withoutCompressionExtension(path), plan.format)) {
+    std::vector<std::string> compressed;
+    for (const CompressionInfo& row : compressionTable())
+      if (row.extension != nullptr) compressed.emplace_back(row.extension);
+    throw py::value_error("cannot tell the format from the name \"" + path + "\"; end it in " + formatExtensions() +
+                          " (then " + listed(compressed, " or ") + " to compress it), or give format=");
   }
-  return format;
+  return plan;
 }
 
 void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
                     const std::optional<std::string>& nodes) {
-  Format format = formatOf(path, formatName);
+  const Plan plan = writePlan(path, formatName, nodes);
   const TwoPartGraph& graph = *result.graph;
-  if (format == Format::SVG && graph.nodeCount() > SVG_NODE_LIMIT)
-    throw py::value_error("the graph has " + std::to_string(graph.nodeCount()) +
-                          " nodes; an SVG drawing is made for at most " + std::to_string(SVG_NODE_LIMIT) +
-                          " to stay readable, so nothing was written; choose another format (graphml, gexf, json, "
-                          "dot, csv)");
-  writeFiles(path, format, nodes, [&](const PipelineSinks& sinks, std::string& message) {
-    return writeTwoPartGraph(format, graph, sinks, message);
+  std::string message;
+  if (!withinNodeLimit(plan.format, graph.nodeCount(), message)) throw py::value_error(message);
+  writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& failure) {
+    return writeTwoPartGraph(plan.format, plan.style, graph, outputs, failure);
   });
 }
 
 void writeProjectionFile(const ProjectionResult& result, const std::string& path,
                          const std::optional<std::string>& formatName, const std::optional<std::string>& nodes) {
-  Format format = formatOf(path, formatName);
-  if (format == Format::SVG)
-    throw py::value_error(
-        "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot or csv");
-  writeFiles(path, format, nodes, [&](const PipelineSinks& sinks, std::string& message) {
+  Plan plan = writePlan(path, formatName, nodes);
+  plan.project = result.request;
+  writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(format, *result.source, result.request, sinks, summary, message);
+    return writeProjection(plan.format, *result.source, result.request, outputs, summary, message);
   });
+}
+
+// The names of every closed set's members, for the Python half's checks and texts.
+py::dict choiceTables() {
+  py::dict tables;
+  tables["formats"] = choiceNames(formatTable());
+  tables["codecs"] = choiceNames(compressionTable());
+  tables["weights"] = choiceNames(projectionWeightTable());
+  tables["edge_policies"] = choiceNames(edgePolicyTable());
+  tables["aggregates"] = choiceNames(aggregateTable());
+  tables["node_rules"] = choiceNames(nodeRuleTable());
+  tables["column_types"] = choiceNames(columnTypeTable());
+  tables["parts"] = partChoices();
+  std::vector<std::string> nodeLists, projections;
+  for (const FormatInfo& row : formatTable()) {
+    if (row.nodeList) nodeLists.emplace_back(row.name);
+    if (row.noProjection == nullptr) projections.emplace_back(row.name);
+  }
+  tables["node_list_formats"] = nodeLists;
+  tables["projection_formats"] = projections;
+  return tables;
 }
 
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
@@ -543,7 +576,8 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   result->source = graph.graph;
   result->request.part = part;
   if (!parseProjectionWeight(weight, result->request.weight))
-    throw py::value_error("weight takes count, newman or jaccard (got \"" + weight + "\")");
+    throw py::value_error("weight takes " + listed(choiceNames(projectionWeightTable()), " or ") + " (got \"" + weight +
+                          "\")");
   if (minWeight && std::isnan(*minWeight)) throw py::value_error("min_weight is a number, not nan");
   result->request.minWeight = minWeight;
   PythonErrors errors;
@@ -597,6 +631,7 @@ PYBIND11_MODULE(_dyadform, m) {
   m.doc() = "The compiled half of dyadform: the command's pipeline in process. Use the dyadform package.";
   m.attr("__version__") = DYADFORM_VERSION;
   m.attr("SVG_NODE_LIMIT") = SVG_NODE_LIMIT;
+  m.attr("choices") = choiceTables();
 
   py::dict defaults;
   defaults["path"] = py::none();

@@ -4,7 +4,7 @@
 
 #include "model/TwoPartGraph.h"
 #include "output/ByteSink.h"
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 #include "output/Writers.h"
 
 #include "CommandTestSupport.h"
@@ -53,7 +53,7 @@ struct Written {
 Written page(const TwoPartGraph& graph) {
   StringSink bytes;
   OutBuffer out(bytes, 4096);
-  std::unique_ptr<FormatSink> sink = makeFormatSink(Format::HTML, out);
+  std::unique_ptr<FormatWriter> sink = makeFormatWriter(Format::HTML, out);
   writeGraph(graph, graphInfo(graph, WriteStyle{}, true), *sink);
   out.flush();
   return {bytes.text, sink->refusal()};

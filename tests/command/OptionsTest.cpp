@@ -1,6 +1,9 @@
-// The command line: how arguments are read, the usage errors word for word, and the
-// help and the README against the declarations.
+// The command line: how arguments are read, the usage errors word for word (of the
+// parsing and of the plan made of it, as the command runs them), and the help and the
+// README against the declarations.
 #include "app/Options.h"
+
+#include "app/Plan.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@ std::string describe(const Options& o) {
   text("input", o.input);
   text("output", o.output);
   if (o.format) out << " format=" << formatName(*o.format);
+  if (o.compress) out << " compress=" << compressionName(*o.compress);
   text("part1", o.part1);
   text("part2", o.part2);
   text("edge", o.edge);
@@ -89,6 +93,9 @@ TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
             "input=in.csv format=dot delimiter=TAB type=a:string type=b:double"},
            {{"-d", "semicolon", "-f", "Json", "in.csv"}, "input=in.csv format=json delimiter=;"},
            {{"-d", "comma", "in.csv"}, "input=in.csv delimiter=,"},
+           {{"--compress", "gz", "in.csv"}, "input=in.csv compress=gzip"},
+           {{"--compress=bz2", "in.csv"}, "input=in.csv compress=bzip2"},
+           {{"--compress", "none", "in.csv"}, "input=in.csv compress=none"},
            {{"-d", "|", "in.csv"}, "input=in.csv delimiter=|"},
            {{"-o", "x.csv", "--nodes", "n.csv", "in.csv"}, "input=in.csv output=x.csv nodes=n.csv"},
            // --help, --version and --list need no input.
@@ -124,7 +131,9 @@ TEST(OptionsTest, FormatFromTheOptionTheExtensionOrGraphML) {
     Options o;
     std::string message;
     ASSERT_TRUE(parseOptions(c.args, o, message)) << message;
-    EXPECT_EQ(outputFormat(o), c.format) << c.args.back();
+    Plan plan;
+    ASSERT_TRUE(planFromOptions(o, plan, message)) << message;
+    EXPECT_EQ(plan.format, c.format) << c.args.back();
   }
 }
 
@@ -132,6 +141,16 @@ struct Refused {
   std::vector<std::string> args;
   std::string message;
 };
+
+// Why the command refuses `args`: its parsing, else its plan; empty when both accept it.
+std::string refusal(const std::vector<std::string>& args) {
+  Options o;
+  std::string message;
+  if (!parseOptions(args, o, message)) return message;
+  Plan plan;
+  if (o.help || o.version || !o.input || planFromOptions(o, plan, message)) return std::string();
+  return message;
+}
 
 TEST(OptionsTest, UsageErrorsWordForWord) {
   const std::string help = "; see dyadform --help";
@@ -233,10 +252,10 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
             "--edges merge and --project do not go together: a projection has one edge per pair already"},
            {{"a.csv", "--project", "part1", "-f", "svg"},
             "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
-            "pajek or mtx"},
+            "pajek, mtx or html"},
            {{"a.csv", "--project", "part1", "-o", "p.svg"},
             "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
-            "pajek or mtx"},
+            "pajek, mtx or html"},
            // A codec asked for that the name's extension contradicts.
            {{"a.csv", "--compress", "gzip", "-o", "x.csv.zst"},
             "--compress gzip and the name \"x.csv.zst\" disagree (.zst is zstd); name the file x.csv.gz, or leave "
@@ -250,11 +269,11 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            // The first fault met is the one told.
            {{"--frobnicate", "--part1"}, "unknown option --frobnicate" + help},
            {{"--help", "--frobnicate"}, "unknown option --frobnicate" + help},
+           {{"a.csv", "--weight", "count", "--trim"},
+            "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too"},
+           {{"a.csv", "--estimate", "--min-weight", "1"}, "--min-weight goes with --project part1 or --project part2"},
        }) {
-    Options o;
-    std::string message;
-    EXPECT_FALSE(parseOptions(c.args, o, message)) << c.message;
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(refusal(c.args), c.message);
   }
 }
 
@@ -283,7 +302,9 @@ TEST(OptionsTest, CompressedUnderAPlainName) {
     Options o;
     std::string message;
     ASSERT_TRUE(parseOptions(c.args, o, message)) << message;
-    EXPECT_EQ(compressionWarnings(o), c.warnings);
+    Plan plan;
+    ASSERT_TRUE(planFromOptions(o, plan, message)) << message;
+    EXPECT_EQ(compressionWarnings(plan), c.warnings);
   }
 }
 

@@ -180,7 +180,7 @@ TEST_F(PipelineTest, AFailedWriteNamesItsSink) {
       FailingSink failing(nodeList ? "nodes.csv" : "-");
       StringSink fine;
       PipelineResult run =
-          runPipeline(plan, source, nodeList ? PipelineSinks{&fine, &failing} : PipelineSinks{&failing, &fine});
+          runPipeline(plan, source, nodeList ? PipelineOutputs{&fine, &failing} : PipelineOutputs{&failing, &fine});
       EXPECT_FALSE(run.ok);
       EXPECT_EQ(run.message, std::string(nodeList ? "nodes.csv" : "-") + ": cannot write: " + std::strerror(ENOSPC));
     }

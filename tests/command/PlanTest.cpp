@@ -121,6 +121,74 @@ TEST_F(SameFileTest, NoOutputMayBeTheInputTable) {
   }
 }
 
+TEST(PlanFromOptions, SettlesTheDefaultsFromTheNames) {
+  Options options;
+  std::string message;
+  ASSERT_TRUE(parseOptions({"t.tsv.gz", "-o", "g.CSV.zst", "--nodes", "n.csv.xz", "--directed"}, options, message));
+  Plan plan;
+  ASSERT_TRUE(planFromOptions(options, plan, message)) << message;
+  EXPECT_EQ(plan.input, "t.tsv.gz");
+  EXPECT_EQ(plan.delimiter, '\t');
+  EXPECT_EQ(plan.format, Format::CSV);
+  EXPECT_EQ(plan.outputCompression, Compression::ZSTD);
+  EXPECT_EQ(plan.nodesCompression, Compression::XZ);
+  EXPECT_TRUE(plan.style.directed);
+  EXPECT_FALSE(plan.style.dotLabels);
+  // --compress wins over the names, standard output included.
+  ASSERT_TRUE(parseOptions({"t.csv", "--compress", "gzip", "-f", "dot", "--dot-labels"}, options = Options(), message));
+  ASSERT_TRUE(planFromOptions(options, plan, message)) << message;
+  EXPECT_EQ(plan.output, "-");
+  EXPECT_EQ(plan.outputCompression, Compression::GZIP);
+  EXPECT_EQ(plan.delimiter, ',');
+  EXPECT_TRUE(plan.style.dotLabels);
+}
+
+// The module reads its keywords as named values through the same reading and rules,
+// and its messages name the keywords.
+TEST(PlanFromOptions, NamedValuesAreRefusedInTheirOwnTerms) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{{"edges", "sometimes"}}, "edges takes keep or merge (got \"sometimes\")"},
+           {{{"aggregate", "sum"}}, "aggregate goes with edges=\"merge\""},
+           {{{"trim", ""}}, "trim acts on the values of split cells; give split=\"COLUMN=SEPARATOR\" too"},
+           {{{"weight", "count"}}, "weight goes with project=\"part1\" or project=\"part2\""},
+           {{{"min-weight", "x"}}, "min_weight takes a number, for example 2 or 0.25 (got \"x\")"},
+           {{{"type", "a=date"}},
+            "types needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got "
+            "\"a=date\")"},
+           {{{"project", "part1"}, {"edges", "merge"}},
+            "edges=\"merge\" and project do not go together: a projection has one edge per pair already"},
+           {{{"output", "g.graphml"}, {"nodes", "n.csv"}},
+            "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or format)"},
+           {{{"output", "g.txt"}},
+            "cannot tell the format from the name \"g.txt\"; end it in .graphml, .gexf, .json, "
+            ".dot, .csv, .svg, .net, .mtx or .html, or use format"},
+           {{{"colour", "red"}}, "unknown option colour"},
+       }) {
+    Options options;
+    Plan plan;
+    std::string message;
+    const OptionSpelling& keywords = keywordSpelling();
+    EXPECT_FALSE(readOptions(c.values, options, message, keywords) &&
+                 planFromOptions(options, plan, message, keywords));
+    EXPECT_EQ(message, c.message);
+  }
+  Options options;
+  Plan plan;
+  std::string message;
+  ASSERT_TRUE(readOptions({{"project", "part2"}, {"weight", "jaccard"}, {"output", "p.net"}, {"nodes", "n.csv"}},
+                          options, message, keywordSpelling()))
+      << message;
+  ASSERT_TRUE(planFromOptions(options, plan, message, keywordSpelling())) << message;
+  ASSERT_TRUE(plan.project.has_value());
+  EXPECT_EQ(plan.project->part, 1);
+  EXPECT_EQ(plan.project->weight, ProjectionWeight::JACCARD);
+  EXPECT_EQ(plan.format, Format::PAJEK);
+}
+
 TEST(PlanColumns, FindsTheNamedColumnsAndKeepsTheAttributeOnes) {
   Plan plan;
   plan.part1 = "b";

@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& out, const Edge& e) {
   return out << "(" << e.u << "," << e.v << " shared " << e.shared << " weight " << e.weight << ")";
 }
 
-class CollectingSink : public ProjectedEdgeSink {
+class EdgeCollector : public ProjectedEdgeVisitor {
  public:
   std::vector<Edge> edges;
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override {
@@ -67,7 +67,7 @@ TEST(Projection, WeightsOfTheHandWorkedFixture) {
     SCOPED_TRACE(std::string("part ") + char('1' + c.part) + " " + projectionWeightName(c.weight) +
                  " >= " + std::to_string(c.minWeight));
     Projection projection(f.parts, f.sources, f.targets, c.part);
-    CollectingSink sink;
+    EdgeCollector sink;
     projection.run(c.weight, c.minWeight, sink);
     EXPECT_EQ(sink.edges, c.edges);
     EXPECT_EQ(projection.countEdges(c.weight, c.minWeight), c.edges.size());
@@ -93,7 +93,7 @@ TEST(Projection, EmptyGraphAndOnePartOnly) {
   std::vector<unsigned char> parts;
   std::vector<std::uint32_t> none;
   Projection empty(parts, none, none, 0);
-  CollectingSink sink;
+  EdgeCollector sink;
   empty.run(ProjectionWeight::NEWMAN, 0, sink);
   EXPECT_TRUE(sink.edges.empty());
   EXPECT_TRUE(empty.nodes().empty());
@@ -151,7 +151,7 @@ TEST(Projection, AgreesWithTheDefinitionOnRandomMultigraphs) {
       for (ProjectionWeight weight : {ProjectionWeight::COUNT, ProjectionWeight::NEWMAN, ProjectionWeight::JACCARD}) {
         SCOPED_TRACE("round " + std::to_string(round) + " part " + std::to_string(part) + " " +
                      projectionWeightName(weight));
-        CollectingSink sink;
+        EdgeCollector sink;
         projection.run(weight, 0, sink);
         ASSERT_EQ(sink.edges.size(), expected.size());
         std::size_t k = 0;
@@ -176,7 +176,7 @@ TEST(Projection, AgreesWithTheDefinitionOnRandomMultigraphs) {
 }
 
 // A sink that stops once it has `wanted` edges, as a writer does when its output fails.
-class StoppingSink : public CollectingSink {
+class StoppingSink : public EdgeCollector {
  public:
   explicit StoppingSink(std::size_t edgesWanted) : wanted(edgesWanted) {}
   bool stopped() const override { return edges.size() >= wanted; }
@@ -196,7 +196,7 @@ TEST(Projection, TheWalkEndsWhenItsSinkStops) {
     std::vector<Edge> expected = part == 0 ? std::vector<Edge>{{0, 1, 2, 2}, {0, 2, 1, 1}}
                                            : std::vector<Edge>{{0, 1, 2, 2}};
     EXPECT_EQ(sink.edges, expected);
-    CollectingSink all;
+    EdgeCollector all;
     projection.run(ProjectionWeight::COUNT, 0, all);
     EXPECT_GT(all.edges.size(), expected.size());
   }

@@ -101,6 +101,19 @@ def test_write_gives_the_commands_bytes(name, command, tmp_path):
         assert written.read_bytes() == f.read()
 
 
+@pytest.mark.parametrize("name", ["out.csv", "out.net", "out.mtx"])
+@pytest.mark.parametrize("projected", [False, True], ids=["two-part", "projected"])
+def test_write_gives_the_commands_node_lists(name, projected, command, tmp_path):
+    """Every format whose node list the command writes has it from write() too."""
+    project = ["--project", "part2"] if projected else []
+    command("-q", SOUTHERN, *project, "-o", str(tmp_path / ("command-" + name)),
+            "--nodes", str(tmp_path / "command-nodes.csv"))
+    graph = dyadform.read_csv(SOUTHERN)
+    (graph.project("event") if projected else graph).write(tmp_path / name, nodes=tmp_path / "nodes.csv")
+    for written in (name, "nodes.csv"):
+        assert (tmp_path / written).read_bytes() == (tmp_path / ("command-" + written)).read_bytes(), written
+
+
 def test_write_of_a_projection_and_a_node_list(command, tmp_path):
     command("-q", SOUTHERN, "--project", "part2", "--weight", "jaccard", "-o", str(tmp_path / "c.csv"),
             "--nodes", str(tmp_path / "c-nodes.csv"))

@@ -94,10 +94,16 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
         (lambda: graph.project("c"), "part is 0, 1"),
         (lambda: graph.project("a", weight="cosine"), 'weight takes count, newman or jaccard (got "cosine")'),
         (lambda: graph.biadjacency(weight="w"), 'weight is None, "count" or "value"'),
-        (lambda: graph.write(tmp_path / "g.txt"), 'cannot tell the format from the name'),
+        (lambda: graph.write(tmp_path / "g.txt"),
+         '; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html (then .gz, .zst, .xz or .bz2 to compress '
+         'it), or give format='),
         (lambda: graph.write(tmp_path / "g", format="pdf"), "format takes graphml"),
-        (lambda: graph.write(tmp_path / "g.graphml", nodes=tmp_path / "n.csv"), "nodes goes with the CSV edge list"),
-        (lambda: graph.project(0).write(tmp_path / "p.svg"), "a projection is not drawn as SVG"),
+        (lambda: graph.write(tmp_path / "g.graphml", nodes=tmp_path / "n.csv"),
+         "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or format)"),
+        (lambda: graph.write(tmp_path / "g.csv", nodes=tmp_path / "g.csv"), "nodes and path name the same file"),
+        (lambda: graph.project(0).write(tmp_path / "p.svg"),
+         "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
+         "pajek, mtx or html"),
     ]:
         with pytest.raises(ValueError) as raised:
             call()
@@ -112,7 +118,7 @@ def test_a_node_list_that_leads_to_the_edge_list_is_refused(tmp_path):
     for path, nodes in [("o.csv", "n.csv"), ("n.csv", "o.csv")]:
         with pytest.raises(ValueError) as raised:
             graph.write(tmp_path / path, nodes=tmp_path / nodes)
-        assert "nodes and path name the same file" in str(raised.value)
+        assert f"nodes {tmp_path / nodes} and path {tmp_path / path} name the same file" in str(raised.value)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["n.csv"]
 
 

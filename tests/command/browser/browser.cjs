@@ -24,6 +24,8 @@ async function openBrowser(scratch) {
   ];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const profile = fs.mkdtempSync(path.join(scratch, "profile-"));
+  // The driver's and the browser's own temporary files go in the scratch folder too.
+  process.env.TMPDIR = scratch;
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumOnPath(), args, offline: true, viewport: { width: 1000, height: 700 },
   });
@@ -47,7 +49,7 @@ async function openPage(context, file) {
 }
 
 function scratchFolder() {
-  return fs.mkdtempSync(path.join(process.env.TMPDIR || os.tmpdir(), "dyadform-page-"));
+  return fs.mkdtempSync(path.join(os.tmpdir(), "dyadform-page-"));
 }
 
 module.exports = { openBrowser, openPage, scratchFolder };

@@ -27,5 +27,8 @@ def test_limit_writes_nothing(command, scratch):
             f.write(f"x{i},y{i}\n")
     result = command.run([big, "-o", os.path.join(scratch, "big.svg")])
     assert result.returncode == 1
-    assert "the graph has 520 nodes; an SVG drawing is made for at most 500" in result.stderr.decode()
+    # The formats it names are every one without a limit.
+    assert result.stderr.decode() == (
+        "dyadform: the graph has 520 nodes; an SVG drawing is made for at most 500 to stay readable, so nothing "
+        "was written; choose another format (graphml, gexf, json, dot, csv, pajek, mtx)\n")
     assert os.listdir(scratch) == ["big.csv"]

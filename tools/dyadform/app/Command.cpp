@@ -175,7 +175,7 @@ class TextCount : public ByteSource {
 
 int runGuarded(const std::vector<std::string>& arguments, RunState& state);
 bool loadThePlugins(const Options& options, int& status);
-int runPlan(const Options& options, const Plan& plan, RunState& state);
+int runOnFiles(const Plan& plan, bool quiet, RunState& state);
 
 }  // namespace
 
@@ -217,11 +217,12 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
   if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
   if (options.help) return printed(helpText());
   if (options.version) return printed("dyadform " DYADFORM_VERSION "\n");
+  // --list alone needs no plan.
   Plan plan;
-  if (!planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
+  if (options.input && !planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
   int status = EXIT_OK;
   if (!loadThePlugins(options, status)) return status;
-  return runPlan(options, plan, state);
+  return runOnFiles(plan, options.quiet, state);
 }
 
 // Loads the plugins the options point at. For --list, prints them and answers false
@@ -272,36 +273,35 @@ bool loadThePlugins(const Options& options, int& status) {
 
 // Opens the input and the outputs, runs the plan, and makes the outputs appear and
 // reports only once the whole run succeeded.
-int runPlan(const Options& options, const Plan& plan, RunState& state) {
+int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   std::string message;
 
   // The outputs are made first, so a run that cannot write fails before the work.
   // An estimate writes nothing.
   Destination output;
-  if (!options.estimate && !output.open(options.output.value_or("-"), outputCompression(options), message))
+  if (!plan.estimate && !output.open(plan.output, plan.outputCompression, message))
     return fail(EXIT_BAD_INPUT, message);
   Destination nodesOutput;
-  if (!options.estimate && options.nodesFile &&
-      !nodesOutput.open(*options.nodesFile, nodesCompression(options), message))
+  if (!plan.estimate && plan.nodes && !nodesOutput.open(*plan.nodes, plan.nodesCompression, message))
     return fail(EXIT_BAD_INPUT, message);
-  if (!options.estimate)
-    for (const std::string& warning : compressionWarnings(options)) warn(options.quiet, warning);
-  const InputState input = inputState(*options.input);
+  if (!plan.estimate)
+    for (const std::string& warning : compressionWarnings(plan)) warn(quiet, warning);
+  const InputState input = inputState(plan.input);
   // Before the input is opened: looking at its first bytes may already wait on a pipe.
-  TerminalProgress progress(!options.quiet);
+  TerminalProgress progress(!quiet);
   // A message starts on a line of its own, never after the progress.
   auto failClear = [&progress](int status, const std::string& text) {
     progress.clear();
     return fail(status, text);
   };
-  std::unique_ptr<ByteSource> file = openFileSource(*options.input, message);
+  std::unique_ptr<ByteSource> file = openFileSource(plan.input, message);
   if (!file) return failClear(EXIT_BAD_INPUT, message);
   std::optional<std::uint64_t> size;
   if (input.regular) size = std::uint64_t(input.status.st_size);
   if (progress.enabled()) {
     // Standard input redirected from a file has a size too.
     struct stat status;
-    if (*options.input == "-" && ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))
+    if (plan.input == "-" && ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))
       size = std::uint64_t(status.st_size);
     file = std::make_unique<CountingSource>(std::move(file), progress);
   }
@@ -312,7 +312,7 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
   if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
   state.compression = compression;
   source = std::make_unique<TextCount>(std::move(source), state.textBytes);
-  state.projecting = options.projectPart.has_value();
+  state.projecting = plan.project.has_value();
 
   PipelineHooks hooks;
   hooks.progress = [&progress, &state](const std::string& what) {
@@ -325,26 +325,24 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
                              std::uint64_t rows) { watch.start(part1, part2, edge, rows); };
   hooks.runEnds = [&watch]() { watch.stop(); };
   // Output on the terminal itself would be torn by the line: it is left alone then.
-  const bool outputOnTerminal = options.output.value_or("-") == "-" && ::isatty(STDOUT_FILENO) == 1;
+  const bool outputOnTerminal = plan.output == "-" && ::isatty(STDOUT_FILENO) == 1;
   std::uint64_t toWrite = 0;
   hooks.writingStarts = [&](std::uint64_t total) {
     toWrite = total;
     if (outputOnTerminal) progress.silence();
   };
   hooks.written = [&](std::uint64_t count) { progress.share("writing", count, toWrite, "nodes and edges"); };
-  PipelineSinks sinks;
-  sinks.style.directed = options.directed;
-  sinks.style.dotLabels = options.dotLabels;
-  if (!options.estimate) {
-    sinks.graph = &output.sink();
-    if (options.nodesFile) sinks.nodes = &nodesOutput.sink();
+  PipelineOutputs writeTo;
+  if (!plan.estimate) {
+    writeTo.graph = &output.sink();
+    if (plan.nodes) writeTo.nodes = &nodesOutput.sink();
   }
-  PipelineResult run = runPipeline(plan, *source, sinks, hooks);
+  PipelineResult run = runPipeline(plan, *source, writeTo, hooks);
   // A table that grew, shrank or was replaced while it was read may have been read cut
   // or mixed: what was made of it is not written, and a row cut by a truncation is the
   // file's change, not a fault of the row.
-  if (input.regular && !sameInput(input, inputState(*options.input)))
-    return failClear(EXIT_BAD_INPUT, changedWhileRead(*options.input, input, inputState(*options.input)));
+  if (input.regular && !sameInput(input, inputState(plan.input)))
+    return failClear(EXIT_BAD_INPUT, changedWhileRead(plan.input, input, inputState(plan.input)));
   if (!run.ok) {
     // Damage in a compressed stream often shows first as a malformed row, its check
     // failing only at the member's end: the rest is decoded, and a failure there is
@@ -361,23 +359,23 @@ int runPlan(const Options& options, const Plan& plan, RunState& state) {
     return failClear(EXIT_BAD_INPUT, run.message);
   }
   int status = EXIT_OK;
-  if (options.estimate) {
+  if (plan.estimate) {
     progress.clear();
     status = printed(run.summary.estimate);
   } else {
     std::vector<OutputFile*> outputs{&output.file};
-    if (options.nodesFile) outputs.push_back(&nodesOutput.file);
-    if (!output.finish(message) || (options.nodesFile && !nodesOutput.finish(message)))
+    if (plan.nodes) outputs.push_back(&nodesOutput.file);
+    if (!output.finish(message) || (plan.nodes && !nodesOutput.finish(message)))
       return failClear(EXIT_BAD_INPUT, message);
     if (!commitOutputs(outputs, message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
-    if (!options.quiet) {
+    if (!quiet) {
       // The line quotes column names and the output's name: made visible as a whole.
       std::cerr << "dyadform: "
                 << visible(
                        summaryLine(run.summary,
                                    output.file.isStandardOutput() ? std::string("standard output") : output.file.path(),
-                                   plan.format, outputCompression(options)))
+                                   plan.format, plan.outputCompression))
                 << std::endl;
     }
   }

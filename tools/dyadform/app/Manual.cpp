@@ -14,7 +14,7 @@ enum class ValueKind { NONE, FILE, DIRECTORY, CHOICE, TEXT };
 
 ValueKind valueKind(const OptionInfo& option) {
   if (option.valueName == nullptr) return ValueKind::NONE;
-  if (option.choices != nullptr) return ValueKind::CHOICE;
+  if (!option.choices.empty()) return ValueKind::CHOICE;
   std::string_view value = option.valueName;
   if (value == "FILE") return ValueKind::FILE;
   if (value == "DIR") return ValueKind::DIRECTORY;
@@ -241,7 +241,7 @@ std::string zshCompletion() {
     switch (valueKind(option)) {
       case ValueKind::FILE: action = ":file:_files"; break;
       case ValueKind::DIRECTORY: action = ":directory:_files -/"; break;
-      case ValueKind::CHOICE: action = ":value:(" + std::string(option.choices) + ")"; break;
+      case ValueKind::CHOICE: action = ":value:(" + option.choices + ")"; break;
       case ValueKind::TEXT: action = ":" + description(option.valueName) + ": "; break;
       case ValueKind::NONE: break;
     }

@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
-#include <array>
+#include "model/Choices.h"
+#include "model/Parts.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -11,285 +13,257 @@ namespace dyadform {
 
 namespace {
 
-// The index of each option in the table, which is also the order of --help.
-enum OptionIndex : int {
-  OUTPUT,
-  FORMAT,
-  COMPRESS,
-  PART1,
-  PART2,
-  EDGE,
-  DELIMITER,
-  TYPE,
-  DIRECTED,
-  DOT_LABELS,
-  NODES,
-  PLUGINS,
-  LIST,
-  QUIET,
-  HELP,
-  VERSION,
-  SPLIT,
-  TRIM,
-  EDGES,
-  AGGREGATE,
-  PROJECT,
-  WEIGHT,
-  MIN_WEIGHT,
-  ESTIMATE,
-  NODE_ATTR,
-  OPTION_COUNT
-};
-
 constexpr const char* MAIN = "Options";
 constexpr const char* SHAPING = "Table and result";
 
 // getopt_long answers a long option with this code plus its index.
 constexpr int LONG_CODE = 0x100;
 
-// Every option, at its OptionIndex.
-constexpr std::array<OptionInfo, OPTION_COUNT> TABLE = {{
-    {'o', "output", "FILE", nullptr, false, MAIN,
-     "where to write (- for standard output, the default); the\n"
-     "file appears only once complete"},
-    {'f', "format", "FORMAT", "graphml gexf json dot gv csv svg pajek mtx html", false, MAIN,
-     "graphml, gexf, json (node-link), dot (or gv), csv (edge\n"
-     "list), svg, pajek (.net), mtx (Matrix Market) or html (a\n"
-     "view to open in a browser, .htm too), in any\n"
-     "letter case; by default taken from the output's extension,\n"
-     "else graphml"},
-    {'\0', "compress", "CODEC", "gzip zstd xz bzip2 none", false, MAIN,
-     "compress the output (and --nodes) with gzip, zstd, xz or\n"
-     "bzip2, or not at all with none (default: by the file's name,\n"
-     ".gz, .zst, .xz or .bz2, as in -o edges.csv.gz)"},
-    {'\0', "part1", "COLUMN", nullptr, false, MAIN, "the column of the first part (default: the first column)"},
-    {'\0', "part2", "COLUMN", nullptr, false, MAIN, "the column of the second part (default: the second column)"},
-    {'\0', "edge", "COLUMN", nullptr, false, MAIN,
-     "the column carried by the edges (default: the third column;\n"
-     "with two columns, the framework's viewMetric, all 0)"},
-    {'d', "delimiter", "C", nullptr, false, MAIN,
-     "the cell delimiter: one character, or tab (also \\t), comma\n"
-     "or semicolon (default: tab for a .tsv input, else a comma)"},
-    {'t', "type", "COL=TYPE", nullptr, true, MAIN,
-     "read a column as string (or str), integer (int), double\n"
-     "(float) or boolean (bool) instead of the type its cells\n"
-     "show (repeatable)"},
-    {'\0', "directed", nullptr, nullptr, false, MAIN,
-     "write the edges directed, from part 1 to part 2 (by default\n"
-     "undirected, as the tools of bipartite graphs read them)"},
-    {'\0', "dot-labels", nullptr, nullptr, false, MAIN, "with the dot format, write each edge's label too"},
-    {'\0', "nodes", "FILE", nullptr, false, MAIN,
-     "with the csv, pajek or mtx format, also write the node list\n"
-     "there"},
-    {'\0', "plugins", "DIR", nullptr, true, MAIN,
-     "also load the plugins in DIR (repeatable); searched after\n"
-     "lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH"},
-    {'\0', "list", nullptr, nullptr, false, MAIN, "print the loaded plugins and their parameters"},
-    {'q', "quiet", nullptr, nullptr, false, MAIN, "print nothing on standard error but errors"},
-    {'h', "help", nullptr, nullptr, false, MAIN, "print this help"},
-    {'V', "version", nullptr, nullptr, false, MAIN, "print the version"},
-    {'\0', "split", "COL=SEP", nullptr, true, SHAPING,
-     "a cell of COL holding several values separated by SEP gives\n"
-     "one record per value (repeatable; with both part columns\n"
-     "split, every pair of their values)"},
-    {'\0', "trim", nullptr, nullptr, false, SHAPING, "strip white space around each split value"},
-    {'\0', "edges", "POLICY", "keep merge", false, SHAPING,
-     "keep (one edge per record, the default) or merge (one edge\n"
-     "per distinct pair, with its count of records)"},
-    {'\0', "aggregate", "AGG", "sum mean min max first last list", false, SHAPING,
-     "how merge combines the pair's edge values: sum, mean, min,\n"
-     "max (numeric columns), first, last, list (joined by ;);\n"
-     "default sum for a numeric column, else first"},
-    {'\0', "project", "PART", "part1 part2", false, SHAPING,
-     "write the one-part projection on part1 or part2 instead:\n"
-     "two nodes joined when they share a neighbour"},
-    {'\0', "weight", "W", "count newman jaccard", false, SHAPING,
-     "the projection's edge weight: count (shared neighbours, the\n"
-     "default), newman (collaboration weight) or jaccard"},
-    {'\0', "min-weight", "X", nullptr, false, SHAPING, "keep only projected edges of weight X or more"},
-    {'\0', "estimate", nullptr, nullptr, false, SHAPING,
-     "print the projection's number of edges and the memory it\n"
-     "needs, and write nothing"},
-    {'\0', "node-attr", "[part1:|part2:]COL[=RULE]", nullptr, true, SHAPING,
-     "give each node COL's value over the rows it stands for:\n"
-     "first (the default), last, count-distinct or list; with\n"
-     "part1: or part2:, only the nodes of that part (repeatable)"},
-}};
-
-constexpr bool same(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
-// The parser finds an option's meaning by its index: each entry must sit at its own.
-static_assert(same(TABLE[OUTPUT].longName, "output") && same(TABLE[FORMAT].longName, "format") &&
-              same(TABLE[COMPRESS].longName, "compress") && same(TABLE[PART1].longName, "part1") &&
-              same(TABLE[PART2].longName, "part2") && same(TABLE[EDGE].longName, "edge") &&
-              same(TABLE[DELIMITER].longName, "delimiter") && same(TABLE[TYPE].longName, "type") &&
-              same(TABLE[DIRECTED].longName, "directed") && same(TABLE[DOT_LABELS].longName, "dot-labels") &&
-              same(TABLE[NODES].longName, "nodes") && same(TABLE[PLUGINS].longName, "plugins") &&
-              same(TABLE[LIST].longName, "list") && same(TABLE[QUIET].longName, "quiet") &&
-              same(TABLE[HELP].longName, "help") && same(TABLE[VERSION].longName, "version") &&
-              same(TABLE[SPLIT].longName, "split") && same(TABLE[TRIM].longName, "trim") &&
-              same(TABLE[EDGES].longName, "edges") && same(TABLE[AGGREGATE].longName, "aggregate") &&
-              same(TABLE[PROJECT].longName, "project") && same(TABLE[WEIGHT].longName, "weight") &&
-              same(TABLE[MIN_WEIGHT].longName, "min-weight") && same(TABLE[ESTIMATE].longName, "estimate") &&
-              same(TABLE[NODE_ATTR].longName, "node-attr"));
-
-bool parseDelimiter(const std::string& text, char& delimiter) {
-  if (text == "tab" || text == "\\t" || text == "\t") {
-    delimiter = '\t';
-  } else if (text == "comma") {
-    delimiter = ',';
-  } else if (text == "semicolon") {
-    delimiter = ';';
-  } else if (text.size() == 1 && text[0] != '"' && text[0] != '\n' && text[0] != '\r' &&
-             static_cast<unsigned char>(text[0]) < 0x80) {
-    delimiter = text[0];
-  } else {
-    return false;
+// `text` broken into lines of at most 60 characters between words, as --help shows an
+// option's help; a '\n' of its own always breaks.
+std::string wrapped(const std::string& text) {
+  constexpr std::size_t WIDTH = 60;
+  std::string out, line;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find_first_of(" \n", start);
+    std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > WIDTH) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    if (end == std::string::npos) break;
+    if (text[end] == '\n') {
+      out += line + "\n";
+      line.clear();
+    }
+    start = end + 1;
   }
-  return true;
+  return out + line;
 }
 
 // "--name" of "--name=value".
 std::string longNameOf(const std::string& argument) { return argument.substr(0, argument.find('=')); }
 
-// Reads the value of option `index`, spelled `name` on the command line.
-bool takeValue(int index, const std::string& name, const std::string& value, Options& options, std::string& message) {
-  if (value.empty()) {
-    if (index == OUTPUT) {
-      message = "option " + name + " needs a file name (or - for standard output)";
-    } else if (index == NODES) {
-      message = "option " + name + " needs a file name";
-    } else {
-      message = "option " + name + " needs a value, not an empty one; see dyadform --help";
-    }
-    return false;
+// "VALUE takes a, b or c (got "x")" for a value of a closed set.
+template <typename Rows, typename T>
+bool readChoice(const Rows& rows, const char* longName, const std::string& value, std::optional<T>& into,
+                std::string& message, const OptionSpelling& spelling) {
+  if (const auto* row = findChoice(rows, value)) {
+    into = row->value;
+    return true;
   }
-  switch (index) {
-    case OUTPUT: options.output = value; break;
-    case FORMAT: {
-      Format format;
-      if (!parseFormat(value, format)) {
-        message = "unknown format \"" + value + "\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html";
-        return false;
-      }
-      options.format = format;
-      break;
-    }
-    case COMPRESS: {
-      Compression compression;
-      if (!parseCompression(value, compression)) {
-        message = "--compress takes gzip, zstd, xz, bzip2 or none (got \"" + value + "\")";
-        return false;
-      }
-      options.compress = compression;
-      break;
-    }
-    case PART1: options.part1 = value; break;
-    case PART2: options.part2 = value; break;
-    case EDGE: options.edge = value; break;
-    case DELIMITER: {
-      char delimiter;
-      if (!parseDelimiter(value, delimiter)) {
-        message = "the delimiter \"" + value +
-                  "\" is not one ASCII character other than a quote or a line break; use for example , ; tab";
-        return false;
-      }
-      options.delimiter = delimiter;
-      break;
-    }
-    case TYPE: {
-      std::size_t at = value.rfind('=');
-      ColumnType type;
-      if (at == std::string::npos || at == 0 || !parseColumnType(value.substr(at + 1), type)) {
-        message = "--type needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got \"" + value + "\")";
-        return false;
-      }
-      options.types.emplace_back(value.substr(0, at), type);
-      break;
-    }
-    case NODES: options.nodesFile = value; break;
-    case PLUGINS: options.pluginDirectories.push_back(value); break;
-    case SPLIT: {
-      SplitRule rule;
-      if (!parseSplitRule(value, rule, message)) return false;
-      options.splits.push_back(rule);
-      break;
-    }
-    case EDGES: {
-      EdgePolicy policy;
-      if (!parseEdgePolicy(value, policy)) {
-        message = "--edges takes keep or merge (got \"" + value + "\")";
-        return false;
-      }
-      options.edges = policy;
-      break;
-    }
-    case AGGREGATE: {
-      Aggregate aggregate;
-      if (!parseAggregate(value, aggregate)) {
-        message = "--aggregate takes sum, mean, min, max, first, last or list (got \"" + value + "\")";
-        return false;
-      }
-      options.aggregate = aggregate;
-      break;
-    }
-    case PROJECT:
-      if (value != "part1" && value != "part2") {
-        message = "--project takes part1 or part2 (got \"" + value + "\")";
-        return false;
-      }
-      options.projectPart = value == "part1" ? 0 : 1;
-      break;
-    case WEIGHT: {
-      ProjectionWeight weight;
-      if (!parseProjectionWeight(value, weight)) {
-        message = "--weight takes count, newman or jaccard (got \"" + value + "\")";
-        return false;
-      }
-      options.weight = weight;
-      break;
-    }
-    case MIN_WEIGHT: {
-      double minimum = 0;
-      const char* end = value.data() + value.size();
-      auto [ptr, ec] = std::from_chars(value.data(), end, minimum);
-      if (ec != std::errc() || ptr != end || std::isnan(minimum)) {
-        message = "--min-weight takes a number, for example 2 or 0.25 (got \"" + value + "\")";
-        return false;
-      }
-      options.minWeight = minimum;
-      break;
-    }
-    case NODE_ATTR: {
-      NodeAttributeRule rule;
-      if (!parseNodeAttributeRule(value, rule, message)) return false;
-      options.nodeAttributes.push_back(rule);
-      break;
-    }
-    default: break;
+  message = spelling.name(longName) + " takes " + listed(choiceNames(rows), " or ") + " (got \"" + value + "\")";
+  return false;
+}
+
+template <bool Options::*flag>
+bool readFlag(const std::string&, Options& options, std::string&, const OptionSpelling&) {
+  options.*flag = true;
+  return true;
+}
+
+template <std::optional<std::string> Options::*text>
+bool readText(const std::string& value, Options& options, std::string&, const OptionSpelling&) {
+  options.*text = value;
+  return true;
+}
+
+bool readDelimiter(const std::string& text, Options& options, std::string& message, const OptionSpelling&) {
+  if (text == "tab" || text == "\\t" || text == "\t") {
+    options.delimiter = '\t';
+  } else if (text == "comma") {
+    options.delimiter = ',';
+  } else if (text == "semicolon") {
+    options.delimiter = ';';
+  } else if (text.size() == 1 && text[0] != '"' && text[0] != '\n' && text[0] != '\r' &&
+             static_cast<unsigned char>(text[0]) < 0x80) {
+    options.delimiter = text[0];
+  } else {
+    message = "the delimiter \"" + text +
+              "\" is not one ASCII character other than a quote or a line break; use for example , ; tab";
+    return false;
   }
   return true;
 }
 
-void setFlag(int index, Options& options) {
-  switch (index) {
-    case LIST: options.list = true; break;
-    case QUIET: options.quiet = true; break;
-    case HELP: options.help = true; break;
-    case VERSION: options.version = true; break;
-    case TRIM: options.trim = true; break;
-    case DIRECTED: options.directed = true; break;
-    case DOT_LABELS: options.dotLabels = true; break;
-    case ESTIMATE: options.estimate = true; break;
-    default: break;
+std::vector<OptionInfo> makeTable() {
+  const std::string parts = listed(partChoices(), " or ");
+  std::vector<std::string> partPrefixes;
+  for (const std::string& part : partChoices()) partPrefixes.push_back(part + ":");
+  std::vector<std::string> compressors;
+  std::vector<std::string> compressedNames;
+  for (const CompressionInfo& row : compressionTable()) {
+    if (row.extension == nullptr) continue;
+    compressors.emplace_back(row.name);
+    compressedNames.emplace_back(row.extension);
   }
+  const std::string none = compressionName(Compression::NONE);
+  std::vector<std::string> nodeListFormats;
+  for (const FormatInfo& row : formatTable())
+    if (row.nodeList) nodeListFormats.emplace_back(row.name);
+  return {
+      {'o', "output", "FILE", "", false, MAIN,
+       "where to write (- for standard output, the default); the\n"
+       "file appears only once complete",
+       readText<&Options::output>, "needs a file name (or - for standard output)"},
+      {'f', "format", "FORMAT", words(choiceSpellings(formatTable())), false, MAIN,
+       wrapped(listed(choiceHelps(formatTable()), " or ") +
+               ", in any letter case; by default taken from the output's extension, else " +
+               formatTable().front().name),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling&) {
+         Format format;
+         if (!parseFormat(value, format)) {
+           message = "unknown format \"" + value + "\"; use " + formatNames();
+           return false;
+         }
+         options.format = format;
+         return true;
+       },
+       nullptr},
+      {'\0', "compress", "CODEC", words(choiceNames(compressionTable())), false, MAIN,
+       wrapped("compress the output (and --nodes) with " + listed(compressors, " or ") + ", or not at all with " +
+               none + " (default: by the file's name, " + listed(compressedNames, " or ") + ", as in -o edges.csv.gz)"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         // A codec is also named by its extension ("gz").
+         Compression compression;
+         if (parseCompression(value, compression)) {
+           options.compress = compression;
+           return true;
+         }
+         return readChoice(compressionTable(), "compress", value, options.compress, message, spelling);
+       },
+       nullptr},
+      {'\0', "part1", "COLUMN", "", false, MAIN, "the column of the first part (default: the first column)",
+       readText<&Options::part1>, nullptr},
+      {'\0', "part2", "COLUMN", "", false, MAIN, "the column of the second part (default: the second column)",
+       readText<&Options::part2>, nullptr},
+      {'\0', "edge", "COLUMN", "", false, MAIN,
+       "the column carried by the edges (default: the third column;\n"
+       "with two columns, the framework's viewMetric, all 0)",
+       readText<&Options::edge>, nullptr},
+      {'d', "delimiter", "C", "", false, MAIN,
+       "the cell delimiter: one character, or tab (also \\t), comma\n"
+       "or semicolon (default: tab for a .tsv input, else a comma)",
+       readDelimiter, nullptr},
+      {'t', "type", "COL=TYPE", "", true, MAIN,
+       wrapped("read a column as " + listed(choiceHelps(columnTypeTable()), " or ") +
+               " instead of the type its cells\nshow (repeatable)"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         std::size_t at = value.rfind('=');
+         ColumnType type;
+         if (at == std::string::npos || at == 0 || !parseColumnType(value.substr(at + 1), type)) {
+           message = spelling.name("type") + " needs COLUMN=TYPE with TYPE one of " +
+                     listed(choiceNames(columnTypeTable()), ", ") + " (got \"" + value + "\")";
+           return false;
+         }
+         options.types.emplace_back(value.substr(0, at), type);
+         return true;
+       },
+       nullptr},
+      {'\0', "directed", nullptr, "", false, MAIN,
+       "write the edges directed, from part 1 to part 2 (by default\n"
+       "undirected, as the tools of bipartite graphs read them)",
+       readFlag<&Options::directed>, nullptr},
+      {'\0', "dot-labels", nullptr, "", false, MAIN,
+       "with the " + std::string(formatName(Format::DOT)) + " format, write each edge's label too",
+       readFlag<&Options::dotLabels>, nullptr},
+      {'\0', "nodes", "FILE", "", false, MAIN,
+       wrapped("with the " + listed(nodeListFormats, " or ") + " format, also write the node list there"),
+       readText<&Options::nodesFile>, "needs a file name"},
+      {'\0', "plugins", "DIR", "", true, MAIN,
+       "also load the plugins in DIR (repeatable); searched after\n"
+       "lib/marvola/plugins beside the program and MARVOLA_PLUGIN_PATH",
+       [](const std::string& value, Options& options, std::string&, const OptionSpelling&) {
+         options.pluginDirectories.push_back(value);
+         return true;
+       },
+       nullptr},
+      {'\0', "list", nullptr, "", false, MAIN, "print the loaded plugins and their parameters",
+       readFlag<&Options::list>, nullptr},
+      {'q', "quiet", nullptr, "", false, MAIN, "print nothing on standard error but errors", readFlag<&Options::quiet>,
+       nullptr},
+      {'h', "help", nullptr, "", false, MAIN, "print this help", readFlag<&Options::help>, nullptr},
+      {'V', "version", nullptr, "", false, MAIN, "print the version", readFlag<&Options::version>, nullptr},
+      {'\0', "split", "COL=SEP", "", true, SHAPING,
+       "a cell of COL holding several values separated by SEP gives\n"
+       "one record per value (repeatable; with both part columns\n"
+       "split, every pair of their values)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling&) {
+         SplitRule rule;
+         if (!parseSplitRule(value, rule, message)) return false;
+         options.splits.push_back(rule);
+         return true;
+       },
+       nullptr},
+      {'\0', "trim", nullptr, "", false, SHAPING, "strip white space around each split value", readFlag<&Options::trim>,
+       nullptr},
+      {'\0', "edges", "POLICY", words(choiceNames(edgePolicyTable())), false, SHAPING,
+       wrapped(listed(choiceHelps(edgePolicyTable()), " or ")),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(edgePolicyTable(), "edges", value, options.edges, message, spelling);
+       },
+       nullptr},
+      {'\0', "aggregate", "AGG", words(choiceNames(aggregateTable())), false, SHAPING,
+       wrapped("how merge combines the pair's edge values: " + listed(choiceHelps(aggregateTable()), ", ") +
+               "; default sum for a numeric column, else first"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(aggregateTable(), "aggregate", value, options.aggregate, message, spelling);
+       },
+       nullptr},
+      {'\0', "project", "PART", words(partChoices()), false, SHAPING,
+       wrapped("write the one-part projection on " + parts + " instead:\ntwo nodes joined when they share a neighbour"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         unsigned char part;
+         if (!parsePartChoice(value, part)) {
+           message = spelling.name("project") + " takes " + listed(partChoices(), " or ") + " (got \"" + value + "\")";
+           return false;
+         }
+         options.projectPart = part;
+         return true;
+       },
+       nullptr},
+      {'\0', "weight", "W", words(choiceNames(projectionWeightTable())), false, SHAPING,
+       wrapped("the projection's edge weight: " + listed(choiceHelps(projectionWeightTable()), " or ")),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(projectionWeightTable(), "weight", value, options.weight, message, spelling);
+       },
+       nullptr},
+      {'\0', "min-weight", "X", "", false, SHAPING, "keep only projected edges of weight X or more",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         double minimum = 0;
+         const char* end = value.data() + value.size();
+         auto [ptr, ec] = std::from_chars(value.data(), end, minimum);
+         if (ec != std::errc() || ptr != end || std::isnan(minimum)) {
+           message = spelling.name("min-weight") + " takes a number, for example 2 or 0.25 (got \"" + value + "\")";
+           return false;
+         }
+         options.minWeight = minimum;
+         return true;
+       },
+       nullptr},
+      {'\0', "estimate", nullptr, "", false, SHAPING,
+       "print the projection's number of edges and the memory it\n"
+       "needs, and write nothing",
+       readFlag<&Options::estimate>, nullptr},
+      {'\0', "node-attr", "[part1:|part2:]COL[=RULE]", "", true, SHAPING,
+       wrapped("give each node COL's value over the rows it stands for:\n" +
+               listed(choiceHelps(nodeRuleTable()), " or ") + "; with " + listed(partPrefixes, " or ") +
+               ", only the nodes of that part (repeatable)"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling&) {
+         NodeAttributeRule rule;
+         if (!parseNodeAttributeRule(value, rule, message)) return false;
+         options.nodeAttributes.push_back(rule);
+         return true;
+       },
+       nullptr},
+  };
 }
 
-// The rules between options, once every argument is read.
-bool checkTogether(const std::vector<std::string>& positional, Options& options, std::string& message) {
+// The rules between the arguments themselves, once every one is read: one input. What
+// the options mean together is the plan's to check.
+bool checkArguments(const std::vector<std::string>& positional, Options& options, std::string& message) {
   if (options.help || options.version) return true;
   if (positional.size() > 1) {
     message = "one input file is expected, got " + std::to_string(positional.size()) + " (\"" + positional[0] +
@@ -309,72 +283,6 @@ bool checkTogether(const std::vector<std::string>& positional, Options& options,
     return false;
   }
   options.input = input;
-  Format format = Format::GRAPHML;
-  if (!options.format && options.output && *options.output != "-" &&
-      !formatFromPath(withoutCompressionExtension(*options.output), format)) {
-    message = "cannot tell the format from the name \"" + *options.output +
-              "\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html, or use --format";
-    return false;
-  }
-  const Format written = outputFormat(options);
-  if (options.nodesFile && written != Format::CSV && written != Format::PAJEK && written != Format::MTX) {
-    message = "--nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or --format)";
-    return false;
-  }
-  if (options.dotLabels && written != Format::DOT) {
-    message = "--dot-labels goes with the DOT format (.dot or --format dot)";
-    return false;
-  }
-  if (options.nodesFile && options.nodesFile == options.output) {
-    message = "--nodes and --output name the same file";
-    return false;
-  }
-  // A file whose name says one codec and whose bytes are in another (or in none) is read
-  // by no tool that goes by its name.
-  for (const std::optional<std::string>& path : {options.output, options.nodesFile}) {
-    if (!options.compress || !path || *path == "-") continue;
-    const Compression named = compressionFromPath(*path);
-    if (named == Compression::NONE || named == *options.compress) continue;
-    message = std::string("--compress ") + compressionName(*options.compress) + " and the name \"" + *path +
-              "\" disagree (" + compressionExtension(named) + " is " + compressionName(named) + "); name the file " +
-              std::string(withoutCompressionExtension(*path)) + compressionExtension(*options.compress) +
-              ", or leave --compress out to compress by the name";
-    return false;
-  }
-  if (options.trim && options.splits.empty()) {
-    message = "--trim acts on the values of split cells; give --split COLUMN=SEPARATOR too";
-    return false;
-  }
-  for (std::size_t i = 0; i < options.splits.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (options.splits[j].column != options.splits[i].column) continue;
-      message = "--split gives the column \"" + options.splits[i].column + "\" twice; give one separator per column";
-      return false;
-    }
-  }
-  if (options.aggregate && options.edges != EdgePolicy::MERGE) {
-    message = "--aggregate goes with --edges merge";
-    return false;
-  }
-  if (!options.projectPart) {
-    for (const char* given : {options.weight ? "--weight" : nullptr, options.minWeight ? "--min-weight" : nullptr,
-                              options.estimate ? "--estimate" : nullptr}) {
-      if (given == nullptr) continue;
-      message = std::string(given) + " goes with --project part1 or --project part2";
-      return false;
-    }
-  } else if (options.directed) {
-    message = "--directed and --project do not go together: a projection is undirected";
-    return false;
-  } else if (options.edges == EdgePolicy::MERGE) {
-    message = "--edges merge and --project do not go together: a projection has one edge per pair already";
-    return false;
-  } else if (written == Format::SVG && !options.estimate) {
-    message =
-        "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, pajek "
-        "or mtx";
-    return false;
-  }
   return true;
 }
 
@@ -416,8 +324,48 @@ std::string helpSection(const char* section) {
 }  // namespace
 
 const std::vector<OptionInfo>& optionTable() {
-  static const std::vector<OptionInfo> table(TABLE.begin(), TABLE.end());
+  static const std::vector<OptionInfo> table = makeTable();
   return table;
+}
+
+const OptionInfo* findOption(std::string_view longName) {
+  for (const OptionInfo& option : optionTable())
+    if (longName == option.longName) return &option;
+  return nullptr;
+}
+
+namespace {
+
+std::string commandLineName(std::string_view longName) { return "--" + std::string(longName); }
+
+std::string commandLineGiven(std::string_view longName, std::string_view value) {
+  return commandLineName(longName) + " " + std::string(value);
+}
+
+std::string keywordName(std::string_view longName) {
+  if (longName == "type") return "types";
+  if (longName == "node-attr") return "node_attrs";
+  if (longName == "output") return "path";
+  std::string name(longName);
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
+std::string keywordGiven(std::string_view longName, std::string_view value) {
+  return keywordName(longName) + "=\"" + std::string(value) + "\"";
+}
+
+}  // namespace
+
+const OptionSpelling& commandLineSpelling() {
+  static const OptionSpelling spelling{commandLineName, commandLineGiven};
+  return spelling;
+}
+
+const OptionSpelling& keywordSpelling() {
+  static const OptionSpelling spelling{keywordName, keywordGiven};
+  return spelling;
 }
 
 bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& message) {
@@ -480,10 +428,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         return false;
       }
       std::string name = longNameOf(token);
-      int known = -1;
-      for (std::size_t k = 0; k < table.size(); ++k)
-        if (name.compare(2, std::string::npos, table[k].longName) == 0) known = int(k);
-      if (known < 0) {
+      if (findOption(std::string_view(name).substr(2)) == nullptr) {
         message = "unknown option " + name + "; see dyadform --help";
       } else if (c == ':') {
         message = "option " + name + " needs a value; see dyadform --help";
@@ -492,65 +437,49 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       }
       return false;
     }
-    int index = c >= LONG_CODE ? c - LONG_CODE : shortIndex(c);
+    const OptionInfo& info = table[std::size_t(c >= LONG_CODE ? c - LONG_CODE : shortIndex(c))];
     std::string name = isLong ? longNameOf(token) : std::string{'-', char(c)};
     // getopt_long takes any unambiguous abbreviation; only the full name is an option here.
-    if (isLong && name.compare(2, std::string::npos, table[std::size_t(index)].longName) != 0) {
+    if (isLong && name.compare(2, std::string::npos, info.longName) != 0) {
       message = "unknown option " + name + "; see dyadform --help";
       return false;
     }
-    if (table[std::size_t(index)].valueName == nullptr) {
-      setFlag(index, options);
+    if (info.valueName == nullptr) {
+      if (!info.read(std::string(), options, message, commandLineSpelling())) return false;
       continue;
     }
+    const std::string value = optarg;
     // Two different values of a single-valued option: which one was meant is not ours to
     // guess. The same value again changes nothing.
-    std::optional<std::string>& earlier = given[std::size_t(index)];
-    if (!table[std::size_t(index)].repeatable && earlier && *earlier != optarg) {
-      message = name + " is given twice, as \"" + *earlier + "\" and as \"" + optarg + "\"; give it once";
+    std::optional<std::string>& earlier = given[std::size_t(&info - table.data())];
+    if (!info.repeatable && earlier && *earlier != value) {
+      message = name + " is given twice, as \"" + *earlier + "\" and as \"" + value + "\"; give it once";
       return false;
     }
-    earlier = optarg;
-    if (!takeValue(index, name, optarg, options, message)) return false;
+    earlier = value;
+    if (value.empty()) {
+      message = "option " + name + " " +
+                (info.whenEmpty != nullptr ? info.whenEmpty : "needs a value, not an empty one; see dyadform --help");
+      return false;
+    }
+    if (!info.read(value, options, message, commandLineSpelling())) return false;
   }
   // After "--", every argument is an input.
   for (int i = optind; i < argc; ++i) positional.push_back(copies[std::size_t(i)]);
-  return checkTogether(positional, options, message);
+  return checkArguments(positional, options, message);
 }
 
-Format outputFormat(const Options& options) {
-  if (options.format) return *options.format;
-  Format format = Format::GRAPHML;
-  if (options.output && *options.output != "-" && formatFromPath(withoutCompressionExtension(*options.output), format))
-    return format;
-  return Format::GRAPHML;
-}
-
-namespace {
-
-Compression compressionOfFile(const Options& options, const std::optional<std::string>& path) {
-  if (options.compress) return *options.compress;
-  return !path || *path == "-" ? Compression::NONE : compressionFromPath(*path);
-}
-
-}  // namespace
-
-Compression outputCompression(const Options& options) { return compressionOfFile(options, options.output); }
-
-Compression nodesCompression(const Options& options) { return compressionOfFile(options, options.nodesFile); }
-
-std::vector<std::string> compressionWarnings(const Options& options) {
-  std::vector<std::string> warnings;
-  if (!options.compress || *options.compress == Compression::NONE) return warnings;
-  for (const std::optional<std::string>& path : {options.output, options.nodesFile}) {
-    Format format;
-    if (!path || compressionFromPath(*path) != Compression::NONE || !formatFromPath(*path, format)) continue;
-    warnings.push_back(*path + ": compressed with " + compressionName(*options.compress) +
-                       " (--compress) under a name without " + compressionExtension(*options.compress) +
-                       ", which readers that go by the name take for plain " + formatName(format) + "; name it " +
-                       *path + compressionExtension(*options.compress) + " to say so");
+bool readOptions(const std::vector<std::pair<std::string, std::string>>& values, Options& options, std::string& message,
+                 const OptionSpelling& spelling) {
+  for (const auto& [longName, value] : values) {
+    const OptionInfo* info = findOption(longName);
+    if (info == nullptr) {
+      message = "unknown option " + spelling.name(longName);
+      return false;
+    }
+    if (!info->read(value, options, message, spelling)) return false;
   }
-  return warnings;
+  return true;
 }
 
 std::string helpText() {

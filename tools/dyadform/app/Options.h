@@ -1,8 +1,9 @@
 // The command line of dyadform: what each option means and how it is read.
 //
-// Every option is declared once, in optionTable(): its names, its value, its help. The
-// parser, --help, and the README's check all read that table; a man page or shell
-// completions can be made from it too.
+// Every option is declared once, in optionTable(): its names, its value, its help, its
+// choices (from the closed sets' tables, model/Choices.h) and how its value is read. The
+// parser, --help, the manual, the completions and the README's check all read that
+// table.
 //
 // The syntax is getopt_long's: a value follows its option as the next argument or after
 // '=' ("--part1 woman", "--part1=woman"), a short option's value may be attached ("-oFILE"),
@@ -14,7 +15,7 @@
 // --type, --plugins, --split and --node-attr add up.
 //
 // Options hold what the user gave, as given: a value not given is absent, never a
-// default; the run decides the defaults.
+// default; the plan settles the defaults (planFromOptions).
 #ifndef DYADFORM_OPTIONS_H
 #define DYADFORM_OPTIONS_H
 
@@ -22,12 +23,13 @@
 #include "model/ColumnType.h"
 #include "model/Compression.h"
 #include "model/Format.h"
-#include "model/ProjectedGraph.h"
+#include "model/ProjectionWeight.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,41 +73,61 @@ struct Options {
   std::vector<NodeAttributeRule> nodeAttributes;
 };
 
-// One option as the user sees it.
+// How messages name the options: "--edges" and "--edges merge" on the command line,
+// edges and edges="merge" for the keywords of the Python module, so that both read the
+// same rules in their own terms.
+struct OptionSpelling {
+  // The option of that long name.
+  std::string (*name)(std::string_view longName);
+  // The option with that value.
+  std::string (*given)(std::string_view longName, std::string_view value);
+};
+const OptionSpelling& commandLineSpelling();
+// Keywords are the long names with '_' for '-' (type, node-attr and output are types,
+// node_attrs and path).
+const OptionSpelling& keywordSpelling();
+
+// Reads `value` into `options`: what the option means is beside its name, its help and
+// its choices in its entry of optionTable(). Answers false with the message, naming the
+// option as `spelling` does, for a value it does not take.
+using ReadOption = bool (*)(const std::string& value, Options& options, std::string& message,
+                            const OptionSpelling& spelling);
+
+// One option as the user sees it, and what it does to Options.
 struct OptionInfo {
   char shortName;         // '\0' when it has none
   const char* longName;   // without the dashes
   const char* valueName;  // null for an option that takes no value
-  // The values it takes, separated by spaces, when they are a fixed set (for completions);
-  // null otherwise.
-  const char* choices;
+  // The values it takes, separated by spaces, when they are a fixed set (for
+  // completions); empty otherwise. Made from the set's table.
+  std::string choices;
   bool repeatable;
   // The section of --help: "Options" or "Table and result".
   const char* section;
   // Its lines in --help, separated by '\n'.
-  const char* help;
+  std::string help;
+  // Reads the value; a flag's is empty.
+  ReadOption read;
+  // The message for an empty value after "option NAME ", or null for the usual one.
+  const char* whenEmpty;
 };
 
 // Every option, in the order --help shows them.
 const std::vector<OptionInfo>& optionTable();
+// The entry of the option of that long name, or null.
+const OptionInfo* findOption(std::string_view longName);
 
 // Reads the arguments after the program name. On a usage error answers false with the
 // message (without the program name). Not reentrant: it runs getopt_long, whose state is
-// the C library's, so two threads must not parse at once.
+// the C library's, so two threads must not parse at once. What the options mean together
+// is the plan's to check (planFromOptions).
 bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& message);
 
-// The format written: --format, else the output's extension, else GraphML. parseOptions
-// has refused an output whose extension tells none.
-Format outputFormat(const Options& options);
-
-// How the output and the node list are compressed: --compress, else by the file's
-// name (".gz", ".zst", ".xz", ".bz2"); standard output only with --compress.
-Compression outputCompression(const Options& options);
-Compression nodesCompression(const Options& options);
-// The outputs --compress compresses under a name that says their format and no codec
-// ("x.mtx"), one message each. A name with another codec's extension is refused by
-// parseOptions; a name that says nothing of its format (a device, "-") is left alone.
-std::vector<std::string> compressionWarnings(const Options& options);
+// Reads named values (long names, values as the command line gives them) as their
+// options would be read, for a caller without a command line; `spelling` names them in
+// messages. A flag's value is empty.
+bool readOptions(const std::vector<std::pair<std::string, std::string>>& values, Options& options, std::string& message,
+                 const OptionSpelling& spelling);
 
 // The text of --help.
 std::string helpText();

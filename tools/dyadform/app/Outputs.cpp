@@ -1,6 +1,6 @@
 #include "app/Outputs.h"
 
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
 #include "shape/Projection.h"
@@ -17,11 +17,11 @@ namespace dyadform {
 
 namespace {
 
-// The writing of `sink` through `out` to `bytes` ended well: nothing refused, every byte
+// The writing of `writer` through `out` to `bytes` ended well: nothing refused, every byte
 // written.
-bool flushed(const FormatSink& sink, OutBuffer& out, const ByteSink& bytes, std::string& message) {
-  if (!sink.refusal().empty()) {
-    message = bytes.name() + ": " + sink.refusal();
+bool flushed(const FormatWriter& writer, OutBuffer& out, const ByteSink& bytes, std::string& message) {
+  if (!writer.refusal().empty()) {
+    message = bytes.name() + ": " + writer.refusal();
     return false;
   }
   if (out.flush()) return true;
@@ -43,7 +43,7 @@ class CountingSink : public ByteSink {
 // Counts the walk's edges and writes an even sample of them, each measured alone: the
 // edges at every `stride`-th place; once the sample is full, every other one is dropped
 // and the stride doubles, so the sample stays spread over the whole walk.
-class SampledEdges : public ProjectedEdgeSink {
+class SampledEdges : public ProjectedEdgeVisitor {
  public:
   SampledEdges(ProjectionWriter& to, OutBuffer& buffer, CountingSink& bytes)
       : writer(to), out(buffer), counter(bytes) {}
@@ -90,12 +90,12 @@ OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& resul
   const double minWeight = request.minWeight.value_or(0);
   CountingSink counter;
   OutBuffer out(counter);
-  std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
-  ProjectionWriter writer(graph, *sink);
+  std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
+  ProjectionWriter writer(graph, *formatWriter);
   OutputEstimate estimate;
   // A format that counts the edges in its header gets them first, as a run gives them.
   std::optional<std::uint64_t> counted;
-  if (sink->needsEdgeCount()) counted = projection.countEdges(request.weight, minWeight);
+  if (formatWriter->needsEdgeCount()) counted = projection.countEdges(request.weight, minWeight);
   writer.begin(counted);
   out.flush();
   const std::uint64_t head = counter.bytes;
@@ -124,30 +124,31 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format) {
 }
 
 bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
-                     const PipelineSinks& sinks, Summary::Projected& summary, std::string& message) {
+                     const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message) {
   Projection projection(result.nodeParts, result.sources, result.targets, request.part);
   ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
   const double minWeight = request.minWeight.value_or(0);
-  OutBuffer out(*sinks.graph);
-  if (sinks.written) out.watch(sinks.written);
-  std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
-  ProjectionWriter writer(graph, *sink);
+  OutBuffer out(*outputs.graph);
+  if (outputs.written) out.watch(outputs.written);
+  std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
+  ProjectionWriter writer(graph, *formatWriter);
   // A format that counts the edges in its header gets them from a first walk.
-  writer.begin(sink->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight)) : std::nullopt);
+  writer.begin(formatWriter->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight))
+                                              : std::nullopt);
   projection.run(request.weight, minWeight, writer);
   writer.end();
-  if (!flushed(*sink, out, *sinks.graph, message)) return false;
-  if (sinks.nodes != nullptr) {
-    OutBuffer nodesOut(*sinks.nodes);
-    if (sinks.written) {
+  if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
+  if (outputs.nodes != nullptr) {
+    OutBuffer nodesOut(*outputs.nodes);
+    if (outputs.written) {
       const std::uint64_t before = out.elementCount();
-      nodesOut.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
+      nodesOut.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
     }
-    std::unique_ptr<FormatSink> nodeList = makeNodeListSink(nodesOut);
+    std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(nodesOut);
     ProjectionWriter nodes(graph, *nodeList);
     nodes.begin();
     nodes.end();
-    if (!flushed(*nodeList, nodesOut, *sinks.nodes, message)) return false;
+    if (!flushed(*nodeList, nodesOut, *outputs.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
   summary.nodes = graph.nodeCount();
@@ -155,24 +156,25 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
   return true;
 }
 
-bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message) {
+bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
+                       const PipelineOutputs& outputs, std::string& message) {
   std::uint64_t before = 0;
   {
-    OutBuffer out(*sinks.graph);
-    if (sinks.written) out.watch(sinks.written);
-    std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
-    const bool pairsRepeat = sink->needsMultigraph() && !graph.recordCounts &&
+    OutBuffer out(*outputs.graph);
+    if (outputs.written) out.watch(outputs.written);
+    std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
+    const bool pairsRepeat = formatWriter->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
-    writeGraph(graph, graphInfo(graph, sinks.style, pairsRepeat), *sink);
-    if (!flushed(*sink, out, *sinks.graph, message)) return false;
+    writeGraph(graph, graphInfo(graph, style, pairsRepeat), *formatWriter);
+    if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
     before = out.elementCount();
   }
-  if (sinks.nodes != nullptr) {
-    OutBuffer out(*sinks.nodes);
-    if (sinks.written) out.watch([&sinks, before](std::uint64_t count) { sinks.written(before + count); });
-    std::unique_ptr<FormatSink> nodeList = makeNodeListSink(out);
-    writeGraph(graph, graphInfo(graph, sinks.style, false), *nodeList, false);
-    if (!flushed(*nodeList, out, *sinks.nodes, message)) return false;
+  if (outputs.nodes != nullptr) {
+    OutBuffer out(*outputs.nodes);
+    if (outputs.written) out.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
+    std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(out);
+    writeGraph(graph, graphInfo(graph, style, false), *nodeList, false);
+    if (!flushed(*nodeList, out, *outputs.nodes, message)) return false;
   }
   return true;
 }

@@ -1,7 +1,8 @@
 // The pipeline's last step: the two-part graph or its projection written through the
-// format's writer to the sinks. A failed write is answered with "NAME: cannot write:
-// reason", NAME being the sink's name, and a value the format cannot hold with "NAME:"
-// and the writer's refusal. Either ends the writing, and the projection's walk, at once.
+// format's writer to the byte sinks of PipelineOutputs. A failed write is answered with
+// "NAME: cannot write: reason", NAME being the byte sink's name, and a value the format
+// cannot hold with "NAME:" and the writer's refusal. Either ends the writing, and the
+// projection's walk, at once.
 #ifndef DYADFORM_OUTPUTS_H
 #define DYADFORM_OUTPUTS_H
 
@@ -13,13 +14,14 @@
 
 namespace dyadform {
 
-// Writes `graph` to sinks.graph and, when given, its node list to sinks.nodes.
-bool writeTwoPartGraph(Format format, const TwoPartGraph& graph, const PipelineSinks& sinks, std::string& message);
+// Writes `graph` to outputs.graph and, when given, its node list to outputs.nodes.
+bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
+                       const PipelineOutputs& outputs, std::string& message);
 
-// Computes the projection of `result` and writes it to sinks.graph while computing, and
-// its node list to sinks.nodes when given; `summary` gets its size.
+// Computes the projection of `result` and writes it to outputs.graph while computing, and
+// its node list to outputs.nodes when given; `summary` gets its size.
 bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
-                     const PipelineSinks& sinks, Summary::Projected& summary, std::string& message);
+                     const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message);
 
 // What --estimate foresees of the projection's output: its edges, found by the same walk
 // a run makes, and its bytes in the format. Every edge up to ESTIMATE_SAMPLE is written to

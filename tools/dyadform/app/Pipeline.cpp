@@ -28,12 +28,12 @@ bool stopped(const PipelineHooks& hooks, PipelineResult& run) {
 
 // From the typed table on: the framework's graph, the run, the command's steps, the
 // outputs. `run` has the table's rows (and records) counted already.
-void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineSinks& sinks,
+void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
                 const PipelineHooks& hooks, PipelineResult& run);
 
 }  // namespace
 
-PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
+PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineOutputs& outputs,
                            const PipelineHooks& hooks) {
   PipelineResult run;
   std::string& message = run.message;
@@ -43,10 +43,11 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineS
   tell(hooks, "reading");
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
-  return runPipeline(plan, table, sinks, hooks);
+  return runPipeline(plan, table, outputs, hooks);
 }
 
-PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSinks& sinks, const PipelineHooks& hooks) {
+PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
+                           const PipelineHooks& hooks) {
   PipelineResult run;
   std::string& message = run.message;
   if (stopped(hooks, run)) return run;
@@ -70,11 +71,11 @@ PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSink
   if (!typeColumns(table, columns.forced, partColumns, typed, message)) return run;
   table = CsvTable();
   if (stopped(hooks, run)) return run;
-  runOnTable(plan, columns, typed, sinks, hooks, run);
+  runOnTable(plan, columns, typed, outputs, hooks, run);
   return run;
 }
 
-PipelineResult runPipeline(const Plan& plan, Table table, const PipelineSinks& sinks, const PipelineHooks& hooks) {
+PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs& outputs, const PipelineHooks& hooks) {
   PipelineResult run;
   if (!plan.splits.empty() || !plan.types.empty()) {
     run.message =
@@ -98,13 +99,13 @@ PipelineResult runPipeline(const Plan& plan, Table table, const PipelineSinks& s
   for (const ValueColumn& column : table.columns) names.push_back(column.name);
   ColumnPlan columns;
   if (!planColumns(plan, table.source, names, columns, run.message)) return run;
-  runOnTable(plan, columns, table, sinks, hooks, run);
+  runOnTable(plan, columns, table, outputs, hooks, run);
   return run;
 }
 
 namespace {
 
-void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineSinks& sinks,
+void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
                 const PipelineHooks& hooks, PipelineResult& run) {
   std::string& message = run.message;
   Summary& summary = run.summary;
@@ -151,26 +152,21 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     mergeParallelEdges(result, aggregate);
     summary.mergedEdges = result.edgeCount();
   }
-  if (sinks.result != nullptr) {
+  if (outputs.result != nullptr) {
     // The labels point into the run's graph, which the caller need not keep.
     std::vector<std::string> labels;
     labels.reserve(result.edgeCount());
     for (std::size_t e = 0; e < result.edgeCount(); ++e) labels.emplace_back(result.label(e));
     result.holdLabels(std::move(labels));
-    *sinks.result = std::move(result);
+    *outputs.result = std::move(result);
     run.ok = true;
     return;
   }
 
-  if (plan.format == Format::SVG && result.nodeCount() > SVG_NODE_LIMIT) {
-    message = "the graph has " + std::to_string(result.nodeCount()) + " nodes; an SVG drawing is made for at most " +
-              std::to_string(SVG_NODE_LIMIT) +
-              " to stay readable, so nothing was written; choose another format (graphml, gexf, json, dot, csv)";
-    return;
-  }
+  if (!withinNodeLimit(plan.format, result.nodeCount(), message)) return;
 
   if (!progress("writing " + std::to_string(result.edgeCount()) + " edges")) return;
-  PipelineSinks watched = sinks;
+  PipelineOutputs watched = outputs;
   if (hooks.written) watched.written = hooks.written;
   if (plan.project) {
     if (hooks.writingStarts) hooks.writingStarts(0);
@@ -180,8 +176,8 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)
-      hooks.writingStarts(result.nodeCount() * (sinks.nodes != nullptr ? 2 : 1) + result.edgeCount());
-    if (!writeTwoPartGraph(plan.format, result, watched, message)) return;
+      hooks.writingStarts(result.nodeCount() * (outputs.nodes != nullptr ? 2 : 1) + result.edgeCount());
+    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, message)) return;
   }
   run.ok = true;
 }

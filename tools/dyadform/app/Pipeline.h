@@ -12,7 +12,7 @@
 #include "model/Table.h"
 #include "model/TwoPartGraph.h"
 #include "output/ByteSink.h"
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,16 +23,14 @@
 
 namespace dyadform {
 
-struct PipelineSinks {
-  PipelineSinks() = default;
-  PipelineSinks(ByteSink* graphSink, ByteSink* nodesSink = nullptr) : graph(graphSink), nodes(nodesSink) {}
+struct PipelineOutputs {
+  PipelineOutputs() = default;
+  PipelineOutputs(ByteSink* graphSink, ByteSink* nodesSink = nullptr) : graph(graphSink), nodes(nodesSink) {}
 
   // The graph or its projection; unused for an estimate.
   ByteSink* graph = nullptr;
-  // The CSV node list, when asked.
+  // The node list, when asked.
   ByteSink* nodes = nullptr;
-  // How the graph is written there (--directed, --dot-labels).
-  WriteStyle style;
   // When set, the two-part graph (after merging) is moved here instead of being written
   // or projected; the caller does the rest.
   TwoPartGraph* result = nullptr;
@@ -74,7 +72,7 @@ struct PipelineHooks {
       runStarts;
   std::function<void()> runEnds;
   // Told before writing how many nodes and edges will be written (0 when that is not
-  // known beforehand, as for a projection's edges), then as PipelineSinks::written.
+  // known beforehand, as for a projection's edges), then as PipelineOutputs::written.
   std::function<void(std::uint64_t)> writingStarts;
   std::function<void(std::uint64_t)> written;
 };
@@ -89,17 +87,17 @@ struct PipelineResult {
 };
 
 // Runs the plan on the table read from `source`. The plugin must be loaded (loadPlugins).
-PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineSinks& sinks,
+PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineOutputs& outputs,
                            const PipelineHooks& hooks = PipelineHooks());
 // The same on a table of text already in memory (its cells are released as the graph is
 // built).
-PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineSinks& sinks,
+PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
                            const PipelineHooks& hooks = PipelineHooks());
 
 // Runs the plan on a table of typed columns made elsewhere (columns from memory), one
 // value a row in each; plan.delimiter, plan.splits and plan.types do not apply (the last
 // two are refused). Header places not given are line 1, column k.
-PipelineResult runPipeline(const Plan& plan, Table table, const PipelineSinks& sinks,
+PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs& outputs,
                            const PipelineHooks& hooks = PipelineHooks());
 
 }  // namespace dyadform

@@ -1,8 +1,10 @@
 #include "app/Plan.h"
 
 #include "app/Options.h"
+#include "model/Choices.h"
 #include "model/Compression.h"
 #include "model/MessageText.h"
+#include "model/Parts.h"
 #include "output/OutputFile.h"
 
 #include <sys/stat.h>
@@ -32,20 +34,26 @@ bool isTheInput(const std::string& output, const struct stat& input) {
 
 // Refuses, before the table is opened, an output that would replace it: the run would
 // destroy the table it is made from.
-bool outputsSpareTheInput(const Options& options, std::string& message) {
+bool outputsSpareTheInput(const Plan& plan, std::string& message, const OptionSpelling& spelling) {
   struct stat input;
-  if (!options.input || !inputFile(*options.input, input)) return true;
-  const std::string table = *options.input == "-" ? std::string("standard input") : visible(*options.input);
-  const std::string output = options.output.value_or("-");
+  if (plan.input.empty() || !inputFile(plan.input, input)) return true;
+  const std::string table = plan.input == "-" ? std::string("standard input") : visible(plan.input);
   std::string named;
-  if (isTheInput(output, input))
-    named = output == "-" ? std::string("standard output") : "--output " + visible(output);
-  else if (options.nodesFile && isTheInput(*options.nodesFile, input))
-    named = "--nodes " + visible(*options.nodesFile);
+  if (isTheInput(plan.output, input))
+    named = plan.output == "-" ? std::string("standard output") : spelling.name("output") + " " + visible(plan.output);
+  else if (plan.nodes && isTheInput(*plan.nodes, input))
+    named = spelling.name("nodes") + " " + visible(*plan.nodes);
   if (named.empty()) return true;
   message = named + " is the input table (" + table +
             ", the same file); writing it would destroy the table: name another file for the output";
   return false;
+}
+
+// " goes with --project part1 or --project part2".
+std::string projectionNeeded(const OptionSpelling& spelling) {
+  std::vector<std::string> given;
+  for (const std::string& part : partChoices()) given.push_back(spelling.given("project", part));
+  return " goes with " + listed(given, " or ");
 }
 
 std::string columnList(const std::vector<std::string>& names) {
@@ -55,14 +63,30 @@ std::string columnList(const std::vector<std::string>& names) {
 }  // namespace
 
 bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
-  if (!outputsSpareTheInput(options, message)) return false;
-  const std::string output = options.output.value_or("-");
-  if (options.nodesFile && output != "-" && sameOutputFile(*options.nodesFile, output)) {
-    message = "--nodes " + visible(*options.nodesFile) + " and --output " + visible(output) +
-              " name the same file; give the node list a file of its own";
+  return planFromOptions(options, plan, message, commandLineSpelling());
+}
+
+bool planFromOptions(const Options& options, Plan& plan, std::string& message, const OptionSpelling& spelling) {
+  plan = Plan();
+  plan.input = options.input.value_or("-");
+  plan.output = options.output.value_or("-");
+  plan.nodes = options.nodesFile;
+  if (options.format) {
+    plan.format = *options.format;
+  } else if (plan.output != "-" && !formatFromPath(withoutCompressionExtension(plan.output), plan.format)) {
+    message = "cannot tell the format from the name \"" + plan.output + "\"; end it in " + formatExtensions() +
+              ", or use " + spelling.name("format");
     return false;
   }
-  plan = Plan();
+  // Standard output is compressed only when asked.
+  auto compressionOf = [&](const std::optional<std::string>& path) {
+    if (options.compress) return *options.compress;
+    return !path || *path == "-" ? Compression::NONE : compressionFromPath(*path);
+  };
+  plan.outputCompression = compressionOf(plan.output);
+  plan.nodesCompression = compressionOf(plan.nodes);
+  plan.style.directed = options.directed;
+  plan.style.dotLabels = options.dotLabels;
   // "t.tsv.gz" is a compressed t.tsv.
   const std::string input(withoutCompressionExtension(options.input.value_or("")));
   plan.delimiter = options.delimiter ? *options.delimiter : endsWith(input, ".tsv") ? '\t' : ',';
@@ -75,6 +99,7 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
   plan.nodeAttributes = options.nodeAttributes;
   plan.edges = options.edges.value_or(EdgePolicy::KEEP);
   plan.aggregate = options.aggregate;
+  plan.estimate = options.estimate;
   if (options.projectPart) {
     ProjectionRequest request;
     request.part = *options.projectPart;
@@ -82,9 +107,115 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message) {
     request.minWeight = options.minWeight;
     plan.project = request;
   }
-  plan.estimate = options.estimate;
-  plan.format = outputFormat(options);
+  // A plan has no place for a weight without a projection: checkPlan says so where it
+  // checks what goes with a projection.
+  std::vector<const char*> withoutPlace;
+  if (options.weight && !plan.project) withoutPlace.push_back("weight");
+  if (options.minWeight && !plan.project) withoutPlace.push_back("min-weight");
+  return checkPlan(plan, message, spelling, withoutPlace);
+}
+
+bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
+               const std::vector<const char*>& withoutPlace) {
+  const FormatInfo& format = formatInfo(plan.format);
+  if (plan.nodes && !format.nodeList) {
+    std::vector<std::string> titles, extensions;
+    for (const FormatInfo& row : formatTable()) {
+      if (!row.nodeList) continue;
+      titles.emplace_back(row.title);
+      extensions.emplace_back(row.extensions.front());
+    }
+    extensions.push_back(spelling.name("format"));
+    message =
+        spelling.name("nodes") + " goes with the " + listed(titles, " and ") + " (" + listed(extensions, " or ") + ")";
+    return false;
+  }
+  if (plan.style.dotLabels && plan.format != Format::DOT) {
+    const FormatInfo& dot = formatInfo(Format::DOT);
+    message = spelling.name("dot-labels") + " goes with the " + dot.title + " format (" + dot.extensions.front() +
+              " or " + spelling.given("format", dot.name) + ")";
+    return false;
+  }
+  if (plan.nodes && *plan.nodes == plan.output) {
+    message = spelling.name("nodes") + " and " + spelling.name("output") + " name the same file";
+    return false;
+  }
+  // A file whose name says one codec and whose bytes are in another (or in none) is read
+  // by no tool that goes by its name.
+  for (const auto& [path, compression] :
+       {std::pair{std::optional(plan.output), plan.outputCompression}, std::pair{plan.nodes, plan.nodesCompression}}) {
+    if (!path || *path == "-") continue;
+    const Compression named = compressionFromPath(*path);
+    if (named == Compression::NONE || named == compression) continue;
+    message = spelling.given("compress", compressionName(compression)) + " and the name \"" + *path + "\" disagree (" +
+              compressionExtension(named) + " is " + compressionName(named) + "); name the file " +
+              std::string(withoutCompressionExtension(*path)) + compressionExtension(compression) + ", or leave " +
+              spelling.name("compress") + " out to compress by the name";
+    return false;
+  }
+  if (plan.trim && plan.splits.empty()) {
+    message = spelling.name("trim") + " acts on the values of split cells; give " +
+              spelling.given("split", "COLUMN=SEPARATOR") + " too";
+    return false;
+  }
+  for (std::size_t i = 0; i < plan.splits.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (plan.splits[j].column != plan.splits[i].column) continue;
+      message = spelling.name("split") + " gives the column \"" + plan.splits[i].column +
+                "\" twice; give one separator per column";
+      return false;
+    }
+  }
+  if (plan.aggregate && plan.edges != EdgePolicy::MERGE) {
+    message = spelling.name("aggregate") + " goes with " + spelling.given("edges", edgePolicyName(EdgePolicy::MERGE));
+    return false;
+  }
+  if (!plan.project) {
+    for (const char* given : withoutPlace) {
+      message = spelling.name(given) + projectionNeeded(spelling);
+      return false;
+    }
+    if (plan.estimate) {
+      message = spelling.name("estimate") + projectionNeeded(spelling);
+      return false;
+    }
+  } else if (plan.style.directed) {
+    message = spelling.name("directed") + " and " + spelling.name("project") +
+              " do not go together: a projection is undirected";
+    return false;
+  } else if (plan.edges == EdgePolicy::MERGE) {
+    message = spelling.given("edges", edgePolicyName(EdgePolicy::MERGE)) + " and " + spelling.name("project") +
+              " do not go together: a projection has one edge per pair already";
+    return false;
+  } else if (format.noProjection != nullptr && !plan.estimate) {
+    message = std::string("a projection is not drawn as ") + format.title + " (" + format.noProjection + "); choose " +
+              formatNames([](const FormatInfo& row) { return row.noProjection == nullptr; });
+    return false;
+  }
+  if (!outputsSpareTheInput(plan, message, spelling)) return false;
+  if (plan.nodes && plan.output != "-" && sameOutputFile(*plan.nodes, plan.output)) {
+    message = spelling.name("nodes") + " " + visible(*plan.nodes) + " and " + spelling.name("output") + " " +
+              visible(plan.output) + " name the same file; give the node list a file of its own";
+    return false;
+  }
   return true;
+}
+
+std::vector<std::string> compressionWarnings(const Plan& plan) {
+  std::vector<std::string> warnings;
+  for (const auto& [path, compression] :
+       {std::pair{std::optional(plan.output), plan.outputCompression}, std::pair{plan.nodes, plan.nodesCompression}}) {
+    Format format;
+    // A compressed file whose name has no codec's extension was compressed by --compress.
+    if (!path || compression == Compression::NONE || compressionFromPath(*path) != Compression::NONE ||
+        !formatFromPath(*path, format))
+      continue;
+    warnings.push_back(*path + ": compressed with " + compressionName(compression) +
+                       " (--compress) under a name without " + compressionExtension(compression) +
+                       ", which readers that go by the name take for plain " + formatName(format) + "; name it " +
+                       *path + compressionExtension(compression) + " to say so");
+  }
+  return warnings;
 }
 
 bool planColumns(const Plan& plan, const std::string& source, const std::vector<std::string>& names,

@@ -1,16 +1,19 @@
 // What a run is asked to do, in the terms of its steps rather than of the command line:
-// the command makes one from its options, other callers (the fuzzer, the tests, a
-// module) fill one themselves. Then, against the table's header, which columns play
-// which part and which are kept for node attributes; against the columns' types, the
-// aggregate of merged edges.
+// the command makes one from its options (planFromOptions, the one place where the
+// options' defaults are settled and their rules together checked), other callers (the
+// fuzzer, the tests, the module) fill one themselves or from named values (readOptions).
+// Then, against the table's header, which columns play which part and which are kept for
+// node attributes; against the columns' types, the aggregate of merged edges.
 #ifndef DYADFORM_PLAN_H
 #define DYADFORM_PLAN_H
 
 #include "input/Split.h"
 #include "model/ColumnType.h"
+#include "model/Compression.h"
 #include "model/Format.h"
-#include "model/ProjectedGraph.h"
+#include "model/ProjectionWeight.h"
 #include "model/Table.h"
+#include "output/FormatWriter.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 
@@ -46,17 +49,46 @@ struct Plan {
   std::optional<ProjectionRequest> project;
   // Only the projection's size is worked out; nothing is written.
   bool estimate = false;
+
+  // Where the result goes and how it is written. The byte sinks are the caller's to open
+  // (PipelineOutputs); these say what they are.
+  // The table's file, "-" for standard input; empty for a table that is no file (columns
+  // from memory, a graph already made).
+  std::string input = "-";
+  // "-" is standard output.
+  std::string output = "-";
+  Compression outputCompression = Compression::NONE;
+  // The node list, for a format whose row says it has one.
+  std::optional<std::string> nodes;
+  Compression nodesCompression = Compression::NONE;
   Format format = Format::GRAPHML;
+  WriteStyle style;
 };
 
 struct Options;
+struct OptionSpelling;
 
-// The plan of the command line. Refuses, with a message for a usage error and before
-// the table is opened, an output (--output, --nodes or standard output) that is the
-// input table's file under any name, and a --nodes file that is the output file under
-// another name (the same device and inode, or the same name in the same directory for
-// files not made yet, once the links that end either name are followed).
+// The plan of the options: their defaults settled (the format from the output's name,
+// the compression from the files' names, the delimiter from the input's), then
+// checkPlan. Answers false with the message of a usage error, naming the options as
+// `spelling` does (by default as the command line spells them).
 bool planFromOptions(const Options& options, Plan& plan, std::string& message);
+bool planFromOptions(const Options& options, Plan& plan, std::string& message, const OptionSpelling& spelling);
+
+// The rules between the plan's parts, each checked here only: what goes with what
+// format (the format's row), with a projection, with merging, with splitting; an output
+// (the output, the node list or standard output) that is the input table's file under
+// any name; and a node list that is the output file under another name (the same device
+// and inode, or the same name in the same directory for files not made yet, once the
+// links that end either name are followed). `withoutPlace` names the options given that only a projection has a place
+// for (weight, min-weight), refused in the order of the rules.
+bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
+               const std::vector<const char*>& withoutPlace = {});
+
+// The outputs compressed (by --compress) under a name that says their format and no
+// codec ("x.mtx"), one message each. A name with another codec's extension is refused by
+// checkPlan; a name that says nothing of its format (a device, "-") is left alone.
+std::vector<std::string> compressionWarnings(const Plan& plan);
 
 // The columns a plan names, found in a header.
 struct ColumnPlan {

@@ -2,28 +2,22 @@
 
 namespace dyadform {
 
-const char* columnTypeName(ColumnType type) {
-  switch (type) {
-    case ColumnType::INTEGER: return "integer";
-    case ColumnType::DOUBLE: return "double";
-    case ColumnType::BOOLEAN: return "boolean";
-    case ColumnType::STRING: break;
-  }
-  return "string";
+const std::vector<Choice<ColumnType>>& columnTypeTable() {
+  static const std::vector<Choice<ColumnType>> table = {
+      {ColumnType::STRING, "string", "str", "string (or str)"},
+      {ColumnType::INTEGER, "integer", "int", "integer (int)"},
+      {ColumnType::DOUBLE, "double", "float", "double (float)"},
+      {ColumnType::BOOLEAN, "boolean", "bool", "boolean (bool)"},
+  };
+  return table;
 }
 
+const char* columnTypeName(ColumnType type) { return choiceRow(columnTypeTable(), type).name; }
+
 bool parseColumnType(std::string_view name, ColumnType& type) {
-  if (name == "string" || name == "str") {
-    type = ColumnType::STRING;
-  } else if (name == "integer" || name == "int") {
-    type = ColumnType::INTEGER;
-  } else if (name == "double" || name == "float") {
-    type = ColumnType::DOUBLE;
-  } else if (name == "boolean" || name == "bool") {
-    type = ColumnType::BOOLEAN;
-  } else {
-    return false;
-  }
+  const Choice<ColumnType>* row = findChoice(columnTypeTable(), name);
+  if (row == nullptr) return false;
+  type = row->value;
   return true;
 }
 

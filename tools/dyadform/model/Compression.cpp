@@ -1,72 +1,55 @@
 #include "model/Compression.h"
 
-#include <cctype>
+#include "model/Choices.h"
+
 #include <cstring>
 
 namespace dyadform {
 
 namespace {
 
-struct Extension {
-  const char* suffix;
-  Compression compression;
-};
-constexpr Extension EXTENSIONS[] = {
-    {".gz", Compression::GZIP}, {".zst", Compression::ZSTD}, {".xz", Compression::XZ}, {".bz2", Compression::BZIP2}};
-
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() <= suffix.size()) return false;
-  std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) return false;
-  return true;
+  return text.size() > suffix.size() && sameNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace
 
-const char* compressionName(Compression compression) {
-  switch (compression) {
-    case Compression::GZIP: return "gzip";
-    case Compression::ZSTD: return "zstd";
-    case Compression::XZ: return "xz";
-    case Compression::BZIP2: return "bzip2";
-    case Compression::NONE: break;
-  }
-  return "none";
+const std::vector<CompressionInfo>& compressionTable() {
+  static const std::vector<CompressionInfo> table = {
+      {Compression::GZIP, "gzip", nullptr, nullptr, ".gz"},   {Compression::ZSTD, "zstd", nullptr, nullptr, ".zst"},
+      {Compression::XZ, "xz", nullptr, nullptr, ".xz"},       {Compression::BZIP2, "bzip2", nullptr, nullptr, ".bz2"},
+      {Compression::NONE, "none", nullptr, nullptr, nullptr},
+  };
+  return table;
 }
 
+const char* compressionName(Compression compression) { return choiceRow(compressionTable(), compression).name; }
+
 bool parseCompression(std::string_view name, Compression& compression) {
-  if (name == "none") {
-    compression = Compression::NONE;
-  } else if (name == "gzip" || name == "gz") {
-    compression = Compression::GZIP;
-  } else if (name == "zstd" || name == "zst") {
-    compression = Compression::ZSTD;
-  } else if (name == "xz") {
-    compression = Compression::XZ;
-  } else if (name == "bzip2" || name == "bz2") {
-    compression = Compression::BZIP2;
-  } else {
-    return false;
+  for (const CompressionInfo& row : compressionTable()) {
+    if (name == row.name || (row.extension != nullptr && name == row.extension + 1)) {
+      compression = row.value;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 Compression compressionFromPath(std::string_view path) {
-  for (const Extension& extension : EXTENSIONS)
-    if (endsWithNoCase(path, extension.suffix)) return extension.compression;
+  for (const CompressionInfo& row : compressionTable())
+    if (row.extension != nullptr && endsWithNoCase(path, row.extension)) return row.value;
   return Compression::NONE;
 }
 
 const char* compressionExtension(Compression compression) {
-  for (const Extension& extension : EXTENSIONS)
-    if (extension.compression == compression) return extension.suffix;
-  return "";
+  const char* extension = choiceRow(compressionTable(), compression).extension;
+  return extension != nullptr ? extension : "";
 }
 
 std::string_view withoutCompressionExtension(std::string_view path) {
-  for (const Extension& extension : EXTENSIONS)
-    if (endsWithNoCase(path, extension.suffix)) return path.substr(0, path.size() - std::strlen(extension.suffix));
+  for (const CompressionInfo& row : compressionTable())
+    if (row.extension != nullptr && endsWithNoCase(path, row.extension))
+      return path.substr(0, path.size() - std::strlen(row.extension));
   return path;
 }
 

@@ -1,22 +1,36 @@
-// The compressed forms the command reads and writes. Input is recognised by its first
-// bytes, whatever its name; output is compressed when its name ends in the codec's
-// extension, or when asked by name.
+// The compressed forms the command reads and writes, one row each (model/Choices.h).
+// Input is recognised by its first bytes, whatever its name; output is compressed when
+// its name ends in the codec's extension, or when asked by name. A codec's code is its
+// decoder (input/Decompress.cpp) and its encoder (output/CompressingSink.cpp).
 #ifndef DYADFORM_COMPRESSION_H
 #define DYADFORM_COMPRESSION_H
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace dyadform {
 
 enum class Compression { NONE, GZIP, ZSTD, XZ, BZIP2 };
 
+struct CompressionInfo {
+  Compression value;
+  const char* name;
+  const char* alias;
+  const char* help;
+  // The ending of the names of files compressed with it (any letter case), which is
+  // also read as its name without the dot ("gz"); null for NONE.
+  const char* extension;
+};
+
+// Every codec, in the order messages list them, NONE last.
+const std::vector<CompressionInfo>& compressionTable();
+
 // "none", "gzip", "zstd", "xz", "bzip2".
 const char* compressionName(Compression compression);
-// One of those names (also "gz", "zst", "bz2").
+// A codec's name or its extension without the dot ("gz").
 bool parseCompression(std::string_view name, Compression& compression);
-// The codec whose extension ends `path` (".gz", ".zst", ".xz", ".bz2", any letter case),
-// else NONE.
+// The codec whose extension ends `path`, else NONE.
 Compression compressionFromPath(std::string_view path);
 // ".gz", ".zst", ".xz", ".bz2", and "" for NONE.
 const char* compressionExtension(Compression compression);

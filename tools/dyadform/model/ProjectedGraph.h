@@ -8,6 +8,7 @@
 #ifndef DYADFORM_PROJECTEDGRAPH_H
 #define DYADFORM_PROJECTEDGRAPH_H
 
+#include "model/ProjectionWeight.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
 
@@ -19,15 +20,9 @@
 
 namespace dyadform {
 
-enum class ProjectionWeight { COUNT, NEWMAN, JACCARD };
-
-// "count", "newman", "jaccard".
-bool parseProjectionWeight(std::string_view name, ProjectionWeight& weight);
-const char* projectionWeightName(ProjectionWeight weight);
-
-class ProjectedEdgeSink {
+class ProjectedEdgeVisitor {
  public:
-  virtual ~ProjectedEdgeSink();
+  virtual ~ProjectedEdgeVisitor();
   // Edge u-v with u < v, indexes of projected nodes. `shared` is the number of shared
   // neighbours; `weight` the edge's weight (equal to `shared` for count).
   virtual void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) = 0;

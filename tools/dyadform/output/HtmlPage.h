@@ -14,6 +14,7 @@
 #ifndef DYADFORM_HTMLPAGE_H
 #define DYADFORM_HTMLPAGE_H
 
+#include "model/Format.h"
 #include "output/ByteSink.h"
 
 #include <cstddef>
@@ -23,9 +24,8 @@
 
 namespace dyadform {
 
-// The largest graph the page is written for: past it a browser takes too long to draw it
-// (see the README's figures).
-constexpr std::size_t HTML_NODE_LIMIT = 100000;
+// The most edges the page is written for, beside its nodes' limit (HTML_NODE_LIMIT in
+// model/Format.h): past them a browser takes too long to draw it (the README's figures).
 constexpr std::size_t HTML_EDGE_LIMIT = 1000000;
 
 struct PageGraph {

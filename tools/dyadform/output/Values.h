@@ -1,4 +1,4 @@
-// How the formats write the types and the values of fields, for the sinks: one table of
+// How the formats write the types and the values of fields, for the writers: one table of
 // type names, and one function per kind of text a value goes into. Strings are escaped
 // for that text; integers are written in decimal, doubles in the shortest text that
 // reads back to the same value, booleans true/false.
@@ -7,7 +7,7 @@
 
 #include "model/ValueColumn.h"
 #include "output/ByteSink.h"
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 
 #include <cstddef>
 #include <cstdint>

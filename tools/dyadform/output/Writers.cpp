@@ -21,32 +21,32 @@ GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pai
   return info;
 }
 
-void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatSink& sink, bool withEdges) {
-  sink.begin(info);
+void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatWriter& writer, bool withEdges) {
+  writer.begin(info);
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
-    if (sink.failed()) return;
+    if (writer.failed()) return;
     const unsigned char part = graph.nodeParts[i];
-    sink.node({part, graph.nodeTexts[i], {&graph.nodeAttributes, i}});
+    writer.node({part, graph.nodeTexts[i], {&graph.nodeAttributes, i}});
   }
   if (withEdges) {
     for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
-      if (sink.failed()) return;
+      if (writer.failed()) return;
       const std::uint32_t s = graph.sources[e], t = graph.targets[e];
-      sink.edge({s,
-                 t,
-                 &graph.nodeTexts[s],
-                 &graph.nodeTexts[t],
-                 graph.label(e),
-                 &graph.edgeValue,
-                 e,
-                 {&graph.edgeAttributes, e}});
+      writer.edge({s,
+                   t,
+                   &graph.nodeTexts[s],
+                   &graph.nodeTexts[t],
+                   graph.label(e),
+                   &graph.edgeValue,
+                   e,
+                   {&graph.edgeAttributes, e}});
     }
   }
-  sink.end();
+  writer.end();
 }
 
-ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatSink& target)
-    : graph(projected), sink(target) {
+ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter& target)
+    : graph(projected), writer(target) {
   if (graph.weight == ProjectionWeight::COUNT) {
     weight.emplace_back("weight", ValueColumn::Values(Integers(1)));
   } else {
@@ -67,12 +67,12 @@ void ProjectionWriter::begin(std::optional<std::uint64_t> edgeCount) {
   info.valueIsWeight = true;
   info.labels = false;
   info.nodeFields = schemaOf(graph.nodeAttributes);
-  sink.begin(info);
-  for (std::size_t i = 0; i < graph.nodeCount() && !sink.failed(); ++i)
-    sink.node({graph.part, graph.text(i), {&graph.nodeAttributes, i}});
+  writer.begin(info);
+  for (std::size_t i = 0; i < graph.nodeCount() && !writer.failed(); ++i)
+    writer.node({graph.part, graph.text(i), {&graph.nodeAttributes, i}});
 }
 
-bool ProjectionWriter::stopped() const { return sink.failed(); }
+bool ProjectionWriter::stopped() const { return writer.failed(); }
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double w) {
   ValueColumn& value = weight[0];
@@ -81,9 +81,9 @@ void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, dou
   } else {
     std::get<Doubles>(value.values)[0] = w;
   }
-  sink.edge({u, v, &graph.text(u), &graph.text(v), {}, &value, 0, {}});
+  writer.edge({u, v, &graph.text(u), &graph.text(v), {}, &value, 0, {}});
 }
 
-void ProjectionWriter::end() { sink.end(); }
+void ProjectionWriter::end() { writer.end(); }
 
 }  // namespace dyadform

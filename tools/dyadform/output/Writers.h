@@ -1,4 +1,4 @@
-// The graphs the command writes, handed to a format's sink (output/FormatSink.h).
+// The graphs the command writes, handed to a format's writer (output/FormatWriter.h).
 //
 // The two-part graph (model/TwoPartGraph.h) goes out as it is, undirected unless the
 // style asks for part 1 to part 2, every edge with its value (named after the edge
@@ -15,7 +15,7 @@
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,32 +24,29 @@
 
 namespace dyadform {
 
-// The largest graph the SVG drawing takes; beyond it the drawing would be unreadable.
-constexpr std::size_t SVG_NODE_LIMIT = 500;
-
 // `pairsRepeat`: some pair of nodes has more than one edge (see repeatedPairs).
 GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
 // Writes the whole graph; with `withEdges` false, its nodes only (a node list). Stops at
-// the first element after the sink failed.
-void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatSink& sink, bool withEdges = true);
+// the first element after the writer failed.
+void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatWriter& writer, bool withEdges = true);
 
-// Hands the projection to a sink: begin() writes everything up to the first edge, each
-// edge the walk finds goes straight to the sink, end() closes it.
-class ProjectionWriter : public ProjectedEdgeSink {
+// Hands the projection to a format's writer: begin() writes everything up to the first edge, each
+// edge the walk finds goes straight to the writer, end() closes it.
+class ProjectionWriter : public ProjectedEdgeVisitor {
  public:
-  ProjectionWriter(const ProjectedGraph& graph, FormatSink& sink);
-  // `edgeCount`, the number of edges the walk will hand out, for a sink that
+  ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer);
+  // `edgeCount`, the number of edges the walk will hand out, for a writer that
   // needsEdgeCount().
   void begin(std::optional<std::uint64_t> edgeCount = std::nullopt);
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
-  // The sink failed: the walk has no more use for its edges.
+  // The writer failed: the walk has no more use for its edges.
   bool stopped() const override;
   void end();
-  std::uint64_t edgeCount() const { return sink.edgeCount(); }
+  std::uint64_t edgeCount() const { return writer.edgeCount(); }
 
  private:
   const ProjectedGraph& graph;
-  FormatSink& sink;
+  FormatWriter& writer;
   // One value: the weight of the edge being written.
   std::vector<ValueColumn> weight;
 };

@@ -10,9 +10,14 @@ namespace {
 
 bool isNumeric(ColumnType type) { return type == ColumnType::INTEGER || type == ColumnType::DOUBLE; }
 
-bool needsNumbers(Aggregate aggregate) {
-  return aggregate == Aggregate::SUM || aggregate == Aggregate::MEAN || aggregate == Aggregate::MIN ||
-         aggregate == Aggregate::MAX;
+bool needsNumbers(Aggregate aggregate) { return choiceRow(aggregateTable(), aggregate).numbersOnly; }
+
+// "first, last or list": the aggregates of any column.
+std::string anyColumnAggregates() {
+  std::vector<std::string> names;
+  for (const AggregateInfo& row : aggregateTable())
+    if (!row.numbersOnly) names.emplace_back(row.name);
+  return listed(names, " or ");
 }
 
 // The pair values while they are folded; strings are joined in place before they are
@@ -103,47 +108,12 @@ void fold(Folded& values, std::size_t i, Aggregate aggregate, const ValueColumn&
 
 }  // namespace
 
-bool parseEdgePolicy(std::string_view name, EdgePolicy& policy) {
-  if (name == "keep") {
-    policy = EdgePolicy::KEEP;
-  } else if (name == "merge") {
-    policy = EdgePolicy::MERGE;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool parseAggregate(std::string_view name, Aggregate& aggregate) {
-  for (Aggregate a : {Aggregate::SUM, Aggregate::MEAN, Aggregate::MIN, Aggregate::MAX, Aggregate::FIRST,
-                      Aggregate::LAST, Aggregate::LIST}) {
-    if (name == aggregateName(a)) {
-      aggregate = a;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char* aggregateName(Aggregate aggregate) {
-  switch (aggregate) {
-    case Aggregate::SUM: return "sum";
-    case Aggregate::MEAN: return "mean";
-    case Aggregate::MIN: return "min";
-    case Aggregate::MAX: return "max";
-    case Aggregate::FIRST: return "first";
-    case Aggregate::LAST: return "last";
-    case Aggregate::LIST: break;
-  }
-  return "list";
-}
-
 Aggregate defaultAggregate(ColumnType valueType) { return isNumeric(valueType) ? Aggregate::SUM : Aggregate::FIRST; }
 
 bool checkAggregate(Aggregate aggregate, ColumnType valueType, const std::string& column, std::string& message) {
   if (!needsNumbers(aggregate) || isNumeric(valueType)) return true;
   message = std::string("--aggregate ") + aggregateName(aggregate) + " needs numbers, but the edge column \"" + column +
-            "\" holds " + columnTypeName(valueType) + " values; use first, last or list";
+            "\" holds " + columnTypeName(valueType) + " values; use " + anyColumnAggregates();
   // Texts may be numbers read as strings (by --type, or one cell that is not a number);
   // true and false never read as numbers.
   if (valueType == ColumnType::STRING) message += ", or read the column as numbers with --type " + column + "=double";

@@ -26,6 +26,7 @@
 #define DYADFORM_EDGEMERGE_H
 
 #include "model/ColumnType.h"
+#include "model/EdgeAggregate.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
 
@@ -36,14 +37,6 @@
 
 namespace dyadform {
 
-enum class EdgePolicy { KEEP, MERGE };
-enum class Aggregate { SUM, MEAN, MIN, MAX, FIRST, LAST, LIST };
-
-// "keep", "merge".
-bool parseEdgePolicy(std::string_view name, EdgePolicy& policy);
-// "sum", "mean", "min", "max", "first", "last", "list".
-bool parseAggregate(std::string_view name, Aggregate& aggregate);
-const char* aggregateName(Aggregate aggregate);
 Aggregate defaultAggregate(ColumnType valueType);
 // Answers false, with a message naming the column and its type, for an aggregate that
 // needs numbers on a column that holds none.

@@ -13,26 +13,6 @@ constexpr std::uint32_t NONE = UINT32_MAX;
 
 }  // namespace
 
-bool parseNodeRule(std::string_view name, NodeRule& rule) {
-  for (NodeRule r : {NodeRule::FIRST, NodeRule::LAST, NodeRule::COUNT_DISTINCT, NodeRule::LIST}) {
-    if (name == nodeRuleName(r)) {
-      rule = r;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char* nodeRuleName(NodeRule rule) {
-  switch (rule) {
-    case NodeRule::LAST: return "last";
-    case NodeRule::COUNT_DISTINCT: return "count-distinct";
-    case NodeRule::LIST: return "list";
-    case NodeRule::FIRST: break;
-  }
-  return "first";
-}
-
 bool parseNodeAttributeRule(std::string_view text, NodeAttributeRule& rule, std::string& message) {
   std::string_view named = text;
   rule.part.reset();
@@ -47,9 +27,8 @@ bool parseNodeAttributeRule(std::string_view text, NodeAttributeRule& rule, std:
   std::string_view column = at == std::string_view::npos ? named : named.substr(0, at);
   rule.rule = NodeRule::FIRST;
   if (at != std::string_view::npos && !parseNodeRule(named.substr(at + 1), rule.rule)) {
-    message =
-        "--node-attr takes [part1:|part2:]COLUMN[=RULE] with RULE one of first, last, count-distinct, list (got \"" +
-        std::string(text) + "\")";
+    message = "--node-attr takes [part1:|part2:]COLUMN[=RULE] with RULE one of " +
+              listed(choiceNames(nodeRuleTable()), ", ") + " (got \"" + std::string(text) + "\")";
     return false;
   }
   if (column.empty()) {

@@ -26,6 +26,7 @@
 #define DYADFORM_NODEATTRIBUTES_H
 
 #include "model/ColumnType.h"
+#include "model/NodeRule.h"
 #include "model/Table.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
@@ -38,8 +39,6 @@
 
 namespace dyadform {
 
-enum class NodeRule { FIRST, LAST, COUNT_DISTINCT, LIST };
-
 struct NodeAttributeRule {
   std::string column;
   NodeRule rule = NodeRule::FIRST;
@@ -47,9 +46,6 @@ struct NodeAttributeRule {
   std::optional<unsigned char> part;
 };
 
-// "first", "last", "count-distinct", "list".
-bool parseNodeRule(std::string_view name, NodeRule& rule);
-const char* nodeRuleName(NodeRule rule);
 // Reads "[part1:|part2:]COLUMN[=RULE]" (the rule after the last '='; a column whose
 // name starts with "part1:" or "part2:" is named after a "both:" prefix). Answers false
 // with a message for an empty column or an unknown rule.

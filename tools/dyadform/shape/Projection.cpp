@@ -93,7 +93,7 @@ namespace {
 // steps an entry, a scan one cheap sequential step a node).
 constexpr std::size_t DENSE_SCAN_RATIO = 8;
 
-class CountingSink : public ProjectedEdgeSink {
+class EdgeCounter : public ProjectedEdgeVisitor {
  public:
   std::uint64_t edges = 0;
   void edge(std::uint32_t, std::uint32_t, std::uint32_t, double) override { ++edges; }
@@ -101,7 +101,7 @@ class CountingSink : public ProjectedEdgeSink {
 
 }  // namespace
 
-void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeSink& sink) const {
+void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeVisitor& visitor) const {
   std::size_t np = projected.size();
   std::vector<std::uint32_t> shared(np, 0);
   std::vector<std::uint32_t> touched;
@@ -145,7 +145,7 @@ void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeSin
         default: value = double(c); break;
       }
       shared[v] = 0;
-      if (value >= minWeight) sink.edge(u, v, c, value);
+      if (value >= minWeight) visitor.edge(u, v, c, value);
     };
     // The edges go out in increasing v: by sorting the touched entries, or, when they
     // are a good share of the nodes after u (a dense projection), by reading the
@@ -159,12 +159,12 @@ void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeSin
       for (std::uint32_t v : touched) hand(v);
     }
     touched.clear();
-    if (sink.stopped()) return;
+    if (visitor.stopped()) return;
   }
 }
 
 std::uint64_t Projection::countEdges(ProjectionWeight weight, double minWeight) const {
-  CountingSink counter;
+  EdgeCounter counter;
   run(weight, minWeight, counter);
   return counter.edges;
 }

@@ -14,7 +14,7 @@
 // The walk never holds the projection: for each node u of the projected part, in
 // order, it visits the neighbours v > u of u's neighbours, adds up their weights in one
 // dense accumulator indexed by the projected part (reset through the list of entries
-// it touched), and hands each edge whose weight reaches the minimum to the sink, in
+// it touched), and hands each edge whose weight reaches the minimum to the visitor, in
 // increasing order of v. Edges come out as (u, v) with u < v, indexes into nodes().
 //
 // Cost: time grows as the sum over the other part's nodes of deg(w)^2 (each pair of a
@@ -55,9 +55,9 @@ class Projection {
   // The bytes this object and a walk with that weight hold.
   std::size_t workingBytes(ProjectionWeight weight) const;
 
-  // Hands every edge of weight >= minWeight to the sink, until the sink says it has
+  // Hands every edge of weight >= minWeight to the visitor, until the visitor says it has
   // stopped (asked after each node's edges).
-  void run(ProjectionWeight weight, double minWeight, ProjectedEdgeSink& sink) const;
+  void run(ProjectionWeight weight, double minWeight, ProjectedEdgeVisitor& visitor) const;
   // The number of edges run() would hand out, found by the same walk.
   std::uint64_t countEdges(ProjectionWeight weight, double minWeight) const;
 

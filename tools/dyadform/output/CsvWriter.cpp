@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 namespace dyadform {
@@ -25,9 +25,9 @@ void putValues(OutBuffer& out, const Cells& cells) {
 // stand for a node of each part), by their ids in the node list (--nodes), in its last
 // two columns source_id and target_id: joined on those, no reader can take two nodes for
 // one. The columns before them are where they always were.
-class CsvEdgeSink : public FormatSink {
+class CsvEdgeWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putBegin() override {
@@ -64,9 +64,9 @@ class CsvEdgeSink : public FormatSink {
   }
 };
 
-class CsvNodeSink : public FormatSink {
+class CsvNodeWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putBegin() override {
@@ -92,8 +92,8 @@ class CsvNodeSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeCsvSink(OutBuffer& out) { return std::make_unique<CsvEdgeSink>(out); }
+std::unique_ptr<FormatWriter> makeCsvWriter(OutBuffer& out) { return std::make_unique<CsvEdgeWriter>(out); }
 
-std::unique_ptr<FormatSink> makeNodeListSink(OutBuffer& out) { return std::make_unique<CsvNodeSink>(out); }
+std::unique_ptr<FormatWriter> makeNodeListWriter(OutBuffer& out) { return std::make_unique<CsvNodeWriter>(out); }
 
 }  // namespace dyadform

@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <algorithm>
@@ -45,9 +45,9 @@ std::vector<std::string> keyNames(const std::vector<std::string>& fixed, const s
 // Keys: g0 the graph's name; d0 bipartite, d5 type, d1 part, d2 name of the nodes, a<k>
 // their fields; d3 the edge's value, d4 its label, b<k> its fields. A key whose
 // attr.name is not the field's name has the name as its <desc>.
-class GraphMLSink : public FormatSink {
+class GraphMLWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putKey(std::string_view id, const char* domain, std::string_view name, const char* type,
@@ -143,6 +143,6 @@ class GraphMLSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeGraphMLSink(OutBuffer& out) { return std::make_unique<GraphMLSink>(out); }
+std::unique_ptr<FormatWriter> makeGraphMLWriter(OutBuffer& out) { return std::make_unique<GraphMLWriter>(out); }
 
 }  // namespace dyadform

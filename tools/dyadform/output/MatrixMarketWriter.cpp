@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <unordered_map>
@@ -16,16 +16,16 @@ namespace {
 // when that is a number (summed over the pair's records when they are not merged), else
 // the number of records. Records of no value add nothing to their pair's entry; a pair
 // none of whose records has a value has the entry nan, which makes the matrix real (an
-// integer matrix has no nan). The header counts the entries, so the sink keeps one
+// integer matrix has no nan). The header counts the entries, so the writer keeps one
 // entry per distinct pair and writes them, in the order their pairs are first met, at
 // the end.
 //
 // The projection is its symmetric weight matrix, the lower triangle only (the format's
 // "symmetric"); its entries are written as they come, after a header that needs the
 // number of edges first (needsEdgeCount()).
-class MatrixMarketSink : public FormatSink {
+class MatrixMarketWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
   bool needsEdgeCount() const override { return true; }
 
@@ -152,6 +152,6 @@ class MatrixMarketSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeMatrixMarketSink(OutBuffer& out) { return std::make_unique<MatrixMarketSink>(out); }
+std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out) { return std::make_unique<MatrixMarketWriter>(out); }
 
 }  // namespace dyadform

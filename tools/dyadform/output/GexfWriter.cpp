@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <string_view>
@@ -22,9 +22,9 @@ constexpr std::string_view NODE_PARTS[2][2] = {
 // Node attributes: 0 bipartite, 4 type, 1 part, 2 name, a<k> the node's fields. Edge
 // attributes: 3 the edge's value (unless it is the weight, which GEXF's own weight
 // carries), b<k> its fields. The label is GEXF's own label of the element.
-class GexfSink : public FormatSink {
+class GexfWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putAttribute(std::string_view id, std::string_view title, const char* type) {
@@ -120,6 +120,6 @@ class GexfSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeGexfSink(OutBuffer& out) { return std::make_unique<GexfSink>(out); }
+std::unique_ptr<FormatWriter> makeGexfWriter(OutBuffer& out) { return std::make_unique<GexfWriter>(out); }
 
 }  // namespace dyadform

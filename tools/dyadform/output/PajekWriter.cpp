@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <cmath>
@@ -15,9 +15,9 @@ namespace {
 // ("*Edges", or "*Arcs" when directed) with the edge's weight: its value when that is a
 // number (none for an edge of no value), else, after merging, the records it stands for,
 // else none (each line is then one record). The part-2 lines wait in memory until every node has come.
-class PajekSink : public FormatSink {
+class PajekWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putBegin() override {
@@ -104,6 +104,6 @@ class PajekSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makePajekSink(OutBuffer& out) { return std::make_unique<PajekSink>(out); }
+std::unique_ptr<FormatWriter> makePajekWriter(OutBuffer& out) { return std::make_unique<PajekWriter>(out); }
 
 }  // namespace dyadform

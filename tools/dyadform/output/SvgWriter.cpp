@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <algorithm>
@@ -51,12 +51,12 @@ std::string shortened(std::string_view text) {
   return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
 }
 
-// The drawing needs the whole graph, so this sink keeps it (SVG_NODE_LIMIT nodes at
+// The drawing needs the whole graph, so this writer keeps it (SVG_NODE_LIMIT nodes at
 // most, and one entry per distinct pair) and draws it at the end: part 1 on the left,
 // part 2 on the right, one line per distinct pair, as wide as the records it stands for.
-class SvgSink : public FormatSink {
+class SvgWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   struct Node {
@@ -104,7 +104,7 @@ class SvgSink : public FormatSink {
   std::map<std::pair<std::uint32_t, std::uint32_t>, Pair> pairs;
 };
 
-void SvgSink::putEnd() {
+void SvgWriter::putEnd() {
   const GraphInfo& graph = info();
   std::vector<std::size_t> columns[2];
   for (std::size_t i = 0; i < nodes.size(); ++i) columns[nodes[i].part].push_back(i);
@@ -216,6 +216,6 @@ void SvgSink::putEnd() {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeSvgSink(OutBuffer& out) { return std::make_unique<SvgSink>(out); }
+std::unique_ptr<FormatWriter> makeSvgWriter(OutBuffer& out) { return std::make_unique<SvgWriter>(out); }
 
 }  // namespace dyadform

@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <string>
@@ -24,10 +24,10 @@ constexpr std::string_view NODE_PARTS[2][2] = {
 constexpr std::string_view DATA_PREFIX = "data_";
 
 // The two-part graph is drawn left to right with each part on one rank (two columns),
-// so the sink keeps the ids of each part's nodes for the ranks written after the nodes.
-class DotSink : public FormatSink {
+// so the writer keeps the ids of each part's nodes for the ranks written after the nodes.
+class DotWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putName(std::string_view name) { putDotString(out, std::string(DATA_PREFIX) + std::string(name)); }
@@ -121,6 +121,6 @@ class DotSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeDotSink(OutBuffer& out) { return std::make_unique<DotSink>(out); }
+std::unique_ptr<FormatWriter> makeDotWriter(OutBuffer& out) { return std::make_unique<DotWriter>(out); }
 
 }  // namespace dyadform

@@ -1,6 +1,6 @@
 #include "layout/ForceAtlas2.h"
 #include "output/HtmlPage.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 
 #include <string>
 #include <utility>
@@ -9,13 +9,13 @@ namespace dyadform {
 
 namespace {
 
-// The page needs the whole graph laid out, so this sink keeps it (HTML_NODE_LIMIT nodes
+// The page needs the whole graph laid out, so this writer keeps it (HTML_NODE_LIMIT nodes
 // and HTML_EDGE_LIMIT edges at most, refusing a larger graph at the first element past
 // either) and lays it out and writes it at the end. Each edge's weight: a projection's
 // weight, or the records a merged edge stands for.
-class HtmlSink : public FormatSink {
+class HtmlWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
  private:
   void putBegin() override {
@@ -82,6 +82,6 @@ class HtmlSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeHtmlSink(OutBuffer& out) { return std::make_unique<HtmlSink>(out); }
+std::unique_ptr<FormatWriter> makeHtmlWriter(OutBuffer& out) { return std::make_unique<HtmlWriter>(out); }
 
 }  // namespace dyadform

@@ -1,7 +1,7 @@
-// The sink of each format, writing to memory: a small two-part graph (as it is, merged,
+// The writer of each format, writing to memory: a small two-part graph (as it is, merged,
 // directed), its projection and an empty graph in every format, byte for byte, through
 // a buffer so small that the texts cross its flushes.
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
@@ -26,11 +26,11 @@ namespace {
 
 using namespace dyadform;
 
-std::string through(Format format, const std::function<void(FormatSink&)>& drive) {
+std::string through(Format format, const std::function<void(FormatWriter&)>& drive) {
   StringSink bytes;
   OutBuffer out(bytes, 7);
-  std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
-  drive(*sink);
+  std::unique_ptr<FormatWriter> writer = makeFormatWriter(format, out);
+  drive(*writer);
   out.flush();
   return bytes.text;
 }
@@ -71,7 +71,7 @@ TwoPartGraph emptyGraph() {
 }
 
 // The projection of smallGraph() on the women: ann and bob share the party.
-void writeProjection(const TwoPartGraph& graph, FormatSink& sink, ProjectionWeight weight) {
+void writeProjection(const TwoPartGraph& graph, FormatWriter& writer, ProjectionWeight weight) {
   static const std::vector<std::uint32_t> women = {0, 2};
   ProjectedGraph projected;
   projected.name = "woman";
@@ -80,22 +80,22 @@ void writeProjection(const TwoPartGraph& graph, FormatSink& sink, ProjectionWeig
   projected.nodes = &women;
   projected.weight = weight;
   projected.nodeAttributes.push_back(graph.nodeAttributes[0].select(women));
-  ProjectionWriter writer(projected, sink);
-  writer.begin(sink.needsEdgeCount() ? std::optional<std::uint64_t>(1) : std::nullopt);
-  writer.edge(0, 1, 1, weight == ProjectionWeight::COUNT ? 1 : 0.5);
-  writer.end();
+  ProjectionWriter projection(projected, writer);
+  projection.begin(writer.needsEdgeCount() ? std::optional<std::uint64_t>(1) : std::nullopt);
+  projection.edge(0, 1, 1, weight == ProjectionWeight::COUNT ? 1 : 0.5);
+  projection.end();
 }
 
 struct Case {
   const char* name;
   Format format;
-  std::function<void(FormatSink&)> drive;
+  std::function<void(FormatWriter&)> drive;
   std::string expected;
 };
 
 std::vector<Case> cases();
 
-TEST(FormatSinkTest, EachFormatWritesTheGraphItIsGiven) {
+TEST(FormatWriterTest, EachFormatWritesTheGraphItIsGiven) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(std::string(c.name) + " as " + formatName(c.format));
     EXPECT_EQ(through(c.format, c.drive), c.expected);
@@ -105,9 +105,9 @@ TEST(FormatSinkTest, EachFormatWritesTheGraphItIsGiven) {
 const TwoPartGraph SMALL = smallGraph();
 const TwoPartGraph EMPTY = emptyGraph();
 
-void write(const TwoPartGraph& graph, FormatSink& sink, const WriteStyle& style = {}) {
+void write(const TwoPartGraph& graph, FormatWriter& writer, const WriteStyle& style = {}) {
   const bool pairsRepeat = !graph.recordCounts && graph.edgeCount() > 0;  // in the graphs here
-  writeGraph(graph, graphInfo(graph, style, pairsRepeat), sink);
+  writeGraph(graph, graphInfo(graph, style, pairsRepeat), writer);
 }
 
 TwoPartGraph mergedGraph() {
@@ -117,11 +117,11 @@ TwoPartGraph mergedGraph() {
 }
 const TwoPartGraph MERGED = mergedGraph();
 
-void small(FormatSink& sink) { write(SMALL, sink); }
-void merged(FormatSink& sink) { write(MERGED, sink); }
-void empty(FormatSink& sink) { write(EMPTY, sink); }
-void projectedCount(FormatSink& sink) { writeProjection(SMALL, sink, ProjectionWeight::COUNT); }
-void projectedNewman(FormatSink& sink) { writeProjection(SMALL, sink, ProjectionWeight::NEWMAN); }
+void small(FormatWriter& writer) { write(SMALL, writer); }
+void merged(FormatWriter& writer) { write(MERGED, writer); }
+void empty(FormatWriter& writer) { write(EMPTY, writer); }
+void projectedCount(FormatWriter& writer) { writeProjection(SMALL, writer, ProjectionWeight::COUNT); }
+void projectedNewman(FormatWriter& writer) { writeProjection(SMALL, writer, ProjectionWeight::NEWMAN); }
 
 std::vector<Case> cases() {
   return {
@@ -462,7 +462,7 @@ std::vector<Case> cases() {
 
 // A merged edge stands for its records: the drawing of the merged graph is that of the
 // graph with every record, one line a pair, as wide as its records.
-TEST(FormatSinkTest, SvgDrawsTheRecordsAMergedEdgeStandsFor) {
+TEST(FormatWriterTest, SvgDrawsTheRecordsAMergedEdgeStandsFor) {
   ASSERT_EQ(MERGED.edgeCount(), 2u);
   std::string drawing = through(Format::SVG, merged);
   EXPECT_EQ(drawing, through(Format::SVG, small));
@@ -478,8 +478,8 @@ struct Changes {
   std::vector<std::pair<std::string, std::string>> changes;
 };
 
-void expectChanged(const std::vector<Changes>& formats, const std::function<void(FormatSink&)>& base,
-                   const std::function<void(FormatSink&)>& changed) {
+void expectChanged(const std::vector<Changes>& formats, const std::function<void(FormatWriter&)>& base,
+                   const std::function<void(FormatWriter&)>& changed) {
   for (const Changes& c : formats) {
     SCOPED_TRACE(formatName(c.format));
     std::string expected = through(c.format, base);
@@ -493,7 +493,7 @@ void expectChanged(const std::vector<Changes>& formats, const std::function<void
 }
 
 // --directed changes the direction the formats say, and nothing else.
-TEST(FormatSinkTest, DirectedChangesOnlyTheDirection) {
+TEST(FormatWriterTest, DirectedChangesOnlyTheDirection) {
   expectChanged(
       {
           {Format::GRAPHML, {{"edgedefault=\"undirected\"", "edgedefault=\"directed\""}}},
@@ -505,13 +505,13 @@ TEST(FormatSinkTest, DirectedChangesOnlyTheDirection) {
           {Format::SVG, {}},
           {Format::MTX, {}},
       },
-      small, [](FormatSink& sink) {
-        write(SMALL, sink, {true, false});
+      small, [](FormatWriter& writer) {
+        write(SMALL, writer, {true, false});
       });
 }
 
 // DOT draws the edges' labels only when asked; the other formats always carry them.
-TEST(FormatSinkTest, DotLabelsOnlyWhenAsked) {
+TEST(FormatWriterTest, DotLabelsOnlyWhenAsked) {
   expectChanged(
       {
           {Format::DOT,
@@ -522,14 +522,14 @@ TEST(FormatSinkTest, DotLabelsOnlyWhenAsked) {
           {Format::JSON, {}},
           {Format::SVG, {}},
       },
-      small, [](FormatSink& sink) {
-        write(SMALL, sink, {false, true});
+      small, [](FormatWriter& writer) {
+        write(SMALL, writer, {false, true});
       });
 }
 
 // An edge of no value (bob's: an empty cell of a typed column) is written as having
 // none, and nothing else changes.
-TEST(FormatSinkTest, AnEdgeOfNoValueHasNone) {
+TEST(FormatWriterTest, AnEdgeOfNoValueHasNone) {
   static const TwoPartGraph unvalued = [] {
     TwoPartGraph graph = smallGraph();
     graph.edgeValue.present = {1, 0, 1};
@@ -548,22 +548,22 @@ TEST(FormatSinkTest, AnEdgeOfNoValueHasNone) {
           {Format::MTX, {{"integer general", "real general"}, {"2 1 4\n", "2 1 nan\n"}}},
           {Format::SVG, {}},
       },
-      small, [](FormatSink& sink) { write(unvalued, sink); });
+      small, [](FormatWriter& writer) { write(unvalued, writer); });
 }
 
 // A pair with a value in some of its records only is the sum of those.
-TEST(FormatSinkTest, MatrixEntriesSumTheValuesThereAre) {
+TEST(FormatWriterTest, MatrixEntriesSumTheValuesThereAre) {
   static const TwoPartGraph partly = [] {
     TwoPartGraph graph = smallGraph();
     graph.edgeValue.present = {0, 1, 1};
     return graph;
   }();
   expectChanged({{Format::MTX, {{"1 1 8\n", "1 1 5\n"}}}, {Format::PAJEK, {{"1 3 3\n", "1 3\n"}}}}, small,
-                [](FormatSink& sink) { write(partly, sink); });
+                [](FormatWriter& writer) { write(partly, writer); });
 }
 
 // A projection's weights other than count are doubles, declared and written as such.
-TEST(FormatSinkTest, ProjectionWeightsOfDoubles) {
+TEST(FormatWriterTest, ProjectionWeightsOfDoubles) {
   expectChanged(
       {
           {Format::GRAPHML,
@@ -580,7 +580,7 @@ TEST(FormatSinkTest, ProjectionWeightsOfDoubles) {
       projectedCount, projectedNewman);
 }
 
-TEST(FormatSinkTest, TypeNames) {
+TEST(FormatWriterTest, TypeNames) {
   struct TypeCase {
     Field field;
     const char* graphml;
@@ -600,15 +600,15 @@ TEST(FormatSinkTest, TypeNames) {
 
 // The node list of both graphs: ids in the order written, then the fixed fields and the
 // node's own.
-TEST(FormatSinkTest, NodeList) {
-  auto nodes = [](const std::function<void(FormatSink&)>& drive) {
+TEST(FormatWriterTest, NodeList) {
+  auto nodes = [](const std::function<void(FormatWriter&)>& drive) {
     StringSink bytes;
     OutBuffer out(bytes, 7);
-    drive(*makeNodeListSink(out));
+    drive(*makeNodeListWriter(out));
     out.flush();
     return bytes.text;
   };
-  EXPECT_EQ(nodes([](FormatSink& sink) { writeGraph(SMALL, graphInfo(SMALL, {}, true), sink, false); }),
+  EXPECT_EQ(nodes([](FormatWriter& writer) { writeGraph(SMALL, graphInfo(SMALL, {}, true), writer, false); }),
             "id,text,bipartite,part,type,home city,age\r\n"
             "n0,\"ann \"\"A\"\"\",0,woman,false,Oslo,30.5\r\n"
             "n1,\"party, big\",1,event,true,\"Rome\n\",inf\r\n"
@@ -621,7 +621,7 @@ TEST(FormatSinkTest, NodeList) {
 
 // GraphML's attr.name must be an XML name token: other names are mapped, without ever
 // taking the name of a fixed field or of another field, and kept in the key's <desc>.
-TEST(FormatSinkTest, GraphMLKeyNamesAreNameTokens) {
+TEST(FormatWriterTest, GraphMLKeyNamesAreNameTokens) {
   struct NameCase {
     std::string name, key;
   };
@@ -639,7 +639,7 @@ TEST(FormatSinkTest, GraphMLKeyNamesAreNameTokens) {
   };
   TwoPartGraph graph = emptyGraph();
   for (const NameCase& n : names) graph.nodeAttributes.push_back(texts(n.name, {}));
-  std::string written = through(Format::GRAPHML, [&](FormatSink& sink) { write(graph, sink); });
+  std::string written = through(Format::GRAPHML, [&](FormatWriter& writer) { write(graph, writer); });
   for (std::size_t k = 0; k < names.size(); ++k) {
     SCOPED_TRACE(names[k].name);
     std::string key = "<key id=\"a" + std::to_string(k) + "\" for=\"node\" attr.name=\"" + names[k].key + "\"";
@@ -696,7 +696,7 @@ TwoPartGraph crowd(std::size_t people) {
 // Once a write has failed, the writer formats nothing more: the blocks handed to the
 // buffer after the failure (each one the buffer's flush) stay at the one that failed,
 // where a writer that ran on would fill a block for every 4 KiB of the whole graph.
-TEST(FormatSinkTest, AWriterStopsAtTheFirstFailedWrite) {
+TEST(FormatWriterTest, AWriterStopsAtTheFirstFailedWrite) {
   const TwoPartGraph graph = crowd(5000);
   // SVG draws at most SVG_NODE_LIMIT nodes, all at the end: nothing of it runs long.
   for (Format format : {Format::GRAPHML, Format::GEXF, Format::JSON, Format::DOT, Format::CSV, Format::PAJEK,
@@ -710,11 +710,11 @@ TEST(FormatSinkTest, AWriterStopsAtTheFirstFailedWrite) {
         ++blocks;
         if (out.error() != 0) ++blocksAfterFailure;
       });
-      std::unique_ptr<FormatSink> sink = makeFormatSink(format, out);
-      write(graph, *sink);
+      std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
+      write(graph, *formatWriter);
       EXPECT_FALSE(out.flush());
       EXPECT_EQ(out.error(), ENOSPC);
-      EXPECT_TRUE(sink->failed());
+      EXPECT_TRUE(formatWriter->failed());
       // The failed block, and the last flush above.
       EXPECT_LE(blocksAfterFailure, 2u) << blocks << " blocks in all";
     }
@@ -722,7 +722,7 @@ TEST(FormatSinkTest, AWriterStopsAtTheFirstFailedWrite) {
 }
 
 // The walk of a projection ends with the writer that can no longer write.
-TEST(FormatSinkTest, AProjectionWriterStopsTheWalk) {
+TEST(FormatWriterTest, AProjectionWriterStopsTheWalk) {
   const TwoPartGraph graph = crowd(1000);
   std::vector<std::uint32_t> women;
   for (std::uint32_t n = 10; n < graph.nodeCount(); ++n) women.push_back(n);
@@ -732,8 +732,8 @@ TEST(FormatSinkTest, AProjectionWriterStopsTheWalk) {
   projected.nodes = &women;
   FillingSink full(4096);
   OutBuffer out(full, 1024);
-  std::unique_ptr<FormatSink> sink = makeFormatSink(Format::CSV, out);
-  ProjectionWriter writer(projected, *sink);
+  std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(Format::CSV, out);
+  ProjectionWriter writer(projected, *formatWriter);
   writer.begin();
   EXPECT_FALSE(writer.stopped());
   // Each woman shares her event with 99 others; the walk goes by women in order.
@@ -750,18 +750,18 @@ TEST(FormatSinkTest, AProjectionWriterStopsTheWalk) {
 
 // Pajek's readers take finite weights only: an edge whose weight is inf or nan (a sum
 // past the largest double) is refused by its name, never written some other way.
-TEST(FormatSinkTest, PajekRefusesAWeightItCannotHold) {
+TEST(FormatWriterTest, PajekRefusesAWeightItCannotHold) {
   for (double weight : {double(INFINITY), -double(INFINITY), double(NAN)}) {
     TwoPartGraph graph = smallGraph();
     graph.edgeValue = ValueColumn("paid", ValueColumn::Values(Doubles{1.5, weight, 2}));
     StringSink bytes;
     OutBuffer out(bytes, 7);
-    std::unique_ptr<FormatSink> sink = makeFormatSink(Format::PAJEK, out);
-    write(graph, *sink);
+    std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(Format::PAJEK, out);
+    write(graph, *formatWriter);
     out.flush();
-    ASSERT_TRUE(sink->failed());
+    ASSERT_TRUE(formatWriter->failed());
     std::string shown = std::isnan(weight) ? "nan" : weight > 0 ? "inf" : "-inf";
-    EXPECT_EQ(sink->refusal(), "edge e1 (bob->party, big) has the weight " + shown +
+    EXPECT_EQ(formatWriter->refusal(), "edge e1 (bob->party, big) has the weight " + shown +
                                    ", which a Pajek file cannot hold (its readers take finite numbers only); "
                                    "write GraphML, GEXF or CSV, which keep it");
     // Nothing after the refused edge.
@@ -773,7 +773,7 @@ TEST(FormatSinkTest, PajekRefusesAWeightItCannotHold) {
 
 // Pajek labels and Matrix Market comments have no escapes: whatever the text, it stays on
 // its line and inside its quotes.
-TEST(FormatSinkTest, QuotedLines) {
+TEST(FormatWriterTest, QuotedLines) {
   auto quoted = [](std::string_view text) {
     StringSink bytes;
     OutBuffer out(bytes, 7);

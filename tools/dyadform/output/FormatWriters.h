@@ -1,9 +1,9 @@
-// The sink of each format, for makeFormatSink() and the tests of one format.
-#ifndef DYADFORM_SINKS_H
-#define DYADFORM_SINKS_H
+// The writer of each format, for makeFormatWriter() and the tests of one format.
+#ifndef DYADFORM_FORMATWRITERS_H
+#define DYADFORM_FORMATWRITERS_H
 
 #include "output/ByteSink.h"
-#include "output/FormatSink.h"
+#include "output/FormatWriter.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,15 +11,15 @@
 
 namespace dyadform {
 
-std::unique_ptr<FormatSink> makeGraphMLSink(OutBuffer& out);
-std::unique_ptr<FormatSink> makeGexfSink(OutBuffer& out);
-std::unique_ptr<FormatSink> makeJsonSink(OutBuffer& out);
-std::unique_ptr<FormatSink> makeDotSink(OutBuffer& out);
-std::unique_ptr<FormatSink> makeCsvSink(OutBuffer& out);
-std::unique_ptr<FormatSink> makeSvgSink(OutBuffer& out);
-std::unique_ptr<FormatSink> makePajekSink(OutBuffer& out);
-std::unique_ptr<FormatSink> makeMatrixMarketSink(OutBuffer& out);
-std::unique_ptr<FormatSink> makeHtmlSink(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeGraphMLWriter(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeGexfWriter(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeJsonWriter(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeDotWriter(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeCsvWriter(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeSvgWriter(OutBuffer& out);
+std::unique_ptr<FormatWriter> makePajekWriter(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeHtmlWriter(OutBuffer& out);
 
 // "n<n>" and "e<e>".
 inline void putNodeId(OutBuffer& out, std::uint64_t node) {

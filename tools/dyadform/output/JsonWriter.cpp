@@ -1,5 +1,5 @@
 #include "output/Escape.h"
-#include "output/Sinks.h"
+#include "output/FormatWriters.h"
 #include "output/Values.h"
 
 #include <string_view>
@@ -18,9 +18,9 @@ constexpr std::string_view NODE_PARTS[2][2] = {
 // networkx's node-link data: "key" on the links of a multigraph. Doubles that JSON cannot
 // write (NaN, the infinities) are null, and so is an edge value that is missing; a field
 // of no value is left out of its element, as a node attribute of one part always was.
-class JsonSink : public FormatSink {
+class JsonWriter : public FormatWriter {
  public:
-  using FormatSink::FormatSink;
+  using FormatWriter::FormatWriter;
 
   bool needsMultigraph() const override { return true; }
 
@@ -90,6 +90,6 @@ class JsonSink : public FormatSink {
 
 }  // namespace
 
-std::unique_ptr<FormatSink> makeJsonSink(OutBuffer& out) { return std::make_unique<JsonSink>(out); }
+std::unique_ptr<FormatWriter> makeJsonWriter(OutBuffer& out) { return std::make_unique<JsonWriter>(out); }
 
 }  // namespace dyadform

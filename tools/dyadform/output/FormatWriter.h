@@ -3,7 +3,7 @@
 // fields its elements carry, then every node, then every edge, then end().
 //
 // Nodes are numbered in the order they come, from 0, and edges name their ends by those
-// numbers; every node comes before the first edge. A sink keeps nothing per element
+// numbers; every node comes before the first edge. A writer keeps nothing per element
 // unless its format needs it (the DOT ranks and the Pajek and Matrix Market numbers keep
 // one number per node, Matrix Market one entry per distinct pair since its header counts
 // them, SVG draws the whole graph at the end); the records it is handed are valid during
@@ -17,12 +17,12 @@
 // edgeFields. Node n is written with the id "n<n>", edge e with "e<e>". The names of the
 // fields never take a name a format uses itself (model/TwoPartGraph.h).
 //
-// Write errors are kept by the OutBuffer; a sink never checks them. Once one is kept, or
-// once the sink has refused a value its format cannot hold (refusal()), the sink is
+// Write errors are kept by the OutBuffer; a writer never checks them. Once one is kept, or
+// once the writer has refused a value its format cannot hold (refusal()), the writer is
 // failed(): it takes no more elements, and its driver stops handing them, so a run whose
 // output cannot be written ends at once rather than after the whole graph.
-#ifndef DYADFORM_FORMATSINK_H
-#define DYADFORM_FORMATSINK_H
+#ifndef DYADFORM_FORMATWRITER_H
+#define DYADFORM_FORMATWRITER_H
 
 #include "model/Format.h"
 #include "model/ValueColumn.h"
@@ -56,7 +56,7 @@ struct GraphInfo {
   std::string partNames[2];
   // The nodes of each part (of the projected part only, in a projection).
   std::uint64_t partNodes[2] = {0, 0};
-  // The number of edges to come; always given to a sink that needsEdgeCount().
+  // The number of edges to come; always given to a writer that needsEdgeCount().
   std::optional<std::uint64_t> edgeCount;
   // The edge's own value: the edge column's (named after it) or the projection's weight.
   Field value;
@@ -97,7 +97,7 @@ struct NodeRecord {
 struct EdgeRecord {
   std::uint32_t source = 0;
   std::uint32_t target = 0;
-  // The texts of the two ends. Pointers, so that a sink that does not read them (most)
+  // The texts of the two ends. Pointers, so that a writer that does not read them (most)
   // does not pay for fetching them: the ends of successive edges are all over the nodes.
   const std::string* sourceText = nullptr;
   const std::string* targetText = nullptr;
@@ -108,20 +108,20 @@ struct EdgeRecord {
   Cells fields;
 };
 
-class FormatSink {
+class FormatWriter {
  public:
-  explicit FormatSink(OutBuffer& buffer) : out(buffer) {}
-  virtual ~FormatSink();
-  FormatSink(const FormatSink&) = delete;
-  FormatSink& operator=(const FormatSink&) = delete;
+  explicit FormatWriter(OutBuffer& buffer) : out(buffer) {}
+  virtual ~FormatWriter();
+  FormatWriter(const FormatWriter&) = delete;
+  FormatWriter& operator=(const FormatWriter&) = delete;
 
-  // The sink keeps its own copy of `graph`.
+  // The writer keeps its own copy of `graph`.
   void begin(const GraphInfo& graph);
   void node(const NodeRecord& node);
   void edge(const EdgeRecord& edge);
   void end();
 
-  // What the sink needs in GraphInfo that costs its driver a pass over the edges: the
+  // What the writer needs in GraphInfo that costs its driver a pass over the edges: the
   // edgeCount of a projection; whether pairs repeat (multigraph), which is false when
   // not asked for.
   virtual bool needsEdgeCount() const { return false; }
@@ -131,7 +131,7 @@ class FormatSink {
   std::uint64_t edgeCount() const { return edges; }
 
   bool failed() const { return out.error() != 0 || !refused.empty(); }
-  // Why the sink refused its graph ("edge e1 (a->x) has the weight inf, ..."), or empty.
+  // Why the writer refused its graph ("edge e1 (a->x) has the weight inf, ..."), or empty.
   const std::string& refusal() const { return refused; }
 
  protected:
@@ -159,9 +159,9 @@ class FormatSink {
 };
 
 // The writer of `format` for the graph file.
-std::unique_ptr<FormatSink> makeFormatSink(Format format, OutBuffer& out);
+std::unique_ptr<FormatWriter> makeFormatWriter(Format format, OutBuffer& out);
 // The CSV node list (--nodes): the nodes, with their ids, of any format; edges are ignored.
-std::unique_ptr<FormatSink> makeNodeListSink(OutBuffer& out);
+std::unique_ptr<FormatWriter> makeNodeListWriter(OutBuffer& out);
 
 }  // namespace dyadform
 
