@@ -143,3 +143,17 @@ def test_write_compresses_by_the_name_as_the_command_does(name, nodes, command, 
     graph.write(tmp_path / "named.csv.gz", "csv")
     import pandas as pd
     assert len(pd.read_csv(tmp_path / "named.csv.gz")) == graph.edge_count
+
+
+def test_a_notebook_shows_the_commands_page_in_a_frame(command, tmp_path):
+    """_repr_html_ is the page write() gives, in an iframe; past the limit, nothing."""
+    import html
+
+    command("-q", SOUTHERN, "-o", str(tmp_path / "c.html"))
+    shown = dyadform.read_csv(SOUTHERN)._repr_html_()
+    srcdoc = shown.split('srcdoc="', 1)[1].split('"', 1)[0]
+    assert html.unescape(srcdoc) == (tmp_path / "c.html").read_text(encoding="utf-8")
+    assert dyadform.read_csv(SOUTHERN).project("woman")._repr_html_().startswith("<iframe srcdoc=")
+    large = "a,b\n" + "".join(f"a{i},b{i}\n" for i in range(dyadform.NOTEBOOK_VIEW_LIMIT))
+    (tmp_path / "large.csv").write_text(large)
+    assert dyadform.read_csv(tmp_path / "large.csv")._repr_html_() is None
