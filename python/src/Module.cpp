@@ -590,7 +590,7 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
       Projection projection(source.nodeParts, source.sources, source.targets, part);
       result->nodes = projection.nodes();
       EdgeCollector collector(*result, errors);
-      projection.run(result->request.weight, minWeight.value_or(0), collector);
+      projection.run({result->request.weight, {minWeight.value_or(0)}}, collector);
     } catch (const Interrupted&) {
       stopped = true;
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,10 @@
-// The writer of each format, writing to memory: a small two-part graph (as it is, merged,
-// directed), its projection and an empty graph in every format, byte for byte, through
-// a buffer so small that the texts cross its flushes.
+// The writer of each format, writing to memory: what changes between two writings of a
+// small two-part graph (directed, with DOT labels, merged) or of its projection (weights
+// of doubles), the names and types they declare, and texts that cross the flushes of a
+// small buffer. Each format's texts themselves are the case folders' (e2e/cases/writers-*,
+// header-only-*), written by the command.
 #include "output/FormatWriter.h"
+#include "output/FormatWriters.h"
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
@@ -15,6 +18,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,9 +30,10 @@ namespace {
 
 using namespace dyadform;
 
-std::string through(Format format, const std::function<void(FormatWriter&)>& drive) {
+// Through a buffer so small that the texts cross its flushes.
+std::string through(Format format, const std::function<void(FormatWriter&)>& drive, std::size_t buffer = 7) {
   StringSink bytes;
-  OutBuffer out(bytes, 7);
+  OutBuffer out(bytes, buffer);
   std::unique_ptr<FormatWriter> writer = makeFormatWriter(format, out);
   drive(*writer);
   out.flush();
@@ -71,7 +76,7 @@ TwoPartGraph emptyGraph() {
 }
 
 // The projection of smallGraph() on the women: ann and bob share the party.
-void writeProjection(const TwoPartGraph& graph, FormatWriter& writer, ProjectionWeight weight) {
+ProjectedGraph projectedOf(const TwoPartGraph& graph, ProjectionWeight weight) {
   static const std::vector<std::uint32_t> women = {0, 2};
   ProjectedGraph projected;
   projected.name = "woman";
@@ -79,35 +84,26 @@ void writeProjection(const TwoPartGraph& graph, FormatWriter& writer, Projection
   projected.source = &graph;
   projected.nodes = &women;
   projected.weight = weight;
+  projected.weightType = weight == ProjectionWeight::COUNT ? ColumnType::INTEGER : ColumnType::DOUBLE;
   projected.nodeAttributes.push_back(graph.nodeAttributes[0].select(women));
-  ProjectionWriter projection(projected, writer);
-  projection.begin(writer.needsEdgeCount() ? std::optional<std::uint64_t>(1) : std::nullopt);
-  projection.edge(0, 1, 1, weight == ProjectionWeight::COUNT ? 1 : 0.5);
-  projection.end();
+  return projected;
 }
 
-struct Case {
-  const char* name;
-  Format format;
-  std::function<void(FormatWriter&)> drive;
-  std::string expected;
-};
-
-std::vector<Case> cases();
-
-TEST(FormatWriterTest, EachFormatWritesTheGraphItIsGiven) {
-  for (const Case& c : cases()) {
-    SCOPED_TRACE(std::string(c.name) + " as " + formatName(c.format));
-    EXPECT_EQ(through(c.format, c.drive), c.expected);
-  }
+void writeProjection(const TwoPartGraph& graph, FormatWriter& writer, ProjectionWeight weight) {
+  ProjectedGraph projected = projectedOf(graph, weight);
+  ProjectionWriter projection(projected, writer);
+  projection.begin();
+  projection.edge(0, 1, 1, weight == ProjectionWeight::COUNT ? 1 : 0.5);
+  projection.end();
 }
 
 const TwoPartGraph SMALL = smallGraph();
 const TwoPartGraph EMPTY = emptyGraph();
 
 void write(const TwoPartGraph& graph, FormatWriter& writer, const WriteStyle& style = {}) {
-  const bool pairsRepeat = !graph.recordCounts && graph.edgeCount() > 0;  // in the graphs here
-  writeGraph(graph, graphInfo(graph, style, pairsRepeat), writer);
+  // Whether pairs repeat is the caller's to find; each test here compares writings of
+  // graphs that say the same.
+  TwoPartWriter(graph, style, false).write(writer);
 }
 
 TwoPartGraph mergedGraph() {
@@ -123,341 +119,18 @@ void empty(FormatWriter& writer) { write(EMPTY, writer); }
 void projectedCount(FormatWriter& writer) { writeProjection(SMALL, writer, ProjectionWeight::COUNT); }
 void projectedNewman(FormatWriter& writer) { writeProjection(SMALL, writer, ProjectionWeight::NEWMAN); }
 
-std::vector<Case> cases() {
-  return {
-      {"small", Format::GRAPHML, small,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
-       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
-       "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n"
-       "  <key id=\"g0\" for=\"graph\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"d0\" for=\"node\" attr.name=\"bipartite\" attr.type=\"long\"/>\n"
-       "  <key id=\"d5\" for=\"node\" attr.name=\"type\" attr.type=\"boolean\"/>\n"
-       "  <key id=\"d1\" for=\"node\" attr.name=\"part\" attr.type=\"string\"/>\n"
-       "  <key id=\"d2\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"a0\" for=\"node\" attr.name=\"home_city\" attr.type=\"string\"><desc>home city</desc></key>\n"
-       "  <key id=\"a1\" for=\"node\" attr.name=\"age\" attr.type=\"double\"/>\n"
-       "  <key id=\"d3\" for=\"edge\" attr.name=\"day\" attr.type=\"int\"/>\n"
-       "  <key id=\"d4\" for=\"edge\" attr.name=\"label\" attr.type=\"string\"/>\n"
-       "  <graph id=\"G\" edgedefault=\"undirected\">\n"
-       "    <data key=\"g0\">who &lt;&amp;&gt; where</data>\n"
-       "    <node id=\"n0\"><data key=\"d0\">0</data><data key=\"d5\">false</data><data key=\"d1\">woman</data><data "
-       "key=\"d2\">ann \"A\"</data><data key=\"a0\">Oslo</data><data key=\"a1\">30.5</data></node>\n"
-       "    <node id=\"n1\"><data key=\"d0\">1</data><data key=\"d5\">true</data><data key=\"d1\">event</data><data "
-       "key=\"d2\">party, big</data><data key=\"a0\">Rome\n"
-       "</data><data key=\"a1\">INF</data></node>\n"
-       "    <node id=\"n2\"><data key=\"d0\">0</data><data key=\"d5\">false</data><data key=\"d1\">woman</data><data "
-       "key=\"d2\">bob</data><data key=\"a0\">Bergen</data><data key=\"a1\">NaN</data></node>\n"
-       "    <edge id=\"e0\" source=\"n0\" target=\"n1\"><data key=\"d3\">3</data><data key=\"d4\">ann \"A\"-&gt;party, "
-       "big</data></edge>\n"
-       "    <edge id=\"e1\" source=\"n2\" target=\"n1\"><data key=\"d3\">4</data><data key=\"d4\">bob-&gt;party, "
-       "big</data></edge>\n"
-       "    <edge id=\"e2\" source=\"n0\" target=\"n1\"><data key=\"d3\">5</data><data key=\"d4\">ann \"A\"-&gt;party, "
-       "big</data></edge>\n"
-       "  </graph>\n"
-       "</graphml>\n"},
-      {"small", Format::GEXF, small,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<gexf xmlns=\"http://www.gexf.net/1.2draft\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://www.gexf.net/1.2draft http://www.gexf.net/1.2draft/gexf.xsd\" version=\"1.2\">\n"
-       "  <meta>\n"
-       "    <creator>dyadform</creator>\n"
-       "    <description>who &lt;&amp;&gt; where</description>\n"
-       "  </meta>\n"
-       "  <graph mode=\"static\" defaultedgetype=\"undirected\">\n"
-       "    <attributes class=\"node\">\n"
-       "        <attribute id=\"0\" title=\"bipartite\" type=\"integer\"/>\n"
-       "        <attribute id=\"4\" title=\"type\" type=\"boolean\"/>\n"
-       "        <attribute id=\"1\" title=\"part\" type=\"string\"/>\n"
-       "        <attribute id=\"2\" title=\"name\" type=\"string\"/>\n"
-       "        <attribute id=\"a0\" title=\"home city\" type=\"string\"/>\n"
-       "        <attribute id=\"a1\" title=\"age\" type=\"double\"/>\n"
-       "    </attributes>\n"
-       "    <attributes class=\"edge\">\n"
-       "        <attribute id=\"3\" title=\"day\" type=\"integer\"/>\n"
-       "    </attributes>\n"
-       "    <nodes>\n"
-       "      <node id=\"n0\" label=\"ann &quot;A&quot;\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue "
-       "for=\"4\" value=\"false\"/><attvalue for=\"1\" value=\"woman\"/><attvalue for=\"2\" value=\"ann "
-       "&quot;A&quot;\"/><attvalue for=\"a0\" value=\"Oslo\"/><attvalue for=\"a1\" "
-       "value=\"30.5\"/></attvalues></node>\n"
-       "      <node id=\"n1\" label=\"party, big\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"4\" "
-       "value=\"true\"/><attvalue for=\"1\" value=\"event\"/><attvalue for=\"2\" value=\"party, big\"/><attvalue "
-       "for=\"a0\" value=\"Rome&#10;\"/><attvalue for=\"a1\" value=\"INF\"/></attvalues></node>\n"
-       "      <node id=\"n2\" label=\"bob\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"4\" "
-       "value=\"false\"/><attvalue for=\"1\" value=\"woman\"/><attvalue for=\"2\" value=\"bob\"/><attvalue for=\"a0\" "
-       "value=\"Bergen\"/><attvalue for=\"a1\" value=\"NaN\"/></attvalues></node>\n"
-       "    </nodes>\n"
-       "    <edges>\n"
-       "      <edge id=\"e0\" source=\"n0\" target=\"n1\" label=\"ann &quot;A&quot;-&gt;party, "
-       "big\"><attvalues><attvalue for=\"3\" value=\"3\"/></attvalues></edge>\n"
-       "      <edge id=\"e1\" source=\"n2\" target=\"n1\" label=\"bob-&gt;party, big\"><attvalues><attvalue for=\"3\" "
-       "value=\"4\"/></attvalues></edge>\n"
-       "      <edge id=\"e2\" source=\"n0\" target=\"n1\" label=\"ann &quot;A&quot;-&gt;party, "
-       "big\"><attvalues><attvalue for=\"3\" value=\"5\"/></attvalues></edge>\n"
-       "    </edges>\n"
-       "  </graph>\n"
-       "</gexf>\n"},
-      {"small", Format::JSON, small,
-       "{\"directed\": false, \"multigraph\": true, \"graph\": {\"name\": \"who <&> where\"},\n"
-       "\"nodes\": [\n"
-       "{\"id\": \"n0\", \"bipartite\": 0, \"type\": false, \"part\": \"woman\", \"name\": \"ann \\\"A\\\"\", \"home "
-       "city\": \"Oslo\", \"age\": 30.5},\n"
-       "{\"id\": \"n1\", \"bipartite\": 1, \"type\": true, \"part\": \"event\", \"name\": \"party, big\", \"home "
-       "city\": \"Rome\\n\", \"age\": null},\n"
-       "{\"id\": \"n2\", \"bipartite\": 0, \"type\": false, \"part\": \"woman\", \"name\": \"bob\", \"home city\": "
-       "\"Bergen\", \"age\": null}],\n"
-       "\"links\": [\n"
-       "{\"source\": \"n0\", \"target\": \"n1\", \"key\": 0, \"day\": 3, \"label\": \"ann \\\"A\\\"->party, big\"},\n"
-       "{\"source\": \"n2\", \"target\": \"n1\", \"key\": 1, \"day\": 4, \"label\": \"bob->party, big\"},\n"
-       "{\"source\": \"n0\", \"target\": \"n1\", \"key\": 2, \"day\": 5, \"label\": \"ann \\\"A\\\"->party, "
-       "big\"}]}\n"},
-      {"small", Format::DOT, small,
-       "graph \"who <&> where\" {\n"
-       "  rankdir=LR;\n"
-       "  node [shape=box];\n"
-       "  n0 [label=\"ann \\\"A\\\"\", bipartite=0, type=false, part=\"woman\", \"data_home city\"=\"Oslo\", "
-       "\"data_age\"=\"30.5\"];\n"
-       "  n1 [label=\"party, big\", bipartite=1, type=true, part=\"event\", \"data_home city\"=\"Rome\\n\", "
-       "\"data_age\"=\"inf\"];\n"
-       "  n2 [label=\"bob\", bipartite=0, type=false, part=\"woman\", \"data_home city\"=\"Bergen\", "
-       "\"data_age\"=\"nan\"];\n"
-       "  {rank=same; n0; n2;}\n"
-       "  {rank=same; n1;}\n"
-       "  n0 -- n1 [\"data_day\"=\"3\"];\n"
-       "  n2 -- n1 [\"data_day\"=\"4\"];\n"
-       "  n0 -- n1 [\"data_day\"=\"5\"];\n"
-       "}\n"},
-      {"small", Format::CSV, small,
-       "source,target,day,label,source_id,target_id\r\n"
-       "\"ann \"\"A\"\"\",\"party, big\",3,\"ann \"\"A\"\"->party, big\",n0,n1\r\n"
-       "bob,\"party, big\",4,\"bob->party, big\",n2,n1\r\n"
-       "\"ann \"\"A\"\"\",\"party, big\",5,\"ann \"\"A\"\"->party, big\",n0,n1\r\n"},
-      {"small", Format::SVG, small,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"490.4\" height=\"124\" viewBox=\"0 0 490.4 124\" "
-       "font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\">\n"
-       "  <title>who &lt;&amp;&gt; where</title>\n"
-       "  <rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-       "  <text x=\"74.4\" y=\"32\" text-anchor=\"end\" font-weight=\"bold\">woman</text>\n"
-       "  <text x=\"394.4\" y=\"32\" text-anchor=\"start\" font-weight=\"bold\">event</text>\n"
-       "  <g stroke=\"#3b6ea5\" stroke-opacity=\"0.45\" fill=\"none\">\n"
-       "    <line x1=\"74.4\" y1=\"75\" x2=\"394.4\" y2=\"86\" stroke-width=\"2\"><title>ann \"A\"-&gt;party, big "
-       "\xC3\x97"
-       "2</title></line>\n"
-       "    <line x1=\"74.4\" y1=\"97\" x2=\"394.4\" y2=\"86\" stroke-width=\"1\"><title>bob-&gt;party, "
-       "big</title></line>\n"
-       "  </g>\n"
-       "  <circle cx=\"74.4\" cy=\"75\" r=\"4\" fill=\"#c0392b\"><title>ann \"A\"\n"
-       "home city: Oslo\n"
-       "age: 30.5</title></circle>\n"
-       "  <text x=\"66.4\" y=\"79\" text-anchor=\"end\">ann \"A\"</text>\n"
-       "  <circle cx=\"74.4\" cy=\"97\" r=\"4\" fill=\"#c0392b\"><title>bob\n"
-       "home city: Bergen\n"
-       "age: nan</title></circle>\n"
-       "  <text x=\"66.4\" y=\"101\" text-anchor=\"end\">bob</text>\n"
-       "  <circle cx=\"394.4\" cy=\"86\" r=\"4\" fill=\"#27ae60\"><title>party, big\n"
-       "home city: Rome\n"
-       "\n"
-       "age: inf</title></circle>\n"
-       "  <text x=\"402.4\" y=\"90\" text-anchor=\"start\">party, big</text>\n"
-       "</svg>\n"},
-      {"small", Format::PAJEK, small,
-       "*Vertices 3 2\n"
-       "1 \"ann 'A'\"\n"
-       "2 \"bob\"\n"
-       "3 \"party, big\"\n"
-       "*Edges\n"
-       "1 3 3\n"
-       "2 3 4\n"
-       "1 3 5\n"},
-      {"small", Format::MTX, small,
-       "%%MatrixMarket matrix coordinate integer general\n"
-       "% rows \"woman\", columns \"event\", entries \"day\"\n"
-       "2 1 2\n"
-       "1 1 8\n"
-       "2 1 4\n"},
-      {"merged", Format::JSON, merged,
-       "{\"directed\": false, \"multigraph\": false, \"graph\": {\"name\": \"who <&> where\"},\n"
-       "\"nodes\": [\n"
-       "{\"id\": \"n0\", \"bipartite\": 0, \"type\": false, \"part\": \"woman\", \"name\": \"ann \\\"A\\\"\", \"home "
-       "city\": \"Oslo\", \"age\": 30.5},\n"
-       "{\"id\": \"n1\", \"bipartite\": 1, \"type\": true, \"part\": \"event\", \"name\": \"party, big\", \"home "
-       "city\": \"Rome\\n\", \"age\": null},\n"
-       "{\"id\": \"n2\", \"bipartite\": 0, \"type\": false, \"part\": \"woman\", \"name\": \"bob\", \"home city\": "
-       "\"Bergen\", \"age\": null}],\n"
-       "\"links\": [\n"
-       "{\"source\": \"n0\", \"target\": \"n1\", \"day\": 8, \"label\": \"ann \\\"A\\\"->party, big\", \"count\": 2},\n"
-       "{\"source\": \"n2\", \"target\": \"n1\", \"day\": 4, \"label\": \"bob->party, big\", \"count\": 1}]}\n"},
-      {"merged", Format::CSV, merged,
-       "source,target,day,label,count,source_id,target_id\r\n"
-       "\"ann \"\"A\"\"\",\"party, big\",8,\"ann \"\"A\"\"->party, big\",2,n0,n1\r\n"
-       "bob,\"party, big\",4,\"bob->party, big\",1,n2,n1\r\n"},
-      {"merged", Format::PAJEK, merged,
-       "*Vertices 3 2\n"
-       "1 \"ann 'A'\"\n"
-       "2 \"bob\"\n"
-       "3 \"party, big\"\n"
-       "*Edges\n"
-       "1 3 8\n"
-       "2 3 4\n"},
-      {"merged", Format::MTX, merged,
-       "%%MatrixMarket matrix coordinate integer general\n"
-       "% rows \"woman\", columns \"event\", entries \"day\"\n"
-       "2 1 2\n"
-       "1 1 8\n"
-       "2 1 4\n"},
-      {"empty", Format::GRAPHML, empty,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
-       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
-       "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n"
-       "  <key id=\"g0\" for=\"graph\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"d0\" for=\"node\" attr.name=\"bipartite\" attr.type=\"long\"/>\n"
-       "  <key id=\"d5\" for=\"node\" attr.name=\"type\" attr.type=\"boolean\"/>\n"
-       "  <key id=\"d1\" for=\"node\" attr.name=\"part\" attr.type=\"string\"/>\n"
-       "  <key id=\"d2\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"d3\" for=\"edge\" attr.name=\"value\" attr.type=\"string\"/>\n"
-       "  <key id=\"d4\" for=\"edge\" attr.name=\"label\" attr.type=\"string\"/>\n"
-       "  <graph id=\"G\" edgedefault=\"undirected\">\n"
-       "    <data key=\"g0\">nothing</data>\n"
-       "  </graph>\n"
-       "</graphml>\n"},
-      {"empty", Format::GEXF, empty,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<gexf xmlns=\"http://www.gexf.net/1.2draft\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://www.gexf.net/1.2draft http://www.gexf.net/1.2draft/gexf.xsd\" version=\"1.2\">\n"
-       "  <meta>\n"
-       "    <creator>dyadform</creator>\n"
-       "    <description>nothing</description>\n"
-       "  </meta>\n"
-       "  <graph mode=\"static\" defaultedgetype=\"undirected\">\n"
-       "    <attributes class=\"node\">\n"
-       "        <attribute id=\"0\" title=\"bipartite\" type=\"integer\"/>\n"
-       "        <attribute id=\"4\" title=\"type\" type=\"boolean\"/>\n"
-       "        <attribute id=\"1\" title=\"part\" type=\"string\"/>\n"
-       "        <attribute id=\"2\" title=\"name\" type=\"string\"/>\n"
-       "    </attributes>\n"
-       "    <attributes class=\"edge\">\n"
-       "        <attribute id=\"3\" title=\"value\" type=\"string\"/>\n"
-       "    </attributes>\n"
-       "    <nodes>\n"
-       "    </nodes>\n"
-       "    <edges>\n"
-       "    </edges>\n"
-       "  </graph>\n"
-       "</gexf>\n"},
-      {"empty", Format::JSON, empty,
-       "{\"directed\": false, \"multigraph\": false, \"graph\": {\"name\": \"nothing\"},\n"
-       "\"nodes\": [],\n"
-       "\"links\": []}\n"},
-      {"empty", Format::DOT, empty,
-       "graph \"nothing\" {\n"
-       "  rankdir=LR;\n"
-       "  node [shape=box];\n"
-       "  {rank=same;}\n"
-       "  {rank=same;}\n"
-       "}\n"},
-      {"empty", Format::CSV, empty, "source,target,value,label,source_id,target_id\r\n"},
-      {"empty", Format::SVG, empty,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"432.8\" height=\"102\" viewBox=\"0 0 432.8 102\" "
-       "font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\">\n"
-       "  <title>nothing</title>\n"
-       "  <rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-       "  <text x=\"52.8\" y=\"32\" text-anchor=\"end\" font-weight=\"bold\">left</text>\n"
-       "  <text x=\"372.8\" y=\"32\" text-anchor=\"start\" font-weight=\"bold\">right</text>\n"
-       "  <g stroke=\"#3b6ea5\" stroke-opacity=\"0.45\" fill=\"none\">\n"
-       "  </g>\n"
-       "</svg>\n"},
-      {"empty", Format::PAJEK, empty,
-       "*Vertices 0 0\n"
-       "*Edges\n"},
-      {"empty", Format::MTX, empty,
-       "%%MatrixMarket matrix coordinate integer general\n"
-       "% rows \"left\", columns \"right\", entries the number of records\n"
-       "0 0 0\n"},
-      {"projectedCount", Format::GRAPHML, projectedCount,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
-       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
-       "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n"
-       "  <key id=\"g0\" for=\"graph\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"d0\" for=\"node\" attr.name=\"bipartite\" attr.type=\"long\"/>\n"
-       "  <key id=\"d1\" for=\"node\" attr.name=\"part\" attr.type=\"string\"/>\n"
-       "  <key id=\"d2\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n"
-       "  <key id=\"a0\" for=\"node\" attr.name=\"home_city\" attr.type=\"string\"><desc>home city</desc></key>\n"
-       "  <key id=\"d3\" for=\"edge\" attr.name=\"weight\" attr.type=\"long\"/>\n"
-       "  <graph id=\"G\" edgedefault=\"undirected\">\n"
-       "    <data key=\"g0\">woman</data>\n"
-       "    <node id=\"n0\"><data key=\"d0\">0</data><data key=\"d1\">woman</data><data key=\"d2\">ann "
-       "\"A\"</data><data key=\"a0\">Oslo</data></node>\n"
-       "    <node id=\"n1\"><data key=\"d0\">0</data><data key=\"d1\">woman</data><data key=\"d2\">bob</data><data "
-       "key=\"a0\">Bergen</data></node>\n"
-       "    <edge id=\"e0\" source=\"n0\" target=\"n1\"><data key=\"d3\">1</data></edge>\n"
-       "  </graph>\n"
-       "</graphml>\n"},
-      {"projectedCount", Format::GEXF, projectedCount,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<gexf xmlns=\"http://www.gexf.net/1.2draft\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:schemaLocation=\"http://www.gexf.net/1.2draft http://www.gexf.net/1.2draft/gexf.xsd\" version=\"1.2\">\n"
-       "  <meta>\n"
-       "    <creator>dyadform</creator>\n"
-       "    <description>woman</description>\n"
-       "  </meta>\n"
-       "  <graph mode=\"static\" defaultedgetype=\"undirected\">\n"
-       "    <attributes class=\"node\">\n"
-       "        <attribute id=\"0\" title=\"bipartite\" type=\"integer\"/>\n"
-       "        <attribute id=\"1\" title=\"part\" type=\"string\"/>\n"
-       "        <attribute id=\"2\" title=\"name\" type=\"string\"/>\n"
-       "        <attribute id=\"a0\" title=\"home city\" type=\"string\"/>\n"
-       "    </attributes>\n"
-       "    <nodes>\n"
-       "      <node id=\"n0\" label=\"ann &quot;A&quot;\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue "
-       "for=\"1\" value=\"woman\"/><attvalue for=\"2\" value=\"ann &quot;A&quot;\"/><attvalue for=\"a0\" "
-       "value=\"Oslo\"/></attvalues></node>\n"
-       "      <node id=\"n1\" label=\"bob\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"1\" "
-       "value=\"woman\"/><attvalue for=\"2\" value=\"bob\"/><attvalue for=\"a0\" "
-       "value=\"Bergen\"/></attvalues></node>\n"
-       "    </nodes>\n"
-       "    <edges>\n"
-       "      <edge id=\"e0\" source=\"n0\" target=\"n1\" weight=\"1\"/>\n"
-       "    </edges>\n"
-       "  </graph>\n"
-       "</gexf>\n"},
-      {"projectedCount", Format::JSON, projectedCount,
-       "{\"directed\": false, \"multigraph\": false, \"graph\": {\"name\": \"woman\"},\n"
-       "\"nodes\": [\n"
-       "{\"id\": \"n0\", \"bipartite\": 0, \"part\": \"woman\", \"name\": \"ann \\\"A\\\"\", \"home city\": "
-       "\"Oslo\"},\n"
-       "{\"id\": \"n1\", \"bipartite\": 0, \"part\": \"woman\", \"name\": \"bob\", \"home city\": \"Bergen\"}],\n"
-       "\"links\": [\n"
-       "{\"source\": \"n0\", \"target\": \"n1\", \"weight\": 1}]}\n"},
-      {"projectedCount", Format::DOT, projectedCount,
-       "graph \"woman\" {\n"
-       "  node [shape=box];\n"
-       "  n0 [label=\"ann \\\"A\\\"\", bipartite=0, part=\"woman\", \"data_home city\"=\"Oslo\"];\n"
-       "  n1 [label=\"bob\", bipartite=0, part=\"woman\", \"data_home city\"=\"Bergen\"];\n"
-       "  n0 -- n1 [label=\"1\", weight=1];\n"
-       "}\n"},
-      {"projectedCount", Format::CSV, projectedCount,
-       "source,target,weight\r\n"
-       "\"ann \"\"A\"\"\",bob,1\r\n"},
-      {"projectedCount", Format::PAJEK, projectedCount,
-       "*Vertices 2\n"
-       "1 \"ann 'A'\"\n"
-       "2 \"bob\"\n"
-       "*Edges\n"
-       "1 2 1\n"},
-      {"projectedCount", Format::MTX, projectedCount,
-       "%%MatrixMarket matrix coordinate integer symmetric\n"
-       "% rows and columns \"woman\", entries \"weight\"\n"
-       "2 2 1\n"
-       "2 1 1\n"},
-  };
+// A writer's bytes do not depend on where its buffer flushes.
+TEST(FormatWriterTest, TheBytesCrossingFlushesAreThoseOfOneBlock) {
+  const std::vector<std::pair<const char*, std::function<void(FormatWriter&)>>> graphs = {
+      {"small", small}, {"merged", merged}, {"empty", empty}, {"projected", projectedNewman}};
+  for (Format format : {Format::GRAPHML, Format::GEXF, Format::JSON, Format::DOT, Format::CSV, Format::SVG,
+                        Format::PAJEK, Format::MTX}) {
+    for (const auto& [name, drive] : graphs) {
+      if (format == Format::SVG && std::string_view(name) == "projected") continue;
+      SCOPED_TRACE(std::string(name) + " as " + formatName(format));
+      EXPECT_EQ(through(format, drive), through(format, drive, std::size_t(1) << 20));
+    }
+  }
 }
 
 // A merged edge stands for its records: the drawing of the merged graph is that of the
@@ -537,10 +210,12 @@ TEST(FormatWriterTest, AnEdgeOfNoValueHasNone) {
   }();
   expectChanged(
       {
-          {Format::GRAPHML, {{"<edge id=\"e1\" source=\"n2\" target=\"n1\"><data key=\"d3\">4</data>",
-                              "<edge id=\"e1\" source=\"n2\" target=\"n1\">"}}},
-          {Format::GEXF, {{"big\"><attvalues><attvalue for=\"3\" value=\"4\"/></attvalues>", "big\"><attvalues></attvalues>"}}},
-          {Format::JSON, {{"\"key\": 1, \"day\": 4,", "\"key\": 1, \"day\": null,"}}},
+          {Format::GRAPHML,
+           {{"<edge id=\"e1\" source=\"n2\" target=\"n1\"><data key=\"d3\">4</data>",
+             "<edge id=\"e1\" source=\"n2\" target=\"n1\">"}}},
+          {Format::GEXF,
+           {{"big\"><attvalues><attvalue for=\"3\" value=\"4\"/></attvalues>", "big\"><attvalues></attvalues>"}}},
+          {Format::JSON, {{"\"target\": \"n1\", \"day\": 4,", "\"target\": \"n1\", \"day\": null,"}}},
           {Format::DOT, {{"n2 -- n1 [\"data_day\"=\"4\"]", "n2 -- n1 []"}}},
           {Format::CSV, {{"bob,\"party, big\",4,", "bob,\"party, big\",,"}}},
           {Format::PAJEK, {{"2 3 4\n", "2 3\n"}}},
@@ -580,6 +255,13 @@ TEST(FormatWriterTest, ProjectionWeightsOfDoubles) {
       projectedCount, projectedNewman);
 }
 
+Field field(ColumnType type, IntegerWidth width = IntegerWidth::WIDE) {
+  Field f;
+  f.type = type;
+  f.width = width;
+  return f;
+}
+
 TEST(FormatWriterTest, TypeNames) {
   struct TypeCase {
     Field field;
@@ -587,36 +269,18 @@ TEST(FormatWriterTest, TypeNames) {
     const char* gexf;
   };
   const std::vector<TypeCase> types = {
-      {{"s", ColumnType::STRING, true}, "string", "string"},    {{"i", ColumnType::INTEGER, true}, "long", "long"},
-      {{"i", ColumnType::INTEGER, false}, "int", "integer"},    {{"d", ColumnType::DOUBLE, true}, "double", "double"},
-      {{"b", ColumnType::BOOLEAN, true}, "boolean", "boolean"},
+      {field(ColumnType::STRING), "string", "string"},
+      {field(ColumnType::INTEGER, IntegerWidth::WIDE), "long", "long"},
+      {field(ColumnType::INTEGER, IntegerWidth::NARROW), "int", "integer"},
+      {field(ColumnType::INTEGER, IntegerWidth::NETWORKX), "long", "integer"},
+      {field(ColumnType::DOUBLE), "double", "double"},
+      {field(ColumnType::BOOLEAN), "boolean", "boolean"},
   };
   for (const TypeCase& t : types) {
     SCOPED_TRACE(columnTypeName(t.field.type));
     EXPECT_STREQ(graphmlTypeName(t.field), t.graphml);
     EXPECT_STREQ(gexfTypeName(t.field), t.gexf);
   }
-}
-
-// The node list of both graphs: ids in the order written, then the fixed fields and the
-// node's own.
-TEST(FormatWriterTest, NodeList) {
-  auto nodes = [](const std::function<void(FormatWriter&)>& drive) {
-    StringSink bytes;
-    OutBuffer out(bytes, 7);
-    drive(*makeNodeListWriter(out));
-    out.flush();
-    return bytes.text;
-  };
-  EXPECT_EQ(nodes([](FormatWriter& writer) { writeGraph(SMALL, graphInfo(SMALL, {}, true), writer, false); }),
-            "id,text,bipartite,part,type,home city,age\r\n"
-            "n0,\"ann \"\"A\"\"\",0,woman,false,Oslo,30.5\r\n"
-            "n1,\"party, big\",1,event,true,\"Rome\n\",inf\r\n"
-            "n2,bob,0,woman,false,Bergen,nan\r\n");
-  EXPECT_EQ(nodes(projectedCount),
-            "id,text,bipartite,part,home city\r\n"
-            "n0,\"ann \"\"A\"\"\",0,woman,Oslo\r\n"
-            "n1,bob,0,woman,Bergen\r\n");
 }
 
 // GraphML's attr.name must be an XML name token: other names are mapped, without ever
@@ -790,3 +454,68 @@ TEST(FormatWriterTest, QuotedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pair of `n` nodes of one part, written as a Matrix Market projection whose writer
+// keeps `entriesInMemory` bytes of entries in memory.
+std::string allPairsMatrix(std::size_t n, std::size_t entriesInMemory) {
+  static TwoPartGraph graph;
+  static std::vector<std::uint32_t> nodes;
+  graph.partNames[0] = "p";
+  graph.partNames[1] = "q";
+  graph.nodeTexts.clear();
+  graph.nodeParts.clear();
+  nodes.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    graph.nodeTexts.push_back("n" + std::to_string(i));
+    graph.nodeParts.push_back(0);
+    nodes.push_back(std::uint32_t(i));
+  }
+  graph.edgeValue = ValueColumn("value", ColumnType::STRING);
+  ProjectedGraph projected;
+  projected.name = "p";
+  projected.source = &graph;
+  projected.nodes = &nodes;
+  StringSink bytes;
+  OutBuffer out(bytes);
+  std::unique_ptr<FormatWriter> writer = makeMatrixMarketWriter(out, entriesInMemory);
+  ProjectionWriter projection(projected, *writer);
+  projection.begin();
+  for (std::size_t u = 0; u < n; ++u)
+    for (std::size_t v = u + 1; v < n; ++v) projection.edge(u, v, 1, double(u % 7 + 1));
+  projection.end();
+  out.flush();
+  EXPECT_TRUE(writer->refusal().empty()) << writer->refusal();
+  return bytes.text;
+}
+
+}  // namespace
+
+// A projection's entries wait for the header, which counts them; past the memory they are
+// given they wait in a temporary file, and the matrix is the same, byte for byte.
+TEST(FormatWriterTest, MatrixEntriesPastTheirMemoryWaitInAFile) {
+  const std::string inMemory = allPairsMatrix(300, std::size_t(1) << 30);
+  ASSERT_NE(inMemory.find("\n300 300 44850\n"), std::string::npos);
+  EXPECT_EQ(allPairsMatrix(300, 4096), inMemory);
+  EXPECT_EQ(allPairsMatrix(300, 0), inMemory);
+}
+
+// No folder for the temporary file: the matrix is refused with the reason, not cut short.
+TEST(FormatWriterTest, MatrixEntriesWithNoRoomToWaitAreRefused) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", "/nonexistent-folder-of-dyadform-tests", 1);
+  StringSink bytes;
+  OutBuffer out(bytes);
+  std::unique_ptr<FormatWriter> writer = makeMatrixMarketWriter(out, 0);
+  static TwoPartGraph graph = smallGraph();
+  ProjectedGraph projected = projectedOf(graph, ProjectionWeight::COUNT);
+  ProjectionWriter projection(projected, *writer);
+  projection.begin();
+  projection.edge(0, 1, 1, 1);
+  projection.end();
+  if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_TRUE(writer->failed());
+  EXPECT_NE(writer->refusal().find("cannot keep the matrix's entries"), std::string::npos) << writer->refusal();
+}

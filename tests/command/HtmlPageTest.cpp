@@ -54,7 +54,7 @@ Written page(const TwoPartGraph& graph) {
   StringSink bytes;
   OutBuffer out(bytes, 4096);
   std::unique_ptr<FormatWriter> sink = makeFormatWriter(Format::HTML, out);
-  writeGraph(graph, graphInfo(graph, WriteStyle{}, true), *sink);
+  TwoPartWriter(graph, WriteStyle{}, true).write(*sink);
   out.flush();
   return {bytes.text, sink->refusal()};
 }

@@ -68,9 +68,9 @@ TEST(Projection, WeightsOfTheHandWorkedFixture) {
                  " >= " + std::to_string(c.minWeight));
     Projection projection(f.parts, f.sources, f.targets, c.part);
     EdgeCollector sink;
-    projection.run(c.weight, c.minWeight, sink);
+    const Weighting weighting{c.weight, {c.minWeight}};
+    projection.run(weighting, sink);
     EXPECT_EQ(sink.edges, c.edges);
-    EXPECT_EQ(projection.countEdges(c.weight, c.minWeight), c.edges.size());
   }
 }
 
@@ -94,7 +94,7 @@ TEST(Projection, EmptyGraphAndOnePartOnly) {
   std::vector<std::uint32_t> none;
   Projection empty(parts, none, none, 0);
   EdgeCollector sink;
-  empty.run(ProjectionWeight::NEWMAN, 0, sink);
+  empty.run({ProjectionWeight::NEWMAN, {0}}, sink);
   EXPECT_TRUE(sink.edges.empty());
   EXPECT_TRUE(empty.nodes().empty());
 }
@@ -152,7 +152,8 @@ TEST(Projection, AgreesWithTheDefinitionOnRandomMultigraphs) {
         SCOPED_TRACE("round " + std::to_string(round) + " part " + std::to_string(part) + " " +
                      projectionWeightName(weight));
         EdgeCollector sink;
-        projection.run(weight, 0, sink);
+        const Weighting weighting{weight, {0}};
+        projection.run(weighting, sink);
         ASSERT_EQ(sink.edges.size(), expected.size());
         std::size_t k = 0;
         for (const auto& [pair, values] : expected) {
@@ -175,6 +176,42 @@ TEST(Projection, AgreesWithTheDefinitionOnRandomMultigraphs) {
   }
 }
 
+// Ranges of projected nodes walked apart, each with an accumulator of its own and the
+// last range first, give the edges of the whole walk once joined in the ranges' order.
+TEST(Projection, RangesWalkedApartJoinIntoTheWholeWalk) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<unsigned char> parts;
+    const std::size_t n1 = 2 + random() % 60, n2 = 1 + random() % 20;
+    for (std::size_t i = 0; i < n1; ++i) parts.push_back(0);
+    for (std::size_t i = 0; i < n2; ++i) parts.push_back(1);
+    std::vector<std::uint32_t> sources, targets;
+    for (std::size_t r = random() % (10 * n1); r > 0; --r) {
+      sources.push_back(std::uint32_t(random() % n1));
+      targets.push_back(std::uint32_t(n1 + random() % (1 + random() % n2)));
+    }
+    Projection projection(parts, sources, targets, 0);
+    for (ProjectionWeight weight : {ProjectionWeight::COUNT, ProjectionWeight::NEWMAN, ProjectionWeight::JACCARD}) {
+      SCOPED_TRACE("round " + std::to_string(round) + " " + projectionWeightName(weight));
+      const Weighting weighting{weight, {round % 2 == 0 ? 0.0 : 0.4}};
+      EdgeCollector whole;
+      projection.run(weighting, whole);
+      std::vector<std::uint32_t> cuts = {0, std::uint32_t(n1)};
+      for (int k = 0; k < 3; ++k) cuts.push_back(std::uint32_t(random() % (n1 + 1)));
+      std::sort(cuts.begin(), cuts.end());
+      const ProjectionWalk walk(projection, weighting);
+      std::vector<EdgeCollector> ranges(cuts.size() - 1);
+      for (std::size_t r = ranges.size(); r-- > 0;) {
+        ProjectionWalk::Accumulator accumulator(walk);
+        walk.run(cuts[r], cuts[r + 1], accumulator, ranges[r]);
+      }
+      std::vector<Edge> joined;
+      for (const EdgeCollector& range : ranges) joined.insert(joined.end(), range.edges.begin(), range.edges.end());
+      EXPECT_EQ(joined, whole.edges);
+    }
+  }
+}
+
 // A sink that stops once it has `wanted` edges, as a writer does when its output fails.
 class StoppingSink : public EdgeCollector {
  public:
@@ -192,12 +229,12 @@ TEST(Projection, TheWalkEndsWhenItsSinkStops) {
   for (unsigned char part : {0, 1}) {
     Projection projection(f.parts, f.sources, f.targets, part);
     StoppingSink sink(1);
-    projection.run(ProjectionWeight::COUNT, 0, sink);
+    projection.run({ProjectionWeight::COUNT, {0}}, sink);
     std::vector<Edge> expected = part == 0 ? std::vector<Edge>{{0, 1, 2, 2}, {0, 2, 1, 1}}
                                            : std::vector<Edge>{{0, 1, 2, 2}};
     EXPECT_EQ(sink.edges, expected);
     EdgeCollector all;
-    projection.run(ProjectionWeight::COUNT, 0, all);
+    projection.run({ProjectionWeight::COUNT, {0}}, all);
     EXPECT_GT(all.edges.size(), expected.size());
   }
 }

@@ -40,9 +40,10 @@ class CountingSink : public ByteSink {
   std::uint64_t bytes = 0;
 };
 
-// Counts the walk's edges and writes an even sample of them, each measured alone: the
-// edges at every `stride`-th place; once the sample is full, every other one is dropped
-// and the stride doubles, so the sample stays spread over the whole walk.
+// Counts the walk's edges and writes an even sample of them, each measured alone (with
+// what the writer holds back until its end): the edges at every `stride`-th place; once
+// the sample is full, every other one is dropped and the stride doubles, so the sample
+// stays spread over the whole walk.
 class SampledEdges : public ProjectedEdgeVisitor {
  public:
   SampledEdges(ProjectionWriter& to, OutBuffer& buffer, CountingSink& bytes)
@@ -50,10 +51,10 @@ class SampledEdges : public ProjectedEdgeVisitor {
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override {
     if (seen++ % stride != 0) return;
     out.flush();
-    const std::uint64_t before = counter.bytes;
+    const std::uint64_t before = counter.bytes + writer.heldBytes();
     writer.edge(u, v, shared, weight);
     out.flush();
-    sizes.push_back(counter.bytes - before);
+    sizes.push_back(counter.bytes + writer.heldBytes() - before);
     if (sizes.size() < 2 * ESTIMATE_SAMPLE) return;
     for (std::size_t k = 0; 2 * k < sizes.size(); ++k) sizes[k] = sizes[2 * k];
     sizes.resize(sizes.size() / 2);
@@ -85,23 +86,20 @@ std::string roundedBytes(double bytes) {
 }  // namespace
 
 OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request) {
-  Projection projection(result.nodeParts, result.sources, result.targets, request.part);
-  ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
-  const double minWeight = request.minWeight.value_or(0);
+  const GraphProjection projection(result, request.part, {request.weight, {request.minWeight.value_or(0)}});
   CountingSink counter;
   OutBuffer out(counter);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
-  ProjectionWriter writer(graph, *formatWriter);
+  ProjectionWriter writer(projection.graph(), *formatWriter);
   OutputEstimate estimate;
-  // A format that counts the edges in its header gets them first, as a run gives them.
-  std::optional<std::uint64_t> counted;
-  if (formatWriter->needsEdgeCount()) counted = projection.countEdges(request.weight, minWeight);
-  writer.begin(counted);
+  writer.begin();
   out.flush();
   const std::uint64_t head = counter.bytes;
   SampledEdges sample(writer, out, counter);
-  projection.run(request.weight, minWeight, sample);
-  const std::uint64_t beforeEnd = counter.bytes;
+  projection.walk(sample);
+  // What end() adds beyond the sample's bytes held back: a Matrix Market header, whose
+  // count of entries is the sample's.
+  const std::uint64_t beforeEnd = counter.bytes + writer.heldBytes();
   writer.end();
   out.flush();
   std::uint64_t sampledBytes = 0;
@@ -125,18 +123,13 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format) {
 
 bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
                      const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message) {
-  Projection projection(result.nodeParts, result.sources, result.targets, request.part);
-  ProjectedGraph graph = projectedGraph(result, projection, request.part, request.weight);
-  const double minWeight = request.minWeight.value_or(0);
+  const GraphProjection projection(result, request.part, {request.weight, {request.minWeight.value_or(0)}});
+  const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
   ProjectionWriter writer(graph, *formatWriter);
-  // A format that counts the edges in its header gets them from a first walk.
-  writer.begin(formatWriter->needsEdgeCount() ? std::optional(projection.countEdges(request.weight, minWeight))
-                                              : std::nullopt);
-  projection.run(request.weight, minWeight, writer);
-  writer.end();
+  writer.write();
   if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {
     OutBuffer nodesOut(*outputs.nodes);
@@ -145,9 +138,7 @@ bool writeProjection(Format format, const TwoPartGraph& result, const Projection
       nodesOut.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
     }
     std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(nodesOut);
-    ProjectionWriter nodes(graph, *nodeList);
-    nodes.begin();
-    nodes.end();
+    writer.writeNodeList(*nodeList);
     if (!flushed(*nodeList, nodesOut, *outputs.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
@@ -165,7 +156,7 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
     std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
     const bool pairsRepeat = formatWriter->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
-    writeGraph(graph, graphInfo(graph, style, pairsRepeat), *formatWriter);
+    TwoPartWriter(graph, style, pairsRepeat).write(*formatWriter);
     if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
     before = out.elementCount();
   }
@@ -173,7 +164,7 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
     OutBuffer out(*outputs.nodes);
     if (outputs.written) out.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
     std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(out);
-    writeGraph(graph, graphInfo(graph, style, false), *nodeList, false);
+    TwoPartWriter(graph, style, false).writeNodeList(*nodeList);
     if (!flushed(*nodeList, out, *outputs.nodes, message)) return false;
   }
   return true;

@@ -195,8 +195,7 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
     return false;
   }
   result.name = name;
-  result.partNames[0] = part1->getName();
-  result.partNames[1] = part2->getName();
+  result.partNames = {part1->getName(), part2->getName()};
   result.edgeValue = ValueColumn(edgeProperty->getName(), std::move(values));
   // The framework's own integers: 32 bits.
   result.edgeValue.wide = false;
@@ -234,8 +233,10 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   // The labels stay where the plugin put them: the run's graph outlives the result and
   // nothing changes it any more.
   const auto* labelTexts = static_cast<const mvl::StringProperty*>(labels);
-  result.labels.reserve(edges.size());
-  for (mvl::edge e : edges) result.labels.push_back(&labelTexts->getEdgeValue(e));
+  TextRefs labelRefs;
+  labelRefs.reserve(edges.size());
+  for (mvl::edge e : edges) labelRefs.push_back(&labelTexts->getEdgeValue(e));
+  result.labels.values = std::move(labelRefs);
   return true;
 }
 

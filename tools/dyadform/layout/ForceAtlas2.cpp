@@ -208,8 +208,8 @@ Positions forceAtlas2(std::size_t n, const LayoutEdges& edges, const ForceAtlas2
     }
     const double estimatedJitter = 0.05 * std::sqrt(double(n));
     const double minJitter = std::sqrt(estimatedJitter);
-    const double jitter = settings.tolerance *
-                          std::max(minJitter, std::min(estimatedJitter, traction / (double(n) * double(n))));
+    const double jitter =
+        settings.tolerance * std::max(minJitter, std::min(estimatedJitter, traction / (double(n) * double(n))));
     const double minSpeedEfficiency = 0.05;
     if (traction > 0 && swinging / traction > 2.0) {
       if (speedEfficiency > minSpeedEfficiency) speedEfficiency *= 0.5;

@@ -4,4 +4,6 @@ namespace dyadform {
 
 ProjectedEdgeVisitor::~ProjectedEdgeVisitor() = default;
 
+ProjectedEdges::~ProjectedEdges() = default;
+
 }  // namespace dyadform

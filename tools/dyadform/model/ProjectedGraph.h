@@ -1,10 +1,10 @@
 // The one-part projection of a two-part graph, as its writers and its walk see it.
 //
-// The projection is an undirected simple graph. Its nodes are those of the projected
-// part, with the ids "n0", "n1"... in their order, and the fields of their two-part node
-// (bipartite, part, name, then the node attributes). Each edge carries "weight": an
-// integer for count, a double for newman and jaccard. Edges are handed out one by one as
-// the walk finds them, so they never sit in memory.
+// The projection is an undirected simple graph of one part. Its nodes are those of the
+// projected part, with the ids "n0", "n1"... in their order, and the fields of their
+// two-part node (bipartite, part, name, then the node attributes). Each edge carries
+// "weight", of weightType: an integer for count, a double for newman and jaccard. Edges
+// are handed out one by one as the walk finds them, so they never sit in memory.
 #ifndef DYADFORM_PROJECTEDGRAPH_H
 #define DYADFORM_PROJECTEDGRAPH_H
 
@@ -31,16 +31,26 @@ class ProjectedEdgeVisitor {
   virtual bool stopped() const { return false; }
 };
 
+// What hands out a projection's edges: a walk that finds them, in increasing u, then v.
+class ProjectedEdges {
+ public:
+  virtual ~ProjectedEdges();
+  virtual void walk(ProjectedEdgeVisitor& visitor) const = 0;
+};
+
 struct ProjectedGraph {
   std::string name;
-  // The part projected on: 0 or 1 of `source`.
+  // The number of the part projected on, in `source`.
   unsigned char part = 0;
   const TwoPartGraph* source = nullptr;
   // Indexes into `source` of the projected nodes, in order.
   const std::vector<std::uint32_t>* nodes = nullptr;
   ProjectionWeight weight = ProjectionWeight::COUNT;
+  ColumnType weightType = ColumnType::INTEGER;
   // One value per projected node.
   std::vector<ValueColumn> nodeAttributes;
+  // The edges, found while they are written; must outlive the graph's writing.
+  const ProjectedEdges* edges = nullptr;
 
   std::size_t nodeCount() const { return nodes->size(); }
   const std::string& text(std::size_t i) const { return source->nodeTexts[(*nodes)[i]]; }

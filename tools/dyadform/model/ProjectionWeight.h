@@ -1,5 +1,5 @@
 // The weights of a projection's edges, one row each (model/Choices.h); what each weight
-// computes is the projection's walk (shape/Projection.h).
+// computes is its struct in shape/Weighting.h, which the projection's walk runs with.
 #ifndef DYADFORM_PROJECTIONWEIGHT_H
 #define DYADFORM_PROJECTIONWEIGHT_H
 

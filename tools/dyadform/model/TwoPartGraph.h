@@ -2,12 +2,14 @@
 // framework, after the command's own steps (merged edges, node attributes).
 //
 // Nodes are listed with their text and part, in the order the framework made them;
-// edges with their end nodes as indexes into the node list, in the order made. Part 1
-// nodes are the sources of the edges and part 2 the targets. Node i is written with the
-// id "n<i>", edge i with "e<i>".
+// edges with their end nodes as indexes into the node list, in the order made. A node's
+// part is its number in partNames: today the table gives two, part 1 (0) the sources of
+// the edges and part 2 (1) the targets. Node i is written with the id "n<i>", edge i
+// with "e<i>".
 //
-// Fields, the same in every format that carries fields:
-//   node  bipartite  0 for part 1, 1 for part 2 (an integer, as networkx reads it)
+// Fields, the same in every format that carries fields (output/Writers.h makes them):
+//   node  bipartite  the part's number (an integer, as networkx reads it)
+//         type       false for part 1, true for part 2 (a boolean, as igraph reads it)
 //         part       the name of the part's column
 //         name       the node's text
 //         then nodeAttributes, in order;
@@ -32,15 +34,17 @@ namespace dyadform {
 
 struct TwoPartGraph {
   std::string name;
-  std::string partNames[2];
+  // The name of each part, by its number.
+  std::vector<std::string> partNames = std::vector<std::string>(2);
   std::vector<std::string> nodeTexts;
+  // The number of each node's part.
   std::vector<unsigned char> nodeParts;
   std::vector<std::uint32_t> sources;
   std::vector<std::uint32_t> targets;
-  // One per edge. The texts are held elsewhere: for a run's result, by the framework's
-  // label property (alive as long as the run's graph, and left unchanged); else by
-  // ownLabels (holdLabels).
-  std::vector<const std::string*> labels;
+  // One per edge, pointed at (TextRefs). The texts are held elsewhere: for a run's
+  // result, by the framework's label property (alive as long as the run's graph, and
+  // left unchanged); else by ownLabels (holdLabels).
+  ValueColumn labels = ValueColumn("label", ValueColumn::Values(TextRefs()));
   std::vector<std::string> ownLabels;
   ValueColumn edgeValue;
   // One value per node, and one per edge (--node-attr, the count of merged edges).
@@ -52,12 +56,14 @@ struct TwoPartGraph {
 
   std::size_t nodeCount() const { return nodeTexts.size(); }
   std::size_t edgeCount() const { return sources.size(); }
-  std::string_view label(std::size_t edge) const { return *labels[edge]; }
+  std::string_view label(std::size_t edge) const { return labels.string(edge); }
   // Makes the graph hold its labels itself.
   void holdLabels(std::vector<std::string> texts) {
     ownLabels = std::move(texts);
-    labels.clear();
-    for (const std::string& text : ownLabels) labels.push_back(&text);
+    TextRefs refs;
+    refs.reserve(ownLabels.size());
+    for (const std::string& text : ownLabels) refs.push_back(&text);
+    labels.values = std::move(refs);
   }
 
   TwoPartGraph() = default;

@@ -34,11 +34,11 @@ std::size_t ValueColumn::size() const {
 }
 
 void ValueColumn::appendText(std::string& out, std::size_t i) const {
-  std::visit(
-      Overloaded{[&](const Texts& v) { out += v.cell(i); }, [&](const Integers& v) { appendIntegerText(out, v[i]); },
-                 [&](const Doubles& v) { appendDoubleText(out, v[i]); },
-                 [&](const Booleans& v) { out += v[i] != 0 ? "true" : "false"; }},
-      values);
+  std::visit(Overloaded{[&](const Texts& v) { out += v.cell(i); }, [&](const TextRefs& v) { out += *v[i]; },
+                        [&](const Integers& v) { appendIntegerText(out, v[i]); },
+                        [&](const Doubles& v) { appendDoubleText(out, v[i]); },
+                        [&](const Booleans& v) { out += v[i] != 0 ? "true" : "false"; }},
+             values);
 }
 
 bool ValueColumn::hasMissing() const {
@@ -63,6 +63,10 @@ ValueColumn ValueColumn::select(const std::vector<std::uint32_t>& elements) cons
   std::visit(Overloaded{[&](const Texts& v) {
                           Texts& mine = std::get<Texts>(chosen.values);
                           for (std::uint32_t e : elements) mine.append(v.cell(e));
+                        },
+                        [&](const TextRefs& v) {
+                          Texts& mine = std::get<Texts>(chosen.values);
+                          for (std::uint32_t e : elements) mine.append(*v[e]);
                         },
                         [&](const auto& v) {
                           auto& mine = std::get<std::decay_t<decltype(v)>>(chosen.values);
@@ -89,9 +93,17 @@ void appendDoubleText(std::string& out, double value) {
   out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
-Schema schemaOf(const std::vector<ValueColumn>& columns) {
+Field fieldOf(const ValueColumn& column, FieldRole role, std::string graphmlKey, std::string gexfKey) {
+  return {column.name, column.type(),         column.wide ? IntegerWidth::WIDE : IntegerWidth::NARROW,
+          role,        std::move(graphmlKey), std::move(gexfKey)};
+}
+
+Schema schemaOf(const std::vector<ValueColumn>& columns, char prefix) {
   Schema schema;
-  for (const ValueColumn& column : columns) schema.push_back({column.name, column.type(), column.wide});
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const std::string id = prefix + std::to_string(k);
+    schema.push_back(fieldOf(columns[k], FieldRole::DATA, id, id));
+  }
   return schema;
 }
 

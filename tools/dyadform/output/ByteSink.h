@@ -81,6 +81,8 @@ class OutBuffer {
   bool flush();
   // errno of the first failed write, or 0.
   int error() const { return writeError; }
+  // The bytes put and not yet handed to the sink.
+  std::size_t buffered() const { return used; }
 
   // The writers count each node and edge they write; a watcher (the command's progress
   // line) is told the count after each block handed to the sink.

@@ -21,22 +21,21 @@ void putValues(OutBuffer& out, const Cells& cells) {
   }
 }
 
-// The edge list names the ends by their texts and, in a two-part graph (where a text may
-// stand for a node of each part), by their ids in the node list (--nodes), in its last
-// two columns source_id and target_id: joined on those, no reader can take two nodes for
-// one. The columns before them are where they always were.
+// The edge list names the ends by their texts and, in a graph of several parts (where a
+// text may stand for a node of each part), by their ids in the node list (--nodes), in
+// its last two columns source_id and target_id: joined on those, no reader can take two
+// nodes for one. The columns before them are where they always were.
 class CsvEdgeWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
 
  private:
+  bool severalParts() const { return info().partNames.size() > 1; }
+
   void putBegin() override {
-    const GraphInfo& graph = info();
-    out.put("source,target,");
-    putCsvField(out, graph.value.name, ',');
-    if (graph.labels) out.put(",label");
-    putNames(out, graph.edgeFields);
-    if (!graph.projected) out.put(",source_id,target_id");
+    out.put("source,target");
+    putNames(out, info().edgeFields);
+    if (severalParts()) out.put(",source_id,target_id");
     out.put("\r\n");
   }
 
@@ -46,15 +45,8 @@ class CsvEdgeWriter : public FormatWriter {
     putCsvField(out, *edge.sourceText, ',');
     out.put(',');
     putCsvField(out, *edge.targetText, ',');
-    out.put(',');
-    // No value: an empty cell, as it was read.
-    if (edge.value->has(edge.valueRow)) putCsvValue(out, *edge.value, edge.valueRow);
-    if (info().labels) {
-      out.put(',');
-      putCsvField(out, edge.label, ',');
-    }
     putValues(out, edge.fields);
-    if (!info().projected) {
+    if (severalParts()) {
       out.put(',');
       putNodeId(out, edge.source);
       out.put(',');
@@ -64,25 +56,20 @@ class CsvEdgeWriter : public FormatWriter {
   }
 };
 
+// The node list: each node's id, then its fields.
 class CsvNodeWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
 
  private:
   void putBegin() override {
-    // "type" after the columns the list has always had.
-    out.put(info().projected ? "id,text,bipartite,part" : "id,text,bipartite,part,type");
+    out.put("id");
     putNames(out, info().nodeFields);
     out.put("\r\n");
   }
 
   void putNode(std::uint64_t n, const NodeRecord& node) override {
     putNodeId(out, n);
-    out.put(',');
-    putCsvField(out, node.text, ',');
-    out.put(node.part == 0 ? ",0," : ",1,");
-    putCsvField(out, info().partNames[node.part], ',');
-    if (!info().projected) out.put(node.part == 0 ? ",false" : ",true");
     putValues(out, node.fields);
     out.put("\r\n");
   }

@@ -2,6 +2,7 @@
 #include "output/FormatWriters.h"
 #include "output/Values.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,37 +11,48 @@ namespace dyadform {
 
 namespace {
 
-// What the node's fixed fields start with (bipartite, type and the name part), by [projection][part]:
-// the nodes of a projection, all of one part, have no type.
-constexpr std::string_view NODE_PARTS[2][2] = {
-    {", bipartite=0, type=false, part=", ", bipartite=1, type=true, part="},
-    {", bipartite=0, part=", ", bipartite=1, part="},
-};
-
 // Graphviz reads every attribute it knows (style, URL, color...) as an order to draw, so
 // the fields are written under DATA_PREFIX, which no attribute of Graphviz starts with;
 // the only attributes Graphviz acts on are those set here (label, and the projection's
-// weight). Edge labels are drawn only when asked: on most graphs they cover the drawing.
+// weight). The fields of the node's part (bipartite, type, part) are the graph's own,
+// named by the command with names Graphviz does not know, and keep their names. Edge
+// labels are drawn only when asked: on most graphs they cover the drawing.
 constexpr std::string_view DATA_PREFIX = "data_";
 
-// The two-part graph is drawn left to right with each part on one rank (two columns),
+// A graph of several parts is drawn left to right with each part on one rank (columns),
 // so the writer keeps the ids of each part's nodes for the ranks written after the nodes.
 class DotWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
 
  private:
+  bool severalParts() const { return info().partNames.size() > 1; }
+
   void putName(std::string_view name) { putDotString(out, std::string(DATA_PREFIX) + std::string(name)); }
 
-  // `listed`: an attribute of the list is written already, so the next needs a comma.
-  void putAttributes(const Schema& fields, const Cells& cells, bool listed = true) {
+  // "NAME=VALUE" for each field of the data, the node's part's as DOT's own, each after
+  // ", " unless `first`.
+  void putFields(const Schema& fields, const Cells& cells, bool first) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
-      if (!cells.column(k).has(cells.row)) continue;
-      if (listed) out.put(", ");
-      listed = true;
+      const FieldRole role = fields[k].role;
+      if (role == FieldRole::TEXT || role == FieldRole::LABEL || role == FieldRole::WEIGHT) continue;
+      const ValueColumn& column = cells.column(k);
+      if (!column.has(cells.row)) continue;
+      if (!first) out.put(", ");
+      first = false;
+      if (role == FieldRole::PART) {
+        out.put(fields[k].name);
+        out.put('=');
+        if (column.type() == ColumnType::STRING) {
+          putDotString(out, column.string(cells.row));
+        } else {
+          putScalar(out, column, cells.row);
+        }
+        continue;
+      }
       putName(fields[k].name);
       out.put('=');
-      putDotValue(out, cells.column(k), cells.row);
+      putDotValue(out, column, cells.row);
     }
   }
 
@@ -48,8 +60,10 @@ class DotWriter : public FormatWriter {
     const GraphInfo& graph = info();
     out.put(graph.directed ? "digraph " : "graph ");
     putDotString(out, graph.name);
-    out.put(graph.projected ? " {\n  node [shape=box];\n" : " {\n  rankdir=LR;\n  node [shape=box];\n");
-    for (std::vector<std::uint64_t>& rank : ranks) rank.clear();
+    out.put(severalParts() ? " {\n  rankdir=LR;\n  node [shape=box];\n" : " {\n  node [shape=box];\n");
+    ranks.assign(graph.partNames.size(), {});
+    label = graph.drawLabels ? fieldOfRole(graph.edgeFields, FieldRole::LABEL) : std::nullopt;
+    weight = fieldOfRole(graph.edgeFields, FieldRole::WEIGHT);
   }
 
   void putNode(std::uint64_t n, const NodeRecord& node) override {
@@ -57,15 +71,13 @@ class DotWriter : public FormatWriter {
     putNodeId(out, n);
     out.put(" [label=");
     putDotString(out, node.text);
-    out.put(NODE_PARTS[info().projected][node.part]);
-    putDotString(out, info().partNames[node.part]);
-    putAttributes(info().nodeFields, node.fields);
+    putFields(info().nodeFields, node.fields, false);
     out.put("];\n");
-    if (!info().projected) ranks[node.part].push_back(n);
+    if (severalParts()) ranks[node.part].push_back(n);
   }
 
   void putNodesDone() override {
-    if (info().projected) return;
+    if (!severalParts()) return;
     for (const std::vector<std::uint64_t>& rank : ranks) {
       out.put("  {rank=same;");
       for (std::uint64_t n : rank) {
@@ -79,44 +91,38 @@ class DotWriter : public FormatWriter {
 
   void putEdge(std::uint64_t, const EdgeRecord& edge) override {
     const GraphInfo& graph = info();
+    const Cells& cells = edge.fields;
     out.put("  ");
     putNodeId(out, edge.source);
     out.put(graph.directed ? " -> " : " -- ");
     putNodeId(out, edge.target);
-    if (graph.valueIsWeight) {
+    out.put(" [");
+    // DOT's own attributes first, then the fields.
+    bool first = true;
+    const ValueColumn* weighed = weight && cells.column(*weight).has(cells.row) ? &cells.column(*weight) : nullptr;
+    if (label && cells.column(*label).has(cells.row)) {
+      out.put("label=");
+      putDotString(out, cells.column(*label).string(cells.row));
+      first = false;
+    } else if (weighed != nullptr) {
       // The weight as the edge's label, and as Graphviz's weight, which must be integral.
-      out.put(" [label=");
-      putDotValue(out, *edge.value, edge.valueRow);
-      if (edge.value->type() == ColumnType::INTEGER) {
-        out.put(", weight=");
-        putScalar(out, *edge.value, edge.valueRow);
-      }
-    } else {
-      out.put(" [");
-      const bool drawn = graph.labels && graph.drawLabels;
-      if (drawn) {
-        out.put("label=");
-        putDotString(out, edge.label);
-      }
-      // An edge of no value has no attribute of it.
-      const bool valued = edge.value->has(edge.valueRow);
-      if (valued) {
-        if (drawn) out.put(", ");
-        putName(graph.value.name);
-        out.put('=');
-        putDotValue(out, *edge.value, edge.valueRow);
-      }
-      putAttributes(graph.edgeFields, edge.fields, drawn || valued);
-      out.put("];\n");
-      return;
+      out.put("label=");
+      putDotValue(out, *weighed, cells.row);
+      first = false;
     }
-    putAttributes(graph.edgeFields, edge.fields);
+    if (weighed != nullptr && weighed->type() == ColumnType::INTEGER) {
+      out.put(first ? "weight=" : ", weight=");
+      putScalar(out, *weighed, cells.row);
+      first = false;
+    }
+    putFields(graph.edgeFields, cells, first);
     out.put("];\n");
   }
 
   void putEnd() override { out.put("}\n"); }
 
-  std::vector<std::uint64_t> ranks[2];
+  std::vector<std::vector<std::uint64_t>> ranks;
+  std::optional<std::size_t> label, weight;
 };
 
 }  // namespace

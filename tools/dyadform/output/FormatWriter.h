@@ -3,19 +3,18 @@
 // fields its elements carry, then every node, then every edge, then end().
 //
 // Nodes are numbered in the order they come, from 0, and edges name their ends by those
-// numbers; every node comes before the first edge. A writer keeps nothing per element
-// unless its format needs it (the DOT ranks and the Pajek and Matrix Market numbers keep
-// one number per node, Matrix Market one entry per distinct pair since its header counts
-// them, SVG draws the whole graph at the end); the records it is handed are valid during
-// the call only.
+// numbers; every node comes before the first edge. No writer needs to know the number of
+// edges beforehand. A writer keeps nothing per element unless its format needs it (the DOT
+// ranks and the Pajek and Matrix Market numbers keep one number per node; Matrix Market,
+// whose header counts the entries and comes before them, one entry per distinct pair of
+// a two-part graph, and the text of the entries of a projection; SVG draws the whole
+// graph at the end); the records it is handed are valid during the call only.
 //
-// Fields of every node, in every format that carries fields: bipartite (0 for part 1,
-// 1 for part 2, an integer as networkx reads it), type (false for part 1, true for
-// part 2, a boolean as igraph reads it; not in a projection, whose nodes are of one
-// part), part (the part's name), name (the node's text), then GraphInfo's nodeFields. Of
-// every edge: GraphInfo's value, the label when GraphInfo says edges have one, then
-// edgeFields. Node n is written with the id "n<n>", edge e with "e<e>". The names of the
-// fields never take a name a format uses itself (model/TwoPartGraph.h).
+// Each element carries the values of its fields, those of GraphInfo's nodeFields or
+// edgeFields, in their order; a writer writes them by looping over the schema, and reads a
+// field's role (model/ValueColumn.h) where its format has a place of its own for it.
+// Node n is written with the id "n<n>", edge e with "e<e>". The fields' names never take
+// a name a format uses itself (model/TwoPartGraph.h).
 //
 // Write errors are kept by the OutBuffer; a writer never checks them. Once one is kept, or
 // once the writer has refused a value its format cannot hold (refusal()), the writer is
@@ -51,44 +50,29 @@ struct GraphInfo {
   bool directed = false;
   // Pairs repeat (needsMultigraph()); node-link JSON then keys its edges.
   bool multigraph = false;
-  // A one-part projection; otherwise two parts, every edge from part 1 to part 2.
-  bool projected = false;
-  std::string partNames[2];
-  // The nodes of each part (of the projected part only, in a projection).
-  std::uint64_t partNodes[2] = {0, 0};
-  // The number of edges to come; always given to a writer that needsEdgeCount().
-  std::optional<std::uint64_t> edgeCount;
-  // The edge's own value: the edge column's (named after it) or the projection's weight.
-  Field value;
-  // The value is the edge's weight, written where the format has a place for a weight
-  // (GEXF's weight, DOT's label and weight).
-  bool valueIsWeight = false;
-  // The value stands for nothing: the framework's viewMetric, 0 everywhere, when the
-  // table gave no edge column. Formats that make numbers of it (Pajek's weights, the
-  // entries of a matrix) count the records instead.
-  bool valueIsPlaceholder = false;
-  // Every edge carries a label text.
-  bool labels = true;
-  // Formats that draw (DOT) show the label.
+  // The name of each part, by its number: one for a projection (whose edges are then a
+  // simple graph), two for a two-part graph (every edge from part 1 to part 2).
+  std::vector<std::string> partNames;
+  // The nodes of each part.
+  std::vector<std::uint64_t> partNodes;
+  // Formats that draw (DOT) show the edges' labels.
   bool drawLabels = false;
   Schema nodeFields;
   Schema edgeFields;
-  // The edge field that says how many records each edge stands for (after merging);
-  // without it, each edge is one record.
-  std::optional<std::size_t> multiplicity;
 };
 
-// The values of one element: entry `row` of each of `columns`.
+// The values of one element: entry `row` of each of `columns`, one column a field.
 struct Cells {
-  const std::vector<ValueColumn>* columns = nullptr;
+  const std::vector<const ValueColumn*>* columns = nullptr;
   std::size_t row = 0;
 
   std::size_t size() const { return columns == nullptr ? 0 : columns->size(); }
-  const ValueColumn& column(std::size_t k) const { return (*columns)[k]; }
+  const ValueColumn& column(std::size_t k) const { return *(*columns)[k]; }
 };
 
 struct NodeRecord {
-  unsigned char part = 0;
+  // The number of the node's part in GraphInfo's partNames.
+  std::uint32_t part = 0;
   std::string_view text;
   // GraphInfo's nodeFields.
   Cells fields;
@@ -101,10 +85,7 @@ struct EdgeRecord {
   // does not pay for fetching them: the ends of successive edges are all over the nodes.
   const std::string* sourceText = nullptr;
   const std::string* targetText = nullptr;
-  std::string_view label;
-  // GraphInfo's value, then its edgeFields.
-  const ValueColumn* value = nullptr;
-  std::size_t valueRow = 0;
+  // GraphInfo's edgeFields.
   Cells fields;
 };
 
@@ -121,11 +102,13 @@ class FormatWriter {
   void edge(const EdgeRecord& edge);
   void end();
 
-  // What the writer needs in GraphInfo that costs its driver a pass over the edges: the
-  // edgeCount of a projection; whether pairs repeat (multigraph), which is false when
-  // not asked for.
-  virtual bool needsEdgeCount() const { return false; }
+  // What the writer needs in GraphInfo that costs its driver a pass over the edges:
+  // whether pairs repeat (multigraph), which is false when not asked for.
   virtual bool needsMultigraph() const { return false; }
+
+  // The bytes of its output the writer holds back until end(): Matrix Market's entries
+  // of a graph of one part, which follow a header that counts them.
+  virtual std::uint64_t heldBytes() const { return 0; }
 
   std::uint64_t nodeCount() const { return nodes; }
   std::uint64_t edgeCount() const { return edges; }

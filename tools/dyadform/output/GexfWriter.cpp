@@ -2,31 +2,25 @@
 #include "output/FormatWriters.h"
 #include "output/Values.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace dyadform {
 
 namespace {
 
-// What the node's fixed fields start with (the values of bipartite and type, and the opening of part's), by
-// [projection][part]: the nodes of a projection, all of one part, have no type.
-constexpr std::string_view NODE_PARTS[2][2] = {
-    {"\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"4\" "
-     "value=\"false\"/><attvalue for=\"1\" value=\"",
-     "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"4\" "
-     "value=\"true\"/><attvalue for=\"1\" value=\""},
-    {"\"><attvalues><attvalue for=\"0\" value=\"0\"/><attvalue for=\"1\" value=\"",
-     "\"><attvalues><attvalue for=\"0\" value=\"1\"/><attvalue for=\"1\" value=\""},
-};
-
-// Node attributes: 0 bipartite, 4 type, 1 part, 2 name, a<k> the node's fields. Edge
-// attributes: 3 the edge's value (unless it is the weight, which GEXF's own weight
-// carries), b<k> its fields. The label is GEXF's own label of the element.
+// Attributes are declared with their field's gexfKey as id. The node's text is also GEXF's
+// own label of the node; the edge's label and its weight go to GEXF's own label and
+// weight of the edge, and only there.
 class GexfWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
 
  private:
+  static bool ownPlace(const Field& field) { return field.role == FieldRole::LABEL || field.role == FieldRole::WEIGHT; }
+
   void putAttribute(std::string_view id, std::string_view title, const char* type) {
     out.put("        <attribute id=\"");
     out.put(id);
@@ -37,13 +31,27 @@ class GexfWriter : public FormatWriter {
     out.put("\"/>\n");
   }
 
-  void putAttributes(const Schema& fields, char prefix) {
-    for (std::size_t k = 0; k < fields.size(); ++k)
-      putAttribute(fieldId(prefix, k), fields[k].name, gexfTypeName(fields[k]));
+  // Declares the attributes of `fields` and keeps the opening of each one's <attvalue>
+  // (empty for a field that has a place of its own).
+  void putAttributes(const Schema& fields, std::vector<std::string>& opens) {
+    opens.clear();
+    for (const Field& field : fields) {
+      if (ownPlace(field)) {
+        opens.emplace_back();
+        continue;
+      }
+      putAttribute(field.gexfKey, field.name, gexfTypeName(field));
+      opens.push_back("<attvalue for=\"" + field.gexfKey + "\" value=\"");
+    }
   }
 
-  void putValues(const Cells& cells, char prefix) {
-    if (cells.size() > 0) putXmlCells(out, cells, prefix, "<attvalue for=\"", "\" value=\"", "\"/>", true);
+  void putValues(const std::vector<std::string>& opens, const Cells& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      if (opens[k].empty() || !cells.column(k).has(cells.row)) continue;
+      out.put(opens[k]);
+      putXmlAttributeValue(out, cells.column(k), cells.row);
+      out.put("\"/>");
+    }
   }
 
   void putBegin() override {
@@ -58,18 +66,15 @@ class GexfWriter : public FormatWriter {
     out.put(graph.directed ? "</description>\n  </meta>\n  <graph mode=\"static\" defaultedgetype=\"directed\">\n"
                            : "</description>\n  </meta>\n  <graph mode=\"static\" defaultedgetype=\"undirected\">\n");
     out.put("    <attributes class=\"node\">\n");
-    putAttribute("0", "bipartite", "integer");
-    if (!graph.projected) putAttribute("4", "type", "boolean");
-    putAttribute("1", "part", "string");
-    putAttribute("2", "name", "string");
-    putAttributes(graph.nodeFields, 'a');
+    putAttributes(graph.nodeFields, nodeOpens);
     out.put("    </attributes>\n");
-    if (!graph.valueIsWeight || !graph.edgeFields.empty()) {
-      out.put("    <attributes class=\"edge\">\n");
-      if (!graph.valueIsWeight) putAttribute("3", graph.value.name, gexfTypeName(graph.value));
-      putAttributes(graph.edgeFields, 'b');
-      out.put("    </attributes>\n");
-    }
+    edgeValues = false;
+    for (const Field& field : graph.edgeFields) edgeValues = edgeValues || !ownPlace(field);
+    if (edgeValues) out.put("    <attributes class=\"edge\">\n");
+    putAttributes(graph.edgeFields, edgeOpens);
+    if (edgeValues) out.put("    </attributes>\n");
+    edgeLabel = fieldOfRole(graph.edgeFields, FieldRole::LABEL);
+    edgeWeight = fieldOfRole(graph.edgeFields, FieldRole::WEIGHT);
     out.put("    <nodes>\n");
   }
 
@@ -78,44 +83,38 @@ class GexfWriter : public FormatWriter {
     putNodeId(out, n);
     out.put("\" label=\"");
     putXmlAttribute(out, node.text);
-    out.put(NODE_PARTS[info().projected][node.part]);
-    putXmlAttribute(out, info().partNames[node.part]);
-    out.put("\"/><attvalue for=\"2\" value=\"");
-    putXmlAttribute(out, node.text);
-    out.put("\"/>");
-    putValues(node.fields, 'a');
+    out.put("\"><attvalues>");
+    putValues(nodeOpens, node.fields);
     out.put("</attvalues></node>\n");
   }
 
   void putNodesDone() override { out.put("    </nodes>\n    <edges>\n"); }
 
   void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
-    const GraphInfo& graph = info();
     putXmlEdgeStart(out, "      ", e, edge.source, edge.target);
-    if (graph.labels) {
+    const Cells& cells = edge.fields;
+    if (edgeLabel && cells.column(*edgeLabel).has(cells.row)) {
       out.put(" label=\"");
-      putXmlAttribute(out, edge.label);
+      putXmlAttributeValue(out, cells.column(*edgeLabel), cells.row);
       out.put('"');
     }
-    if (graph.valueIsWeight) {
+    if (edgeWeight && cells.column(*edgeWeight).has(cells.row)) {
       out.put(" weight=\"");
-      putXmlAttributeValue(out, *edge.value, edge.valueRow);
+      putXmlAttributeValue(out, cells.column(*edgeWeight), cells.row);
       out.put('"');
-      if (edge.fields.size() == 0) return out.put("/>\n");
-      out.put("><attvalues>");
-    } else if (edge.value->has(edge.valueRow)) {
-      out.put("><attvalues><attvalue for=\"3\" value=\"");
-      putXmlAttributeValue(out, *edge.value, edge.valueRow);
-      out.put("\"/>");
-    } else {
-      // An edge of no value has no attvalue of the attribute.
-      out.put("><attvalues>");
     }
-    putValues(edge.fields, 'b');
+    if (!edgeValues) return out.put("/>\n");
+    out.put("><attvalues>");
+    putValues(edgeOpens, cells);
     out.put("</attvalues></edge>\n");
   }
 
   void putEnd() override { out.put("    </edges>\n  </graph>\n</gexf>\n"); }
+
+  std::vector<std::string> nodeOpens, edgeOpens;
+  // Whether edges have attribute values, and the fields with places of their own.
+  bool edgeValues = false;
+  std::optional<std::size_t> edgeLabel, edgeWeight;
 };
 
 }  // namespace

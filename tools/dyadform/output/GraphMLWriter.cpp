@@ -11,30 +11,22 @@ namespace dyadform {
 
 namespace {
 
-// What the node's fixed fields start with (the data of bipartite and type, and the opening of part's), by
-// [projection][part]: the nodes of a projection, all of one part, have no type.
-constexpr std::string_view NODE_PARTS[2][2] = {
-    {"\"><data key=\"d0\">0</data><data key=\"d5\">false</data><data key=\"d1\">",
-     "\"><data key=\"d0\">1</data><data key=\"d5\">true</data><data key=\"d1\">"},
-    {"\"><data key=\"d0\">0</data><data key=\"d1\">", "\"><data key=\"d0\">1</data><data key=\"d1\">"},
-};
-
 // The attr.name of each field of one domain (the nodes', the edges'): an XML NMTOKEN,
-// as the schema wants. A name that is one already is kept; any other is mapped by
-// xmlNameToken() and, should that give a name taken by a fixed field or by another
-// field, "_2", "_3"... appended, so names stay distinct. The mapping depends only on the
-// names of the domain, so the same columns always give the same keys.
-std::vector<std::string> keyNames(const std::vector<std::string>& fixed, const std::vector<const Field*>& fields) {
-  std::vector<std::string> taken = fixed;
+// as the schema wants. A name that is one already is kept, unless an earlier field took
+// it; any other is mapped by xmlNameToken() and, should that give a name taken by
+// another field, "_2", "_3"... appended, so names stay distinct. The mapping depends only
+// on the names of the domain, so the same columns always give the same keys.
+std::vector<std::string> keyNames(const Schema& fields) {
+  std::vector<std::string> taken;
   auto isTaken = [&](const std::string& name) { return std::find(taken.begin(), taken.end(), name) != taken.end(); };
   std::vector<std::string> names(fields.size());
   for (std::size_t k = 0; k < fields.size(); ++k) {
-    const std::string& name = fields[k]->name;
+    const std::string& name = fields[k].name;
     if (xmlNameToken(name) == name && !isTaken(name)) taken.push_back(names[k] = name);
   }
   for (std::size_t k = 0; k < fields.size(); ++k) {
     if (!names[k].empty()) continue;
-    std::string token = xmlNameToken(fields[k]->name);
+    std::string token = xmlNameToken(fields[k].name);
     std::string name = token;
     for (int n = 2; isTaken(name); ++n) name = token + "_" + std::to_string(n);
     taken.push_back(names[k] = name);
@@ -42,9 +34,8 @@ std::vector<std::string> keyNames(const std::vector<std::string>& fixed, const s
   return names;
 }
 
-// Keys: g0 the graph's name; d0 bipartite, d5 type, d1 part, d2 name of the nodes, a<k>
-// their fields; d3 the edge's value, d4 its label, b<k> its fields. A key whose
-// attr.name is not the field's name has the name as its <desc>.
+// Keys: "g0" the graph's name, then the fields' own (graphmlKey). A key whose attr.name
+// is not the field's name has the name as its <desc>.
 class GraphMLWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
@@ -66,17 +57,40 @@ class GraphMLWriter : public FormatWriter {
     out.put("</desc></key>\n");
   }
 
-  void putKey(std::string_view id, const char* domain, std::string_view name, const char* type) {
-    putKey(id, domain, name, type, name);
+  // The texts around the <data> of a domain's fields, joined so that an element takes
+  // one piece of text between two values: `first[k]` ends the element's start tag and
+  // opens field k's <data>, `next[k]` closes the <data> before and opens k's; `end` and
+  // `endData` close the element, after no <data> or after one.
+  struct DataTexts {
+    std::vector<std::string> first, next;
+    std::string end, endData;
+  };
+
+  // Declares the keys of `fields` and makes the texts around their <data>.
+  void putKeys(const char* domain, const Schema& fields, DataTexts& texts) {
+    const std::vector<std::string> names = keyNames(fields);
+    texts.first.clear();
+    texts.next.clear();
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const std::string& id = fields[k].graphmlKey;
+      putKey(id, domain, names[k], graphmlTypeName(fields[k]), fields[k].name);
+      texts.first.push_back("><data key=\"" + id + "\">");
+      texts.next.push_back("</data><data key=\"" + id + "\">");
+    }
+    texts.end = "></" + std::string(domain) + ">\n";
+    texts.endData = "</data></" + std::string(domain) + ">\n";
   }
 
-  void putKeys(const char* domain, const Schema& fields, const std::string* names, char prefix) {
-    for (std::size_t k = 0; k < fields.size(); ++k)
-      putKey(fieldId(prefix, k), domain, names[k], graphmlTypeName(fields[k]), fields[k].name);
-  }
-
-  void putData(const Cells& cells, char prefix) {
-    if (cells.size() > 0) putXmlCells(out, cells, prefix, "<data key=\"", "\">", "</data>", false);
+  // The rest of an element from the end of its start tag.
+  void putData(const DataTexts& texts, const Cells& cells) {
+    bool inData = false;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      if (!cells.column(k).has(cells.row)) continue;
+      out.put(inData ? texts.next[k] : texts.first[k]);
+      putXmlValue(out, cells.column(k), cells.row);
+      inData = true;
+    }
+    out.put(inData ? texts.endData : texts.end);
   }
 
   void putBegin() override {
@@ -87,21 +101,9 @@ class GraphMLWriter : public FormatWriter {
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
         "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
         "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n");
-    std::vector<const Field*> fields;
-    for (const Field& field : graph.nodeFields) fields.push_back(&field);
-    std::vector<std::string> names = keyNames({"bipartite", "type", "part", "name"}, fields);
-    putKey("g0", "graph", "name", "string");
-    putKey("d0", "node", "bipartite", "long");
-    if (!graph.projected) putKey("d5", "node", "type", "boolean");
-    putKey("d1", "node", "part", "string");
-    putKey("d2", "node", "name", "string");
-    putKeys("node", graph.nodeFields, names.data(), 'a');
-    fields = {&graph.value};
-    for (const Field& field : graph.edgeFields) fields.push_back(&field);
-    names = keyNames({"label"}, fields);
-    putKey("d3", "edge", names[0], graphmlTypeName(graph.value), graph.value.name);
-    if (graph.labels) putKey("d4", "edge", "label", "string");
-    putKeys("edge", graph.edgeFields, names.data() + 1, 'b');
+    putKey("g0", "graph", "name", "string", "name");
+    putKeys("node", graph.nodeFields, nodeTexts);
+    putKeys("edge", graph.edgeFields, edgeTexts);
     out.put(graph.directed ? "  <graph id=\"G\" edgedefault=\"directed\">\n    <data key=\"g0\">"
                            : "  <graph id=\"G\" edgedefault=\"undirected\">\n    <data key=\"g0\">");
     putXmlText(out, graph.name);
@@ -111,34 +113,18 @@ class GraphMLWriter : public FormatWriter {
   void putNode(std::uint64_t n, const NodeRecord& node) override {
     out.put("    <node id=\"");
     putNodeId(out, n);
-    out.put(NODE_PARTS[info().projected][node.part]);
-    putXmlText(out, info().partNames[node.part]);
-    out.put("</data><data key=\"d2\">");
-    putXmlText(out, node.text);
-    out.put("</data>");
-    putData(node.fields, 'a');
-    out.put("</node>\n");
+    out.put('"');
+    putData(nodeTexts, node.fields);
   }
 
   void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
     putXmlEdgeStart(out, "    ", e, edge.source, edge.target);
-    out.put('>');
-    // An edge of no value has no data of the key, as readers take a value left out.
-    if (edge.value->has(edge.valueRow)) {
-      out.put("<data key=\"d3\">");
-      putXmlValue(out, *edge.value, edge.valueRow);
-      out.put("</data>");
-    }
-    if (info().labels) {
-      out.put("<data key=\"d4\">");
-      putXmlText(out, edge.label);
-      out.put("</data>");
-    }
-    putData(edge.fields, 'b');
-    out.put("</edge>\n");
+    putData(edgeTexts, edge.fields);
   }
 
   void putEnd() override { out.put("  </graph>\n</graphml>\n"); }
+
+  DataTexts nodeTexts, edgeTexts;
 };
 
 }  // namespace

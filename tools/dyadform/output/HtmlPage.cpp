@@ -48,11 +48,12 @@ std::vector<T> interleaved(const std::vector<T>& a, const std::vector<T>& b) {
 }  // namespace
 
 void putHtmlPage(OutBuffer& out, const PageGraph& graph) {
-  out.put("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-          // Nothing leaves the page: it is all inside.
-          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
-          "style-src 'unsafe-inline'; img-src data: blob:; worker-src blob:\">\n<title>");
+  out.put(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      // Nothing leaves the page: it is all inside.
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
+      "style-src 'unsafe-inline'; img-src data: blob:; worker-src blob:\">\n<title>");
   putXmlText(out, graph.name.empty() ? std::string("graph") : graph.name);
   out.put("</title>\n</head>\n<body>\n<script type=\"application/json\" id=\"dyadform-graph\">{\"projected\":");
   out.put(graph.projected ? "true" : "false");

@@ -1,7 +1,9 @@
 #include "layout/ForceAtlas2.h"
-#include "output/HtmlPage.h"
 #include "output/FormatWriters.h"
+#include "output/HtmlPage.h"
+#include "output/Values.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,8 +13,7 @@ namespace {
 
 // The page needs the whole graph laid out, so this writer keeps it (HTML_NODE_LIMIT nodes
 // and HTML_EDGE_LIMIT edges at most, refusing a larger graph at the first element past
-// either) and lays it out and writes it at the end. Each edge's weight: a projection's
-// weight, or the records a merged edge stands for.
+// either) and lays it out and writes it at the end.
 class HtmlWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
@@ -22,20 +23,28 @@ class HtmlWriter : public FormatWriter {
     const GraphInfo& graph = info();
     page = PageGraph();
     page.name = graph.name;
-    page.projected = graph.projected;
-    page.weightName = graph.projected ? graph.value.name : "records";
-    page.partNames = {graph.partNames[0], graph.partNames[1]};
-    for (const Field& field : graph.nodeFields) page.fieldNames.push_back(field.name);
-    page.fieldValues.resize(graph.nodeFields.size());
+    page.projected = graph.partNames.size() == 1;
+    page.partNames = graph.partNames;
+    shown.clear();
+    for (std::size_t k = 0; k < graph.nodeFields.size(); ++k) {
+      if (graph.nodeFields[k].role != FieldRole::DATA) continue;
+      shown.push_back(k);
+      page.fieldNames.push_back(graph.nodeFields[k].name);
+    }
+    page.fieldValues.resize(shown.size());
+    weight = fieldOfRole(graph.edgeFields, FieldRole::WEIGHT);
+    if (!weight) weight = fieldOfRole(graph.edgeFields, FieldRole::RECORDS);
+    page.weightName = weight ? graph.edgeFields[*weight].name : "records";
   }
 
   void putNode(std::uint64_t n, const NodeRecord& node) override {
     if (n >= HTML_NODE_LIMIT) return refuseSize();
     page.texts.emplace_back(node.text);
-    page.parts.push_back(node.part);
-    for (std::size_t k = 0; k < node.fields.size(); ++k) {
+    page.parts.push_back(static_cast<unsigned char>(node.part));
+    for (std::size_t k = 0; k < shown.size(); ++k) {
       std::string& text = page.fieldValues[k].emplace_back();
-      if (node.fields.column(k).has(node.fields.row)) node.fields.column(k).appendText(text, node.fields.row);
+      const ValueColumn& column = node.fields.column(shown[k]);
+      if (column.has(node.fields.row)) column.appendText(text, node.fields.row);
     }
   }
 
@@ -46,14 +55,13 @@ class HtmlWriter : public FormatWriter {
     page.weights.push_back(weightOf(edge));
   }
 
+  // A projection's weight, or the records a merged edge stands for; else 1.
   float weightOf(const EdgeRecord& edge) const {
-    const GraphInfo& graph = info();
-    if (graph.projected) {
-      const ValueColumn& value = *edge.value;
-      return float(value.type() == ColumnType::INTEGER ? double(value.integer(edge.valueRow)) : value.real(edge.valueRow));
-    }
-    if (graph.multiplicity) return float(edge.fields.column(*graph.multiplicity).integer(edge.fields.row));
-    return 1;
+    if (!weight) return 1;
+    const ValueColumn& column = edge.fields.column(*weight);
+    const std::size_t row = edge.fields.row;
+    if (!column.has(row)) return 1;
+    return float(column.type() == ColumnType::INTEGER ? double(column.integer(row)) : column.real(row));
   }
 
   void refuseSize() {
@@ -78,6 +86,9 @@ class HtmlWriter : public FormatWriter {
   }
 
   PageGraph page;
+  // The node fields shown (those of the data), and the edge field of the weight.
+  std::vector<std::size_t> shown;
+  std::optional<std::size_t> weight;
 };
 
 }  // namespace

@@ -2,22 +2,17 @@
 #include "output/FormatWriters.h"
 #include "output/Values.h"
 
-#include <string_view>
+#include <string>
+#include <vector>
 
 namespace dyadform {
 
 namespace {
 
-// What the node's fixed fields start with (bipartite, type and the name "part"), by [projection][part]:
-// the nodes of a projection, all of one part, have no type.
-constexpr std::string_view NODE_PARTS[2][2] = {
-    {"\", \"bipartite\": 0, \"type\": false, \"part\": ", "\", \"bipartite\": 1, \"type\": true, \"part\": "},
-    {"\", \"bipartite\": 0, \"part\": ", "\", \"bipartite\": 1, \"part\": "},
-};
-
 // networkx's node-link data: "key" on the links of a multigraph. Doubles that JSON cannot
-// write (NaN, the infinities) are null, and so is an edge value that is missing; a field
-// of no value is left out of its element, as a node attribute of one part always was.
+// write (NaN, the infinities) are null, and so is an edge value that is missing (every
+// link has the edge value's key); any other field of no value is left out of its
+// element, as a node attribute of one part always was.
 class JsonWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
@@ -25,13 +20,30 @@ class JsonWriter : public FormatWriter {
   bool needsMultigraph() const override { return true; }
 
  private:
-  void putMembers(const Schema& fields, const Cells& cells) {
+  // The opening of each field's member: ", \"name\": ".
+  static void memberOpens(const Schema& fields, std::vector<std::string>& opens) {
+    opens.clear();
+    for (const Field& field : fields) {
+      StringSink text;
+      OutBuffer buffer(text, 64);
+      buffer.put(", ");
+      putJsonString(buffer, field.name);
+      buffer.put(": ");
+      buffer.flush();
+      opens.push_back(text.text);
+    }
+  }
+
+  void putMembers(const Schema& fields, const std::vector<std::string>& opens, const Cells& cells) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
-      if (!cells.column(k).has(cells.row)) continue;
-      out.put(", ");
-      putJsonString(out, fields[k].name);
-      out.put(": ");
-      putJsonValue(out, cells.column(k), cells.row);
+      const bool has = cells.column(k).has(cells.row);
+      if (!has && fields[k].role != FieldRole::VALUE) continue;
+      out.put(opens[k]);
+      if (has) {
+        putJsonValue(out, cells.column(k), cells.row);
+      } else {
+        out.put("null");
+      }
     }
   }
 
@@ -42,16 +54,15 @@ class JsonWriter : public FormatWriter {
     out.put(", \"graph\": {\"name\": ");
     putJsonString(out, graph.name);
     out.put("},\n\"nodes\": [");
+    memberOpens(graph.nodeFields, nodeOpens);
+    memberOpens(graph.edgeFields, edgeOpens);
   }
 
   void putNode(std::uint64_t n, const NodeRecord& node) override {
     out.put(n == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
     putNodeId(out, n);
-    out.put(NODE_PARTS[info().projected][node.part]);
-    putJsonString(out, info().partNames[node.part]);
-    out.put(", \"name\": ");
-    putJsonString(out, node.text);
-    putMembers(info().nodeFields, node.fields);
+    out.put('"');
+    putMembers(info().nodeFields, nodeOpens, node.fields);
     out.put("}");
   }
 
@@ -68,24 +79,13 @@ class JsonWriter : public FormatWriter {
       out.put(", \"key\": ");
       out.putUnsigned(e);
     }
-    out.put(", ");
-    putJsonString(out, graph.value.name);
-    out.put(": ");
-    // Every link has the edge value's key; one of no value holds null.
-    if (edge.value->has(edge.valueRow)) {
-      putJsonValue(out, *edge.value, edge.valueRow);
-    } else {
-      out.put("null");
-    }
-    if (graph.labels) {
-      out.put(", \"label\": ");
-      putJsonString(out, edge.label);
-    }
-    putMembers(graph.edgeFields, edge.fields);
+    putMembers(graph.edgeFields, edgeOpens, edge.fields);
     out.put("}");
   }
 
   void putEnd() override { out.put("]}\n"); }
+
+  std::vector<std::string> nodeOpens, edgeOpens;
 };
 
 }  // namespace

@@ -2,6 +2,15 @@
 #include "output/FormatWriters.h"
 #include "output/Values.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -9,25 +18,113 @@ namespace dyadform {
 
 namespace {
 
-// Matrix Market's coordinate format, one entry a line ("row column value", from 1).
+// Keeps what it is given in blocks of BLOCK bytes, up to MEMORY bytes in memory (a text
+// that grows by blocks holds no more than its size and one block, where a string that
+// doubles holds up to three times its size while it moves), the rest in a temporary file
+// that is removed as soon as it is made, so that a projection of billions of edges needs
+// disk for its entries, not memory. The file is in TMPDIR (else /tmp).
+class EntryStore : public ByteSink {
+ public:
+  static constexpr std::size_t BLOCK = std::size_t(1) << 20;
+  explicit EntryStore(std::size_t memory) : ByteSink("<the entries kept for the end>"), memoryLimit(memory) {}
+  ~EntryStore() override { clear(); }
+
+  bool write(const char* data, std::size_t size, int& error) override {
+    total += size;
+    while (size > 0 && inMemory < memoryLimit) {
+      if (blocks.empty() || blocks.back().size() == BLOCK) {
+        blocks.emplace_back();
+        blocks.back().reserve(BLOCK);
+      }
+      const std::size_t part = std::min({size, BLOCK - blocks.back().size(), memoryLimit - inMemory});
+      blocks.back().append(data, part);
+      inMemory += part;
+      data += part;
+      size -= part;
+    }
+    if (size == 0) return true;
+    if (spill < 0 && !openSpill(error)) return false;
+    return DescriptorSink(spill, name()).write(data, size, error);
+  }
+
+  // Puts what was kept into `out`, in order, then forgets it; answers false with errno's
+  // code when the temporary file cannot be read back.
+  bool copyTo(OutBuffer& out, int& error) {
+    for (const std::string& block : blocks) {
+      if (out.error() != 0) break;
+      out.put(block);
+    }
+    if (spill >= 0 && out.error() == 0) {
+      if (lseek(spill, 0, SEEK_SET) < 0) {
+        error = errno;
+        return false;
+      }
+      std::string chunk(BLOCK, '\0');
+      for (;;) {
+        const ssize_t got = read(spill, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          error = errno;
+          return false;
+        }
+        if (got == 0 || out.error() != 0) break;
+        out.put(std::string_view(chunk.data(), std::size_t(got)));
+      }
+    }
+    clear();
+    return true;
+  }
+
+  void clear() {
+    blocks.clear();
+    inMemory = 0;
+    total = 0;
+    if (spill >= 0) close(spill);
+    spill = -1;
+  }
+
+  // Every byte kept, in memory or in the file.
+  std::uint64_t total = 0;
+
+ private:
+  bool openSpill(int& error) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/.dyadform-entries.XXXXXX";
+    spill = mkostemp(path.data(), O_CLOEXEC);
+    if (spill < 0) {
+      error = errno;
+      return false;
+    }
+    unlink(path.c_str());
+    return true;
+  }
+
+  std::size_t memoryLimit;
+  std::vector<std::string> blocks;
+  std::size_t inMemory = 0;
+  int spill = -1;
+};
+
+// Matrix Market's coordinate format, one entry a line ("row column value", from 1). Its
+// header counts the entries and comes before them, so the entries are written at the end.
 //
-// The two-part graph is its biadjacency matrix: rows the nodes of part 1, columns those
-// of part 2, each in the order of the node list; the entry of a pair is its edges' value
-// when that is a number (summed over the pair's records when they are not merged), else
-// the number of records. Records of no value add nothing to their pair's entry; a pair
-// none of whose records has a value has the entry nan, which makes the matrix real (an
-// integer matrix has no nan). The header counts the entries, so the writer keeps one
-// entry per distinct pair and writes them, in the order their pairs are first met, at
-// the end.
+// A graph of two parts is its biadjacency matrix: rows the nodes of part 1, columns those
+// of part 2, each in the order of the node list; the entry of a pair is its edges' entry
+// field (entryField(), summed over the pair's records when they are not merged), else the
+// number of records. Records of no value add nothing to their pair's entry; a pair none
+// of whose records has a value has the entry nan, which makes the matrix real (an integer
+// matrix has no nan). The writer keeps one entry per distinct pair and writes them, in
+// the order their pairs are first met.
 //
-// The projection is its symmetric weight matrix, the lower triangle only (the format's
-// "symmetric"); its entries are written as they come, after a header that needs the
-// number of edges first (needsEdgeCount()).
+// A graph of one part (a projection, whose edges join distinct pairs) is its symmetric
+// weight matrix, the lower triangle only (the format's "symmetric"): the text of each
+// entry is kept as it comes, some ten bytes an edge, in an EntryStore, and the header
+// written once they are counted.
 class MatrixMarketWriter : public FormatWriter {
  public:
-  using FormatWriter::FormatWriter;
+  MatrixMarketWriter(OutBuffer& buffer, std::size_t entriesInMemory) : FormatWriter(buffer), later(entriesInMemory) {}
 
-  bool needsEdgeCount() const override { return true; }
+  std::uint64_t heldBytes() const override { return later.total + laterOut.buffered(); }
 
  private:
   struct Entry {
@@ -38,11 +135,12 @@ class MatrixMarketWriter : public FormatWriter {
     bool valued;
   };
 
-  // The entries hold the value, or else the count of records.
-  bool valueEntries() const {
-    const ColumnType type = info().value.type;
-    return !info().valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE);
+  // The temporary file of the entries failed (a full disk): the writing stops there.
+  void keepingFailed(int error) {
+    refuse(std::string("cannot keep the matrix's entries until its header is written: ") + std::strerror(error));
   }
+
+  bool severalParts() const { return info().partNames.size() > 1; }
 
   void putHeader(bool real, const char* symmetry, std::uint64_t rows, std::uint64_t columns, std::uint64_t count) {
     const GraphInfo& graph = info();
@@ -50,18 +148,18 @@ class MatrixMarketWriter : public FormatWriter {
     out.put(real ? "real " : "integer ");
     out.put(symmetry);
     out.put("\n% ");
-    if (graph.projected) {
-      out.put("rows and columns ");
-      putQuotedLine(out, graph.partNames[0]);
-    } else {
+    if (severalParts()) {
       out.put("rows ");
       putQuotedLine(out, graph.partNames[0]);
       out.put(", columns ");
       putQuotedLine(out, graph.partNames[1]);
+    } else {
+      out.put("rows and columns ");
+      putQuotedLine(out, graph.partNames[0]);
     }
     out.put(", entries ");
-    if (valueEntries()) {
-      putQuotedLine(out, graph.value.name);
+    if (entry) {
+      putQuotedLine(out, graph.edgeFields[*entry].name);
     } else {
       out.put("the number of records");
     }
@@ -74,84 +172,108 @@ class MatrixMarketWriter : public FormatWriter {
     out.put('\n');
   }
 
+  bool realEntries() const { return entry && info().edgeFields[*entry].type == ColumnType::DOUBLE; }
+
   void putBegin() override {
-    const GraphInfo& graph = info();
     indexes.clear();
-    placed[0] = placed[1] = 0;
+    placed.assign(info().partNames.size(), 0);
     entries.clear();
     pairs.clear();
-    if (graph.projected) {
-      const std::uint64_t n = graph.partNodes[0] + graph.partNodes[1];
-      putHeader(graph.value.type == ColumnType::DOUBLE, "symmetric", n, n, graph.edgeCount.value_or(0));
-    }
+    later.clear();
+    laterEntries = 0;
+    entry = entryField(info().edgeFields);
+    records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);
   }
 
-  void putNode(std::uint64_t, const NodeRecord& node) override {
-    indexes.push_back(++placed[info().projected ? 0 : node.part]);
-  }
+  void putNode(std::uint64_t, const NodeRecord& node) override { indexes.push_back(++placed[node.part]); }
 
   void putEdge(std::uint64_t, const EdgeRecord& edge) override {
-    const GraphInfo& graph = info();
-    if (graph.projected) {
+    const Cells& cells = edge.fields;
+    if (!severalParts()) {
       // u < v: the entry (v, u) is in the lower triangle.
-      out.putUnsigned(indexes[edge.target]);
-      out.put(' ');
-      out.putUnsigned(indexes[edge.source]);
-      out.put(' ');
-      putScalar(out, *edge.value, edge.valueRow);
-      out.put('\n');
+      laterOut.putUnsigned(indexes[edge.target]);
+      laterOut.put(' ');
+      laterOut.putUnsigned(indexes[edge.source]);
+      laterOut.put(' ');
+      if (entry) {
+        putScalar(laterOut, cells.column(*entry), cells.row);
+      } else {
+        laterOut.putInt(records ? cells.column(*records).integer(cells.row) : 1);
+      }
+      laterOut.put('\n');
+      ++laterEntries;
+      if (laterOut.error() != 0) keepingFailed(laterOut.error());
       return;
     }
     const std::uint64_t row = indexes[edge.source], column = indexes[edge.target];
     auto [at, added] = pairs.try_emplace((row << 32) | column, entries.size());
     if (added) entries.push_back({row, column, 0, 0, false});
-    Entry& entry = entries[at->second];
-    if (valueEntries() && !edge.value->has(edge.valueRow)) return;
-    entry.valued = true;
-    if (!valueEntries()) {
-      entry.integer += graph.multiplicity ? edge.fields.column(*graph.multiplicity).integer(edge.fields.row) : 1;
-    } else if (edge.value->type() == ColumnType::INTEGER) {
-      entry.integer += edge.value->integer(edge.valueRow);
+    Entry& sum = entries[at->second];
+    if (entry && !cells.column(*entry).has(cells.row)) return;
+    sum.valued = true;
+    if (!entry) {
+      sum.integer += records ? cells.column(*records).integer(cells.row) : 1;
+    } else if (cells.column(*entry).type() == ColumnType::INTEGER) {
+      sum.integer += cells.column(*entry).integer(cells.row);
     } else {
-      entry.real += edge.value->real(edge.valueRow);
+      sum.real += cells.column(*entry).real(cells.row);
     }
   }
 
   void putEnd() override {
-    if (info().projected) return;
+    if (!severalParts()) {
+      const std::uint64_t n = placed.empty() ? 0 : placed[0];
+      putHeader(realEntries(), "symmetric", n, n, laterEntries);
+      int error = 0;
+      if (!laterOut.flush()) {
+        keepingFailed(laterOut.error());
+      } else if (!later.copyTo(out, error)) {
+        refuse(std::string("cannot read back the matrix's entries: ") + std::strerror(error));
+      }
+      return;
+    }
     bool unvalued = false;
-    for (const Entry& entry : entries) unvalued = unvalued || !entry.valued;
-    const bool real = valueEntries() && (info().value.type == ColumnType::DOUBLE || unvalued);
+    for (const Entry& sum : entries) unvalued = unvalued || !sum.valued;
+    const bool realValues = realEntries();
+    const bool real = realValues || (entry && unvalued);
     putHeader(real, "general", placed[0], placed[1], entries.size());
-    for (const Entry& entry : entries) {
+    for (const Entry& sum : entries) {
       if (out.error() != 0) return;
-      out.putUnsigned(entry.row);
+      out.putUnsigned(sum.row);
       out.put(' ');
-      out.putUnsigned(entry.column);
+      out.putUnsigned(sum.column);
       out.put(' ');
-      if (valueEntries() && !entry.valued) {
+      if (!sum.valued) {
         out.put("nan");
-      } else if (real && info().value.type == ColumnType::INTEGER) {
-        out.putDouble(double(entry.integer));
+      } else if (real && !realValues) {
+        out.putDouble(double(sum.integer));
       } else if (real) {
-        out.putDouble(entry.real);
+        out.putDouble(sum.real);
       } else {
-        out.putInt(entry.integer);
+        out.putInt(sum.integer);
       }
       out.put('\n');
     }
   }
 
+  // The edge fields that give an entry.
+  std::optional<std::size_t> entry, records;
   // The row or column of each node, from 1.
   std::vector<std::uint64_t> indexes;
-  std::uint64_t placed[2] = {0, 0};
+  std::vector<std::uint64_t> placed;
   std::vector<Entry> entries;
   // (row << 32 | column) -> index in entries.
   std::unordered_map<std::uint64_t, std::size_t> pairs;
+  // The entries of a graph of one part, as text.
+  EntryStore later;
+  OutBuffer laterOut{later, std::size_t(1) << 16};
+  std::uint64_t laterEntries = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out) { return std::make_unique<MatrixMarketWriter>(out); }
+std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out, std::size_t entriesInMemory) {
+  return std::make_unique<MatrixMarketWriter>(out, entriesInMemory);
+}
 
 }  // namespace dyadform

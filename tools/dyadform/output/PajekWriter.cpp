@@ -3,6 +3,7 @@
 #include "output/Values.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,13 @@ namespace dyadform {
 
 namespace {
 
-// Pajek's .net: "*Vertices N N1" for two modes, the N1 vertices of part 1 numbered first
-// (1 to N1), then those of part 2, each with its text as label; then one line an edge
-// ("*Edges", or "*Arcs" when directed) with the edge's weight: its value when that is a
-// number (none for an edge of no value), else, after merging, the records it stands for,
-// else none (each line is then one record). The part-2 lines wait in memory until every node has come.
+// Pajek's .net: "*Vertices N" for one part, "*Vertices N N1" for two modes, the N1
+// vertices of part 1 numbered first (1 to N1), then those of part 2, each with its text
+// as label; then one line an edge ("*Edges", or "*Arcs" when directed) with the edge's
+// weight: its entry field (entryField()) when it has one (none for an edge of no value),
+// else, after merging, the records it stands for, else none (each line is then one
+// record). The part-2 lines
+// wait in memory until every node has come.
 class PajekWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
@@ -25,11 +28,14 @@ class PajekWriter : public FormatWriter {
     numbers.clear();
     placed[0] = placed[1] = 0;
     later.text.clear();
+    entry = entryField(graph.edgeFields);
+    records = fieldOfRole(graph.edgeFields, FieldRole::RECORDS);
+    label = fieldOfRole(graph.edgeFields, FieldRole::LABEL);
+    std::uint64_t all = 0;
+    for (std::uint64_t count : graph.partNodes) all += count;
     out.put("*Vertices ");
-    if (graph.projected) {
-      out.putUnsigned(graph.partNodes[0] + graph.partNodes[1]);
-    } else {
-      out.putUnsigned(graph.partNodes[0] + graph.partNodes[1]);
+    out.putUnsigned(all);
+    if (graph.partNodes.size() > 1) {
       out.put(' ');
       out.putUnsigned(graph.partNodes[0]);
     }
@@ -37,7 +43,7 @@ class PajekWriter : public FormatWriter {
   }
 
   void putNode(std::uint64_t, const NodeRecord& node) override {
-    const bool first = info().projected || node.part == 0;
+    const bool first = node.part == 0;
     const std::uint64_t number = first ? ++placed[0] : info().partNodes[0] + ++placed[1];
     numbers.push_back(number);
     OutBuffer& to = first ? out : laterOut;
@@ -56,23 +62,16 @@ class PajekWriter : public FormatWriter {
   }
 
   void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
-    const GraphInfo& graph = info();
-    const ColumnType type = edge.value->type();
-    const bool weighted = !graph.valueIsPlaceholder && (type == ColumnType::INTEGER || type == ColumnType::DOUBLE);
-    if (weighted && type == ColumnType::DOUBLE && edge.value->has(edge.valueRow) &&
-        !std::isfinite(edge.value->real(edge.valueRow)))
+    const Cells& cells = edge.fields;
+    if (entry && cells.column(*entry).type() == ColumnType::DOUBLE && cells.column(*entry).has(cells.row) &&
+        !std::isfinite(cells.column(*entry).real(cells.row)))
       return refuseWeight(e, edge);
     out.putUnsigned(numbers[edge.source]);
     out.put(' ');
     out.putUnsigned(numbers[edge.target]);
-    if (weighted) {
-      // An edge of no value has no weight on its line.
-      if (!edge.value->has(edge.valueRow)) return out.put('\n');
+    if (std::optional<std::size_t> weight = entry ? entry : records; weight && cells.column(*weight).has(cells.row)) {
       out.put(' ');
-      putScalar(out, *edge.value, edge.valueRow);
-    } else if (graph.multiplicity) {
-      out.put(' ');
-      putScalar(out, edge.fields.column(*graph.multiplicity), edge.fields.row);
+      putScalar(out, cells.column(*weight), cells.row);
     }
     out.put('\n');
   }
@@ -81,20 +80,20 @@ class PajekWriter : public FormatWriter {
   // spelling of them, and no finite number could stand for them without changing the
   // value.
   void refuseWeight(std::uint64_t e, const EdgeRecord& edge) {
-    StringSink text;
-    {
-      OutBuffer value(text, 32);
-      value.putDouble(edge.value->real(edge.valueRow));
-      value.flush();
-    }
+    const Cells& cells = edge.fields;
     std::string name = "e" + std::to_string(e);
-    name += edge.label.empty() ? " (" + *edge.sourceText + " -- " + *edge.targetText + ")"
-                               : " (" + std::string(edge.label) + ")";
-    refuse("edge " + name + " has the weight " + text.text +
+    if (label && cells.column(*label).has(cells.row)) {
+      name += " (" + std::string(cells.column(*label).string(cells.row)) + ")";
+    } else {
+      name += " (" + *edge.sourceText + " -- " + *edge.targetText + ")";
+    }
+    refuse("edge " + name + " has the weight " + cells.column(*entry).text(cells.row) +
            ", which a Pajek file cannot hold (its readers take finite numbers only); write "
            "GraphML, GEXF or CSV, which keep it");
   }
 
+  // The edge fields that give an edge's weight, and its label.
+  std::optional<std::size_t> entry, records, label;
   // The Pajek number of each node.
   std::vector<std::uint64_t> numbers;
   std::uint64_t placed[2] = {0, 0};

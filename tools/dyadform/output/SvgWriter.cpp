@@ -51,7 +51,7 @@ std::string shortened(std::string_view text) {
   return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
 }
 
-// The drawing needs the whole graph, so this writer keeps it (SVG_NODE_LIMIT nodes at
+// The drawing, of two parts, needs the whole graph, so this writer keeps it (SVG_NODE_LIMIT nodes at
 // most, and one entry per distinct pair) and draws it at the end: part 1 on the left,
 // part 2 on the right, one line per distinct pair, as wide as the records it stands for.
 class SvgWriter : public FormatWriter {
@@ -60,7 +60,7 @@ class SvgWriter : public FormatWriter {
 
  private:
   struct Node {
-    unsigned char part;
+    std::uint32_t part;
     std::string text;
     // The text and the node's fields, shown as its tooltip when it has fields.
     std::string tooltip;
@@ -74,13 +74,18 @@ class SvgWriter : public FormatWriter {
   void putBegin() override {
     nodes.clear();
     pairs.clear();
+    shown.clear();
+    for (std::size_t k = 0; k < info().nodeFields.size(); ++k)
+      if (info().nodeFields[k].role == FieldRole::DATA) shown.push_back(k);
+    label = fieldOfRole(info().edgeFields, FieldRole::LABEL);
+    records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);
   }
 
   void putNode(std::uint64_t, const NodeRecord& node) override {
     Node kept{node.part, std::string(node.text), {}};
-    if (node.fields.size() > 0) {
+    if (!shown.empty()) {
       kept.tooltip = kept.text;
-      for (std::size_t k = 0; k < node.fields.size(); ++k) {
+      for (std::size_t k : shown) {
         if (!node.fields.column(k).has(node.fields.row)) continue;
         kept.tooltip += '\n';
         kept.tooltip += info().nodeFields[k].name;
@@ -92,16 +97,19 @@ class SvgWriter : public FormatWriter {
   }
 
   void putEdge(std::uint64_t, const EdgeRecord& edge) override {
+    const Cells& cells = edge.fields;
     Pair& pair = pairs[{edge.source, edge.target}];
-    if (pair.records == 0) pair.label = std::string(edge.label);
-    const std::optional<std::size_t>& multiplicity = info().multiplicity;
-    pair.records += multiplicity ? std::uint64_t(edge.fields.column(*multiplicity).integer(edge.fields.row)) : 1;
+    if (pair.records == 0 && label) pair.label = std::string(cells.column(*label).string(cells.row));
+    pair.records += records ? std::uint64_t(cells.column(*records).integer(cells.row)) : 1;
   }
 
   void putEnd() override;
 
   std::vector<Node> nodes;
   std::map<std::pair<std::uint32_t, std::uint32_t>, Pair> pairs;
+  // The node fields of the data, shown in the tooltips; the edge's label and records.
+  std::vector<std::size_t> shown;
+  std::optional<std::size_t> label, records;
 };
 
 void SvgWriter::putEnd() {
@@ -195,7 +203,7 @@ void SvgWriter::putEnd() {
       out.put("\" cy=\"");
       putCoordinate(out, y[i]);
       out.put(part == 0 ? "\" r=\"4\" fill=\"#c0392b\"" : "\" r=\"4\" fill=\"#27ae60\"");
-      if (graph.nodeFields.empty()) {
+      if (shown.empty()) {
         out.put("/>\n");
       } else {
         out.put("><title>");

@@ -11,15 +11,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace dyadform {
 
 // GraphML's attr.type and GEXF's attribute type of a field. Integers are "long" when
-// the field is wide, else GraphML's "int" and GEXF's "integer".
+// the field is wide, GraphML's "int" and GEXF's "integer" when narrow, and GraphML's
+// "long" and GEXF's "integer" as networkx declares them.
 const char* graphmlTypeName(const Field& field);
 const char* gexfTypeName(const Field& field);
+
+// The index in `fields` of the first field of `role`, if any.
+std::optional<std::size_t> fieldOfRole(const Schema& fields, FieldRole role);
+// The edge field a matrix entry holds (Pajek's weight of an edge, Matrix Market's
+// entry): the edge's weight, else the value the edge column gave when it is a number.
+// With none, an entry counts the records its edges stand for (the RECORDS field, else
+// one an edge).
+std::optional<std::size_t> entryField(const Schema& edgeFields);
 
 // A value that is not a string, as it is.
 void putScalar(OutBuffer& out, const ValueColumn& column, std::size_t i);
@@ -31,14 +41,6 @@ void putXmlAttributeValue(OutBuffer& out, const ValueColumn& column, std::size_t
 // spelling of XML Schema's xs:double (which GEXF's weights and readers that check types
 // want) for the values that have no digits.
 void putXmlDouble(OutBuffer& out, double value);
-// The values of `cells` as XML elements or empty elements, one each: `open`, `prefix`
-// and the field's index (the key or attribute it belongs to), `middle`, the value, `close`.
-// `inAttribute` says whether the value sits in an attribute value or in the text.
-void putXmlCells(OutBuffer& out, const Cells& cells, char prefix, std::string_view open, std::string_view middle,
-                 std::string_view close, bool inAttribute);
-// The id of field k of a group: `prefix` then k ("a0").
-std::string fieldId(char prefix, std::size_t k);
-
 // A JSON string, number, true/false; doubles through putJsonDouble.
 void putJsonValue(OutBuffer& out, const ValueColumn& column, std::size_t i);
 // A double as a JSON number that reads back as one: the shortest text, with ".0" added

@@ -1,89 +1,173 @@
 #include "output/Writers.h"
 
+#include <utility>
+
 namespace dyadform {
 
-GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat) {
-  GraphInfo info;
-  info.name = graph.name;
-  info.directed = style.directed;
-  info.multigraph = pairsRepeat;
-  info.drawLabels = style.dotLabels;
-  for (unsigned char part : graph.nodeParts) ++info.partNodes[part];
-  info.edgeCount = graph.edgeCount();
-  // The framework's stand-in when the table has no edge column.
-  info.valueIsPlaceholder = graph.edgeValue.name == "viewMetric";
-  info.partNames[0] = graph.partNames[0];
-  info.partNames[1] = graph.partNames[1];
-  info.value = {edgeValueAttributeName(graph), graph.edgeValue.type(), graph.edgeValue.wide};
-  info.nodeFields = schemaOf(graph.nodeAttributes);
-  info.edgeFields = schemaOf(graph.edgeAttributes);
-  info.multiplicity = graph.recordCounts;
-  return info;
+namespace {
+
+// The framework's stand-in when the table has no edge column: 0 everywhere, it stands
+// for no value of the data.
+bool isPlaceholder(const ValueColumn& value) { return value.name == "viewMetric"; }
+
+}  // namespace
+
+NodeFields::NodeFields(const TwoPartGraph& graph, const std::vector<std::uint32_t>* nodes, bool withType,
+                       const std::vector<ValueColumn>& attributes)
+    : numbers("bipartite", ColumnType::INTEGER),
+      flags("type", ColumnType::BOOLEAN),
+      parts("part", ValueColumn::Values(TextRefs())),
+      names("name", ValueColumn::Values(TextRefs())) {
+  const std::size_t count = nodes == nullptr ? graph.nodeCount() : nodes->size();
+  Integers& numberValues = std::get<Integers>(numbers.values);
+  Booleans& flagValues = std::get<Booleans>(flags.values);
+  // The texts stay the graph's: a pointer a node.
+  TextRefs& partValues = std::get<TextRefs>(parts.values);
+  TextRefs& nameValues = std::get<TextRefs>(names.values);
+  numberValues.reserve(count);
+  if (withType) flagValues.reserve(count);
+  partValues.reserve(count);
+  nameValues.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t n = nodes == nullptr ? std::uint32_t(i) : (*nodes)[i];
+    const unsigned char part = graph.nodeParts[n];
+    numberValues.push_back(part);
+    if (withType) flagValues.push_back(part == 1 ? 1 : 0);
+    partValues.push_back(&graph.partNames[part]);
+    nameValues.push_back(&graph.nodeTexts[n]);
+  }
+  Field number = fieldOf(numbers, FieldRole::PART, "d0", "0");
+  number.width = IntegerWidth::NETWORKX;
+  const Field flag = fieldOf(flags, FieldRole::PART, "d5", "4");
+  const Field part = fieldOf(parts, FieldRole::PART, "d1", "1");
+  const Field name = fieldOf(names, FieldRole::TEXT, "d2", "2");
+  Field text = name;
+  text.name = "text";
+
+  schema = {number};
+  columns = {&numbers};
+  if (withType) {
+    schema.push_back(flag);
+    columns.push_back(&flags);
+  }
+  schema.insert(schema.end(), {part, name});
+  columns.insert(columns.end(), {&parts, &names});
+
+  listSchema = {text, number, part};
+  listColumns = {&names, &numbers, &parts};
+  if (withType) {
+    listSchema.push_back(flag);
+    listColumns.push_back(&flags);
+  }
+
+  const Schema own = schemaOf(attributes, 'a');
+  schema.insert(schema.end(), own.begin(), own.end());
+  listSchema.insert(listSchema.end(), own.begin(), own.end());
+  for (const ValueColumn& column : attributes) {
+    columns.push_back(&column);
+    listColumns.push_back(&column);
+  }
 }
 
-void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatWriter& writer, bool withEdges) {
-  writer.begin(info);
+TwoPartWriter::TwoPartWriter(const TwoPartGraph& twoParts, const WriteStyle& style, bool pairsRepeat)
+    : graph(twoParts), nodes(twoParts, nullptr, twoParts.partNames.size() == 2, twoParts.nodeAttributes) {
+  graphInfo.name = graph.name;
+  graphInfo.directed = style.directed;
+  graphInfo.multigraph = pairsRepeat;
+  graphInfo.drawLabels = style.dotLabels;
+  graphInfo.partNames = graph.partNames;
+  graphInfo.partNodes.assign(graph.partNames.size(), 0);
+  for (unsigned char part : graph.nodeParts) ++graphInfo.partNodes[part];
+  graphInfo.nodeFields = nodes.schema;
+
+  Field value =
+      fieldOf(graph.edgeValue, isPlaceholder(graph.edgeValue) ? FieldRole::DATA : FieldRole::VALUE, "d3", "3");
+  value.name = edgeValueAttributeName(graph);
+  graphInfo.edgeFields = {value, fieldOf(graph.labels, FieldRole::LABEL, "d4", "")};
+  edgeColumns = {&graph.edgeValue, &graph.labels};
+  Schema own = schemaOf(graph.edgeAttributes, 'b');
+  if (graph.recordCounts) own[*graph.recordCounts].role = FieldRole::RECORDS;
+  graphInfo.edgeFields.insert(graphInfo.edgeFields.end(), own.begin(), own.end());
+  for (const ValueColumn& column : graph.edgeAttributes) edgeColumns.push_back(&column);
+}
+
+void TwoPartWriter::write(FormatWriter& writer) const {
+  writer.begin(graphInfo);
   for (std::size_t i = 0; i < graph.nodeCount(); ++i) {
     if (writer.failed()) return;
-    const unsigned char part = graph.nodeParts[i];
-    writer.node({part, graph.nodeTexts[i], {&graph.nodeAttributes, i}});
+    writer.node({graph.nodeParts[i], graph.nodeTexts[i], {&nodes.columns, i}});
   }
-  if (withEdges) {
-    for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
-      if (writer.failed()) return;
-      const std::uint32_t s = graph.sources[e], t = graph.targets[e];
-      writer.edge({s,
-                   t,
-                   &graph.nodeTexts[s],
-                   &graph.nodeTexts[t],
-                   graph.label(e),
-                   &graph.edgeValue,
-                   e,
-                   {&graph.edgeAttributes, e}});
-    }
+  for (std::size_t e = 0; e < graph.edgeCount(); ++e) {
+    if (writer.failed()) return;
+    const std::uint32_t s = graph.sources[e], t = graph.targets[e];
+    writer.edge({s, t, &graph.nodeTexts[s], &graph.nodeTexts[t], {&edgeColumns, e}});
   }
   writer.end();
 }
 
-ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter& target)
-    : graph(projected), writer(target) {
-  if (graph.weight == ProjectionWeight::COUNT) {
-    weight.emplace_back("weight", ValueColumn::Values(Integers(1)));
-  } else {
-    weight.emplace_back("weight", ValueColumn::Values(Doubles(1)));
-  }
+void TwoPartWriter::writeNodeList(FormatWriter& writer) const {
+  GraphInfo list = graphInfo;
+  list.multigraph = false;
+  list.nodeFields = nodes.listSchema;
+  writer.begin(list);
+  for (std::size_t i = 0; i < graph.nodeCount() && !writer.failed(); ++i)
+    writer.node({graph.nodeParts[i], graph.nodeTexts[i], {&nodes.listColumns, i}});
+  writer.end();
 }
 
-void ProjectionWriter::begin(std::optional<std::uint64_t> edgeCount) {
+ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter& target)
+    : graph(projected),
+      writer(target),
+      nodes(*projected.source, projected.nodes, false, projected.nodeAttributes),
+      weight("weight", projected.weightType) {
+  if (weight.type() == ColumnType::INTEGER) {
+    std::get<Integers>(weight.values).assign(1, 0);
+  } else {
+    std::get<Doubles>(weight.values).assign(1, 0.0);
+  }
+  edgeColumns = {&weight};
+}
+
+GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   GraphInfo info;
-  info.partNodes[graph.part] = graph.nodeCount();
-  info.edgeCount = edgeCount;
   info.name = graph.name;
-  info.directed = false;
-  info.multigraph = false;
-  info.projected = true;
-  info.partNames[0] = info.partNames[1] = graph.partName();
-  info.value = {"weight", weight[0].type(), true};
-  info.valueIsWeight = true;
-  info.labels = false;
-  info.nodeFields = schemaOf(graph.nodeAttributes);
-  writer.begin(info);
+  info.partNames = {graph.partName()};
+  info.partNodes = {graph.nodeCount()};
+  info.nodeFields = nodeFields;
+  info.edgeFields = {fieldOf(weight, FieldRole::WEIGHT, "d3", "3")};
+  return info;
+}
+
+void ProjectionWriter::write() {
+  begin();
+  graph.edges->walk(*this);
+  end();
+}
+
+void ProjectionWriter::begin() {
+  writer.begin(infoOf(nodes.schema));
   for (std::size_t i = 0; i < graph.nodeCount() && !writer.failed(); ++i)
-    writer.node({graph.part, graph.text(i), {&graph.nodeAttributes, i}});
+    writer.node({0, graph.text(i), {&nodes.columns, i}});
 }
 
 bool ProjectionWriter::stopped() const { return writer.failed(); }
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double w) {
-  ValueColumn& value = weight[0];
-  if (value.type() == ColumnType::INTEGER) {
-    std::get<Integers>(value.values)[0] = std::int64_t(w);
+  if (weight.type() == ColumnType::INTEGER) {
+    std::get<Integers>(weight.values)[0] = std::int64_t(w);
   } else {
-    std::get<Doubles>(value.values)[0] = w;
+    std::get<Doubles>(weight.values)[0] = w;
   }
-  writer.edge({u, v, &graph.text(u), &graph.text(v), {}, &value, 0, {}});
+  writer.edge({u, v, &graph.text(u), &graph.text(v), {&edgeColumns, 0}});
 }
 
 void ProjectionWriter::end() { writer.end(); }
+
+void ProjectionWriter::writeNodeList(FormatWriter& list) const {
+  list.begin(infoOf(nodes.listSchema));
+  for (std::size_t i = 0; i < graph.nodeCount() && !list.failed(); ++i)
+    list.node({0, graph.text(i), {&nodes.listColumns, i}});
+  list.end();
+}
 
 }  // namespace dyadform

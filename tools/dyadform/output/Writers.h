@@ -1,14 +1,21 @@
-// The graphs the command writes, handed to a format's writer (output/FormatWriter.h).
+// The graphs the command writes, handed to a format's writer (output/FormatWriter.h) as
+// nodes and edges with the values of their fields.
 //
 // The two-part graph (model/TwoPartGraph.h) goes out as it is, undirected unless the
-// style asks for part 1 to part 2, every edge with its value (named after the edge
-// column, see edgeValueAttributeName), its label and its computed fields (the count of a
-// merged edge, which SVG draws as the width of the line).
+// style asks for part 1 to part 2. Its nodes carry bipartite (the part's number), type
+// (false for part 1, true for part 2, in a graph of two parts), part (the part's name),
+// name (the node's text), then its node attributes; its edges their value (named after
+// the edge column, see edgeValueAttributeName), their label, then its edge attributes
+// (the count of a merged edge, which SVG draws as the width of the line).
 //
 // The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
-// they never sit in memory: an undirected simple graph whose edges carry "weight" (an
-// integer for count, a double for the others) in the format's own place for a weight.
-// SVG is not offered for it: its two-column drawing is made for two parts.
+// they never sit in memory: an undirected simple graph of one part, whose nodes carry
+// bipartite, part, name and the node attributes, and whose edges carry "weight" (in the
+// weighting's type) in the format's own place for a weight. SVG is not offered for it:
+// its two-column drawing is made for two parts.
+//
+// The node list (--nodes) has the columns it has always had, in their order: the node's
+// text as "text", bipartite, part, type (of a two-part graph), then the attributes.
 #ifndef DYADFORM_WRITERS_H
 #define DYADFORM_WRITERS_H
 
@@ -19,36 +26,73 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace dyadform {
 
-// `pairsRepeat`: some pair of nodes has more than one edge (see repeatedPairs).
-GraphInfo graphInfo(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
-// Writes the whole graph; with `withEdges` false, its nodes only (a node list). Stops at
-// the first element after the writer failed.
-void writeGraph(const TwoPartGraph& graph, const GraphInfo& info, FormatWriter& writer, bool withEdges = true);
+// The columns of the fields the command makes for the nodes of a graph, one value a node
+// in the order of `nodes` (indexes of `graph`'s nodes; all of them when null): bipartite,
+// type (when `withType`), part and name, with the orders of the graph and of the node
+// list. The node attributes follow them.
+class NodeFields {
+ public:
+  NodeFields(const TwoPartGraph& graph, const std::vector<std::uint32_t>* nodes, bool withType,
+             const std::vector<ValueColumn>& attributes);
+  NodeFields(const NodeFields&) = delete;
+  NodeFields& operator=(const NodeFields&) = delete;
 
-// Hands the projection to a format's writer: begin() writes everything up to the first edge, each
-// edge the walk finds goes straight to the writer, end() closes it.
+  Schema schema, listSchema;
+  std::vector<const ValueColumn*> columns, listColumns;
+
+ private:
+  ValueColumn numbers, flags, parts, names;
+};
+
+class TwoPartWriter {
+ public:
+  // `pairsRepeat`: some pair of nodes has more than one edge (see repeatedPairs).
+  TwoPartWriter(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
+
+  const GraphInfo& info() const { return graphInfo; }
+  // Writes the whole graph, stopping at the first element after the writer failed.
+  void write(FormatWriter& writer) const;
+  // Writes its node list: its nodes only, in the node list's order of fields.
+  void writeNodeList(FormatWriter& writer) const;
+
+ private:
+  const TwoPartGraph& graph;
+  NodeFields nodes;
+  GraphInfo graphInfo;
+  std::vector<const ValueColumn*> edgeColumns;
+};
+
+// Hands the projection to a format's writer: begin() writes everything up to the first
+// edge, each edge the walk finds goes straight to the writer, end() closes it; write()
+// does the three, with the graph's own walk.
 class ProjectionWriter : public ProjectedEdgeVisitor {
  public:
   ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer);
-  // `edgeCount`, the number of edges the walk will hand out, for a writer that
-  // needsEdgeCount().
-  void begin(std::optional<std::uint64_t> edgeCount = std::nullopt);
+  void write();
+  void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
   // The writer failed: the walk has no more use for its edges.
   bool stopped() const override;
   void end();
   std::uint64_t edgeCount() const { return writer.edgeCount(); }
+  // What the format's writer holds back until end() (FormatWriter::heldBytes).
+  std::uint64_t heldBytes() const { return writer.heldBytes(); }
+  // Writes the projection's node list to `list`.
+  void writeNodeList(FormatWriter& list) const;
 
  private:
+  GraphInfo infoOf(const Schema& nodeFields) const;
+
   const ProjectedGraph& graph;
   FormatWriter& writer;
+  NodeFields nodes;
   // One value: the weight of the edge being written.
-  std::vector<ValueColumn> weight;
+  ValueColumn weight;
+  std::vector<const ValueColumn*> edgeColumns;
 };
 
 }  // namespace dyadform

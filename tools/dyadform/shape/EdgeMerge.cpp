@@ -237,10 +237,11 @@ void mergeEdges(const TwoPartGraph& graph, Aggregate aggregate, MergedEdges& mer
 void mergeParallelEdges(TwoPartGraph& graph, Aggregate aggregate) {
   MergedEdges merged;
   mergeEdges(graph, aggregate, merged);
-  std::vector<const std::string*> labels;
+  TextRefs labels;
   labels.reserve(merged.firstEdges.size());
-  for (std::uint32_t e : merged.firstEdges) labels.push_back(graph.labels[e]);
-  graph.labels = std::move(labels);
+  const TextRefs& all = std::get<TextRefs>(graph.labels.values);
+  for (std::uint32_t e : merged.firstEdges) labels.push_back(all[e]);
+  graph.labels.values = std::move(labels);
   graph.sources = std::move(merged.sources);
   graph.targets = std::move(merged.targets);
   // Every aggregate keeps integers in 64 bits; a sum needs them.

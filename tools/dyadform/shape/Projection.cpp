@@ -75,15 +75,13 @@ std::uint64_t Projection::walkLength() const {
   return total;
 }
 
-std::size_t Projection::workingBytes(ProjectionWeight weight) const {
+std::size_t Projection::workingBytes(const Weighting& weighting) const {
   std::size_t np = projected.size();
   std::size_t bytes = projected.capacity() * sizeof(std::uint32_t) + offsets.capacity() * sizeof(std::size_t) +
                       neighbours.capacity() * sizeof(std::uint32_t) + otherOffsets.capacity() * sizeof(std::size_t) +
                       otherNeighbours.capacity() * sizeof(std::uint32_t);
-  // The count accumulator and the touched list; newman's sums; newman's per-node weights.
-  bytes += np * 2 * sizeof(std::uint32_t);
-  if (weight == ProjectionWeight::NEWMAN) bytes += np * sizeof(double) + otherPartSize() * sizeof(double);
-  return bytes;
+  // The count accumulator and the touched list, then what the weight needs.
+  return bytes + np * 2 * sizeof(std::uint32_t) + weighting.workingBytes(np, otherPartSize());
 }
 
 namespace {
@@ -93,59 +91,77 @@ namespace {
 // steps an entry, a scan one cheap sequential step a node).
 constexpr std::size_t DENSE_SCAN_RATIO = 8;
 
-class EdgeCounter : public ProjectedEdgeVisitor {
- public:
-  std::uint64_t edges = 0;
-  void edge(std::uint32_t, std::uint32_t, std::uint32_t, double) override { ++edges; }
-};
-
 }  // namespace
 
-void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeVisitor& visitor) const {
-  std::size_t np = projected.size();
-  std::vector<std::uint32_t> shared(np, 0);
-  std::vector<std::uint32_t> touched;
-  std::vector<double> sums;
-  // 1 / (deg(w) - 1) for each other-part node; a node of degree 1 is never shared.
-  std::vector<double> collaboration;
-  bool newman = weight == ProjectionWeight::NEWMAN;
-  if (newman) {
-    sums.assign(np, 0.0);
-    collaboration.resize(otherPartSize());
-    for (std::size_t w = 0; w < collaboration.size(); ++w) {
-      std::size_t d = otherOffsets[w + 1] - otherOffsets[w];
-      collaboration[w] = d > 1 ? 1.0 / double(d - 1) : 0.0;
-    }
-  }
-  for (std::uint32_t u = 0; u < np; ++u) {
-    for (std::size_t k = offsets[u]; k < offsets[u + 1]; ++k) {
-      std::uint32_t w = neighbours[k];
-      const std::uint32_t* begin = otherNeighbours.data() + otherOffsets[w];
-      const std::uint32_t* end = otherNeighbours.data() + otherOffsets[w + 1];
+void Projection::run(const Weighting& weighting, ProjectedEdgeVisitor& visitor) const {
+  ProjectionWalk(*this, weighting).run(visitor);
+}
+
+ProjectionWalk::ProjectionWalk(const Projection& adjacency, const Weighting& chosen)
+    : projection(adjacency), weighting(chosen) {
+  withWeight(weighting.weight, [&](auto w) {
+    using W = decltype(w);
+    if (!W::SUMS) return;
+    neighbourValues.resize(projection.otherPartSize());
+    for (std::uint32_t x = 0; x < neighbourValues.size(); ++x)
+      neighbourValues[x] = W::prepare(projection.otherDegree(x));
+  });
+}
+
+ProjectionWalk::Accumulator::Accumulator(const ProjectionWalk& walk)
+    : shared(walk.projection.nodes().size(), 0), sums(walk.neighbourValues.empty() ? 0 : shared.size(), 0.0) {}
+
+void ProjectionWalk::run(std::uint32_t first, std::uint32_t last, Accumulator& accumulator,
+                         ProjectedEdgeVisitor& visitor) const {
+  withWeight(weighting.weight, [&](auto w) { runWith<decltype(w)>(first, last, accumulator, visitor); });
+}
+
+void ProjectionWalk::run(ProjectedEdgeVisitor& visitor) const {
+  Accumulator accumulator(*this);
+  run(0, std::uint32_t(projection.nodes().size()), accumulator, visitor);
+}
+
+template <typename W>
+void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulator& accumulator,
+                             ProjectedEdgeVisitor& visitor) const {
+  const Projection& p = projection;
+  const std::size_t np = p.projected.size();
+  std::vector<std::uint32_t>& shared = accumulator.shared;
+  std::vector<std::uint32_t>& touched = accumulator.touched;
+  std::vector<double>& sums = accumulator.sums;
+  const KeepRule keep = weighting.keep;
+  for (std::uint32_t u = first; u < last; ++u) {
+    for (std::size_t k = p.offsets[u]; k < p.offsets[u + 1]; ++k) {
+      std::uint32_t w = p.neighbours[k];
+      const std::uint32_t* begin = p.otherNeighbours.data() + p.otherOffsets[w];
+      const std::uint32_t* end = p.otherNeighbours.data() + p.otherOffsets[w + 1];
       // Each list is in increasing order: only the nodes after u make new edges.
       const std::uint32_t* after = std::upper_bound(begin, end, u);
-      double add = newman ? collaboration[w] : 0.0;
-      for (const std::uint32_t* p = after; p < end; ++p) {
-        std::uint32_t v = *p;
-        if (shared[v]++ == 0) touched.push_back(v);
-        if (newman) sums[v] += add;
+      if constexpr (W::SUMS) {
+        const double add = neighbourValues[w];
+        for (const std::uint32_t* q = after; q < end; ++q) {
+          std::uint32_t v = *q;
+          if (shared[v]++ == 0) touched.push_back(v);
+          sums[v] += add;
+        }
+      } else {
+        for (const std::uint32_t* q = after; q < end; ++q) {
+          std::uint32_t v = *q;
+          if (shared[v]++ == 0) touched.push_back(v);
+        }
       }
     }
-    std::uint32_t du = degree(u);
+    const std::uint32_t du = p.degree(u);
     auto hand = [&](std::uint32_t v) {
-      std::uint32_t c = shared[v];
-      double value;
-      switch (weight) {
-        case ProjectionWeight::NEWMAN:
-          value = sums[v];
-          sums[v] = 0.0;
-          break;
-        case ProjectionWeight::JACCARD: value = double(c) / double(du + degree(v) - c); break;
-        case ProjectionWeight::COUNT:
-        default: value = double(c); break;
+      const std::uint32_t c = shared[v];
+      double sum = 0.0;
+      if constexpr (W::SUMS) {
+        sum = sums[v];
+        sums[v] = 0.0;
       }
       shared[v] = 0;
-      if (value >= minWeight) visitor.edge(u, v, c, value);
+      const double value = W::weight(c, sum, du, p.degree(v));
+      if (keep.keeps(value)) visitor.edge(u, v, c, value);
     };
     // The edges go out in increasing v: by sorting the touched entries, or, when they
     // are a good share of the nodes after u (a dense projection), by reading the
@@ -163,29 +179,25 @@ void Projection::run(ProjectionWeight weight, double minWeight, ProjectedEdgeVis
   }
 }
 
-std::uint64_t Projection::countEdges(ProjectionWeight weight, double minWeight) const {
-  EdgeCounter counter;
-  run(weight, minWeight, counter);
-  return counter.edges;
-}
-
-ProjectedGraph projectedGraph(const TwoPartGraph& source, const Projection& projection, unsigned char part,
-                              ProjectionWeight weight) {
-  ProjectedGraph graph;
-  graph.part = part;
-  graph.name = source.name + " projected on " + source.partNames[part];
-  graph.source = &source;
-  graph.nodes = &projection.nodes();
-  graph.weight = weight;
+GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting)
+    : projection(source.nodeParts, source.sources, source.targets, part), walker(projection, weighting) {
+  projected.part = part;
+  projected.name = source.name + " projected on " + source.partNames[part];
+  projected.source = &source;
+  projected.nodes = &projection.nodes();
+  projected.weight = weighting.weight;
+  projected.weightType = weighting.valueType();
+  projected.edges = this;
   for (const ValueColumn& all : source.nodeAttributes) {
     ValueColumn chosen = all.select(projection.nodes());
     // An attribute of the other part's nodes only has no value here at all.
     bool any = chosen.present.empty();
     for (unsigned char p : chosen.present) any = any || p != 0;
-    if (any) graph.nodeAttributes.push_back(std::move(chosen));
+    if (any) projected.nodeAttributes.push_back(std::move(chosen));
   }
-  return graph;
 }
+
+void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const { walker.run(visitor); }
 
 namespace {
 
@@ -201,6 +213,7 @@ std::string bytesText(std::size_t bytes) {
 std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, ProjectionWeight weight,
                                std::optional<double> minWeight, std::uint64_t edges) {
   Projection projection(source.nodeParts, source.sources, source.targets, part);
+  const Weighting weighting{weight, {minWeight.value_or(0)}};
   std::size_t nodes = projection.nodes().size();
   std::string text = "projection on " + source.partNames[part] + ": " + std::to_string(nodes) +
                      (nodes == 1 ? " node, " : " nodes, ") + std::to_string(edges) +
@@ -216,7 +229,8 @@ std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, P
   std::string sofar;
   if (::getrusage(RUSAGE_SELF, &usage) == 0)
     sofar = "the run has held " + bytesText(std::size_t(usage.ru_maxrss) * 1024) + " at most so far; ";
-  text += "); memory needed: " + bytesText(projection.workingBytes(weight)) + " beside the two-part graph (" + sofar +
+  text += "); memory needed: " + bytesText(projection.workingBytes(weighting)) + " beside the two-part graph (" +
+          sofar +
           "the edges are written as they are found); the walk's length, the sum of the other part's squared "
           "degrees, is " +
           std::to_string(projection.walkLength());

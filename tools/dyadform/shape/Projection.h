@@ -2,32 +2,31 @@
 // joined when they share a neighbour in the other part.
 //
 // Neighbour sets are sets: parallel edges (a pair met in several records) count once,
-// as in a projection of the simple graph of the same pairs. Weights of an edge u-v,
-// with N(x) the neighbour set of x and deg(w) = |N(w)|:
-//   count    |N(u) & N(v)|, the shared neighbours;
-//   newman   the sum over shared neighbours w of 1 / (deg(w) - 1), Newman's
-//            collaboration weight (a shared neighbour has degree 2 or more);
-//   jaccard  |N(u) & N(v)| / |N(u) | N(v)|.
-// These are the weights of networkx's weighted_projected_graph,
-// collaboration_weighted_projected_graph and overlap_weighted_projected_graph.
+// as in a projection of the simple graph of the same pairs. The weights (count, newman,
+// jaccard) and the rule that keeps edges are those of shape/Weighting.h, the weights of
+// networkx's weighted_projected_graph, collaboration_weighted_projected_graph and
+// overlap_weighted_projected_graph.
 //
 // The walk never holds the projection: for each node u of the projected part, in
 // order, it visits the neighbours v > u of u's neighbours, adds up their weights in one
 // dense accumulator indexed by the projected part (reset through the list of entries
-// it touched), and hands each edge whose weight reaches the minimum to the visitor, in
-// increasing order of v. Edges come out as (u, v) with u < v, indexes into nodes().
+// it touched), and hands each edge the keep-rule keeps to the visitor, in increasing
+// order of v. Edges come out as (u, v) with u < v, indexes into nodes(). A walk can run
+// over a range of u alone, with an accumulator of its own: ranges walked apart (on
+// threads) and handed out in the order of their first u give the edges of the whole walk.
 //
 // Cost: time grows as the sum over the other part's nodes of deg(w)^2 (each pair of a
 // node's neighbours is met once), plus putting each u's edges in order: a sort of them,
 // or one read of the accumulator after u when they are many; memory is the adjacency
 // of both parts (one 32-bit id per distinct pair and side, one offset per node) and the
-// accumulator (4 bytes per projected node, 8 more for newman), whatever the number of
-// projected edges.
+// accumulator (8 bytes per projected node, and what the weight needs: Weighting's
+// workingBytes), whatever the number of projected edges.
 #ifndef DYADFORM_PROJECTION_H
 #define DYADFORM_PROJECTION_H
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
+#include "shape/Weighting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +39,7 @@ namespace dyadform {
 
 class Projection {
  public:
-  // `nodeParts` gives the part (0 or 1) of each node; edge e joins sources[e] and
+  // `nodeParts` gives the part of each node (two parts); edge e joins sources[e] and
   // targets[e], one in each part.
   Projection(const std::vector<unsigned char>& nodeParts, const std::vector<std::uint32_t>& sources,
              const std::vector<std::uint32_t>& targets, unsigned char part);
@@ -48,20 +47,21 @@ class Projection {
   // The nodes of the projected part, as indexes of the two-part graph, in its order.
   const std::vector<std::uint32_t>& nodes() const { return projected; }
   std::size_t otherPartSize() const { return otherOffsets.size() - 1; }
-  // The number of distinct neighbours of projected node i.
+  // The number of distinct neighbours of projected node i, and of other-part node w.
   std::uint32_t degree(std::uint32_t i) const { return std::uint32_t(offsets[i + 1] - offsets[i]); }
+  std::uint32_t otherDegree(std::uint32_t w) const { return std::uint32_t(otherOffsets[w + 1] - otherOffsets[w]); }
   // The sum over the other part's nodes of deg(w)^2, which the walk's time follows.
   std::uint64_t walkLength() const;
-  // The bytes this object and a walk with that weight hold.
-  std::size_t workingBytes(ProjectionWeight weight) const;
+  // The bytes this object and a walk with that weighting hold.
+  std::size_t workingBytes(const Weighting& weighting) const;
 
-  // Hands every edge of weight >= minWeight to the visitor, until the visitor says it has
-  // stopped (asked after each node's edges).
-  void run(ProjectionWeight weight, double minWeight, ProjectedEdgeVisitor& visitor) const;
-  // The number of edges run() would hand out, found by the same walk.
-  std::uint64_t countEdges(ProjectionWeight weight, double minWeight) const;
+  // Hands every edge the weighting keeps to the visitor (ProjectionWalk, with one range),
+  // until the visitor says it has stopped.
+  void run(const Weighting& weighting, ProjectedEdgeVisitor& visitor) const;
 
  private:
+  friend class ProjectionWalk;
+
   std::vector<std::uint32_t> projected;
   // Neighbours of projected node i: neighbours[offsets[i] .. offsets[i+1]), other-part
   // indexes, each once.
@@ -72,10 +72,61 @@ class Projection {
   std::vector<std::uint32_t> otherNeighbours;
 };
 
-// The projection of `source` on `part` as its writers see it; `projection` is that of
-// `source` and both must outlive the result.
-ProjectedGraph projectedGraph(const TwoPartGraph& source, const Projection& projection, unsigned char part,
-                              ProjectionWeight weight);
+// One walk of a projection with a weighting, over ranges of projected nodes: what the
+// ranges share (the projection, the weighting, the value each node of the other part
+// adds, for a weight that SUMS), and an accumulator per walker.
+class ProjectionWalk {
+ public:
+  // `projection` must outlive the walk.
+  ProjectionWalk(const Projection& projection, const Weighting& weighting);
+
+  // What one walker adds up in: the shared count of each projected node, the nodes it
+  // touched since the last u, and their sums (for a weight that SUMS).
+  class Accumulator {
+   public:
+    explicit Accumulator(const ProjectionWalk& walk);
+
+   private:
+    friend class ProjectionWalk;
+    std::vector<std::uint32_t> shared;
+    std::vector<std::uint32_t> touched;
+    std::vector<double> sums;
+  };
+
+  // Hands every kept edge u-v with first <= u < last to the visitor, in increasing u,
+  // then v, until the visitor says it has stopped (asked after each u's edges).
+  void run(std::uint32_t first, std::uint32_t last, Accumulator& accumulator, ProjectedEdgeVisitor& visitor) const;
+  // The whole walk, with an accumulator of its own.
+  void run(ProjectedEdgeVisitor& visitor) const;
+
+ private:
+  template <typename W>
+  void runWith(std::uint32_t first, std::uint32_t last, Accumulator& accumulator, ProjectedEdgeVisitor& visitor) const;
+
+  const Projection& projection;
+  Weighting weighting;
+  // For a weight that SUMS, what each node of the other part adds.
+  std::vector<double> neighbourValues;
+};
+
+// The projection of a two-part graph on one of its parts, assembled: its adjacency, the
+// graph its writers see (its nodes with their fields, its edges' weight and their walk).
+// `source` must outlive it.
+class GraphProjection : public ProjectedEdges {
+ public:
+  GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting);
+  GraphProjection(const GraphProjection&) = delete;
+  GraphProjection& operator=(const GraphProjection&) = delete;
+
+  const Projection& adjacency() const { return projection; }
+  const ProjectedGraph& graph() const { return projected; }
+  void walk(ProjectedEdgeVisitor& visitor) const override;
+
+ private:
+  Projection projection;
+  ProjectionWalk walker;
+  ProjectedGraph projected;
+};
 
 // The text --estimate prints: the projection's nodes and its number of `edges` (found by
 // the walk without keeping them), and the memory the computation needs. `minWeight` is

@@ -78,8 +78,7 @@ function start() {
   document.head.append(element("style", {}, STYLE));
   const search = element("input", { id: "search", type: "search", placeholder: "a node's text", autocomplete: "off" });
   const legend = element("ul", { class: "legend", "aria-label": "Parts" });
-  const partsShown = data.projected ? [data.part[0] ?? 0] : [0, 1];
-  for (const part of partsShown) {
+  for (const part of data.parts.keys()) {
     legend.append(
       element("li", {}, element("span", { class: "swatch", style: `background:${PART_COLOURS[part]}` }),
         `${data.parts[part]} (${partCounts[part]})`),
