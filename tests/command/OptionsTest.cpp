@@ -261,7 +261,7 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
             "--type gives the column \"day\" two types, integer and double; give one type per column"},
            {{"a.csv", "--project", "part1", "--estimate", "-f", "svg"},
             "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
-            "pajek or mtx"},
+            "pajek, mtx or html"},
            {{"a.csv", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
            {{"a.csv", "--edges", "keep", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
            {{"a.csv", "--weight", "count"}, "--weight goes with --project part1 or --project part2"},
