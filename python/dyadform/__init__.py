@@ -395,6 +395,28 @@ def _part_index(part, part_names):
     raise ValueError(f'part is 0, 1, "part1", "part2" or a part\'s column name {part_names} (got {part!r})')
 
 
+# The largest graph a notebook shows as the HTML view; a larger one shows its repr only,
+# rather than a page of megabytes in the notebook's file.
+NOTEBOOK_VIEW_LIMIT = 5000
+
+
+def _notebook_view(graph):
+    """The page of write("x.html") in an iframe of its own, so that its script and style
+    stay out of the notebook's."""
+    import html
+    import tempfile
+
+    if graph.node_count > NOTEBOOK_VIEW_LIMIT or graph.edge_count > 10 * NOTEBOOK_VIEW_LIMIT:
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "view.html")
+        graph.write(path)
+        with open(path, encoding="utf-8") as page:
+            text = page.read()
+    return (f'<iframe srcdoc="{html.escape(text, quote=True)}" title="{html.escape(repr(graph))}" '
+            'style="width: 100%; height: 36em; border: 1px solid #ccc"></iframe>')
+
+
 class TwoPartGraph:
     """A two-part graph made by the dyadform pipeline.
 
@@ -556,6 +578,9 @@ class TwoPartGraph:
         if self.merged:
             text += " (merged)"
         return text + f", {self.value_name} ({self.value_type})>"
+
+    def _repr_html_(self):
+        return _notebook_view(self)
 
     # ---- into other libraries
 
@@ -836,6 +861,9 @@ class Projection:
         if self.min_weight is not None:
             text += f" >= {self.min_weight:g}"
         return text + ">"
+
+    def _repr_html_(self):
+        return _notebook_view(self)
 
     def _node_attribute_dicts(self):
         texts = self.node_texts.tolist()

@@ -90,7 +90,7 @@ def test_projection_equals_the_commands_file(text, part, weight, min_weight, com
     assert projection_module_form(projection) == projection_file_form(output)
 
 
-@pytest.mark.parametrize("name", ["out.graphml", "out.gexf", "out.json", "out.dot", "out.csv"])
+@pytest.mark.parametrize("name", ["out.graphml", "out.gexf", "out.json", "out.dot", "out.csv", "out.html"])
 def test_write_gives_the_commands_bytes(name, command, tmp_path):
     """write() is the command's writer: the same file, byte for byte, in every format."""
     expected = str(tmp_path / ("command-" + name))
@@ -121,10 +121,15 @@ def test_write_of_a_projection_and_a_node_list(command, tmp_path):
     projection.write(tmp_path / "m.csv", nodes=tmp_path / "m-nodes.csv")
     assert (tmp_path / "m.csv").read_bytes() == (tmp_path / "c.csv").read_bytes()
     assert (tmp_path / "m-nodes.csv").read_bytes() == (tmp_path / "c-nodes.csv").read_bytes()
+    # The page's layout too is the command's, to the byte.
+    command("-q", SOUTHERN, "--project", "part2", "--weight", "jaccard", "-o", str(tmp_path / "c.htm"))
+    projection.write(tmp_path / "m.htm")
+    assert (tmp_path / "m.htm").read_bytes() == (tmp_path / "c.htm").read_bytes()
 
 
 @pytest.mark.parametrize("name, nodes", [("out.csv.gz", "nodes.csv.zst"), ("out.graphml.xz", None),
-                                         ("out.json.bz2", None), ("OUT.DOT.GZ", None)])
+                                         ("out.json.bz2", None), ("OUT.DOT.GZ", None),
+                                         ("view.html.gz", None)])
 def test_write_compresses_by_the_name_as_the_command_does(name, nodes, command, tmp_path):
     expected = tmp_path / ("command-" + name)
     arguments = ["--nodes", str(tmp_path / ("command-" + nodes))] if nodes else []
@@ -199,3 +204,17 @@ def test_write_warns_of_what_the_command_warns_of(command, tmp_path):
     with pytest.warns(UserWarning, match=r"\(compress=\) under a name without \.gz"):
         dyadform.read_csv(SOUTHERN).write(tmp_path / "module.csv", compress="gzip")
     assert (tmp_path / "module.csv").read_bytes() == (tmp_path / "command.csv").read_bytes()
+
+
+def test_a_notebook_shows_the_commands_page_in_a_frame(command, tmp_path):
+    """_repr_html_ is the page write() gives, in an iframe; past the limit, nothing."""
+    import html
+
+    command("-q", SOUTHERN, "-o", str(tmp_path / "c.html"))
+    shown = dyadform.read_csv(SOUTHERN)._repr_html_()
+    srcdoc = shown.split('srcdoc="', 1)[1].split('"', 1)[0]
+    assert html.unescape(srcdoc) == (tmp_path / "c.html").read_text(encoding="utf-8")
+    assert dyadform.read_csv(SOUTHERN).project("woman")._repr_html_().startswith("<iframe srcdoc=")
+    large = "a,b\n" + "".join(f"a{i},b{i}\n" for i in range(dyadform.NOTEBOOK_VIEW_LIMIT))
+    (tmp_path / "large.csv").write_text(large)
+    assert dyadform.read_csv(tmp_path / "large.csv")._repr_html_() is None

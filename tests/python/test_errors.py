@@ -123,14 +123,14 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
         (lambda: graph.project("a", weight="cosine"), 'weight takes count, newman or jaccard (got "cosine")'),
         (lambda: graph.biadjacency(weight="w"), 'weight is None, "count" or "value"'),
         (lambda: graph.write(tmp_path / "g.txt"),
-         '; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx, or use format'),
+         '; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html, or use format'),
         (lambda: graph.write(tmp_path / "g", format="pdf"), "format takes graphml"),
         (lambda: graph.write(tmp_path / "g.graphml", nodes=tmp_path / "n.csv"),
          "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or format)"),
         (lambda: graph.write(tmp_path / "g.csv", nodes=tmp_path / "g.csv"), "nodes and path name the same file"),
         (lambda: graph.project(0).write(tmp_path / "p.svg"),
          "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
-         "pajek or mtx"),
+         "pajek, mtx or html"),
     ]:
         with pytest.raises(ValueError) as raised:
             call()
@@ -143,15 +143,15 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
 # and codecs listed from the command's own lists.
 WRITE_MISTAKES = [
     ("a name of no format", ["-o", "g.txt"], lambda g, d: g.write(d / "g.txt"),
-     "; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx, or use "),
+     "; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html, or use "),
     ("a node list beside GraphML", ["-o", "g.graphml", "--nodes", "n.csv"],
      lambda g, d: g.write(d / "g.graphml", nodes=d / "n.csv"),
      "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or "),
     ("an unknown codec", ["-o", "g.csv", "--compress", "lz4"], lambda g, d: g.write(d / "g.csv", compress="lz4"),
      'compress takes gzip, zstd, xz, bzip2 or none (got "lz4")'),
     ("a projection drawn", ["--project", "part1", "-o", "p.svg"], lambda g, d: g.project(0).write(d / "p.svg"),
-     "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, pajek "
-     "or mtx"),
+     "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, pajek, "
+     "mtx or html"),
     ("a codec the name disagrees with", ["-o", "g.csv.gz", "--compress", "xz"],
      lambda g, d: g.write(d / "g.csv.gz", compress="xz"), " disagree (.gz is gzip); name the file "),
     ("one file for both", ["-o", "g.csv", "--nodes", "g.csv"], lambda g, d: g.write(d / "g.csv", nodes=d / "g.csv"),
