@@ -502,7 +502,7 @@ void writeProjectionFile(const ProjectionResult& result, const std::string& path
   const Plan plan = writePlan(path, formatName, nodes, compress, true);
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(plan.format, *result.source, result.request, outputs, summary, message);
+    return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message);
   });
 }
 

@@ -179,7 +179,7 @@ TEST(FormatWriterTest, DirectedChangesOnlyTheDirection) {
           {Format::MTX, {}},
       },
       small, [](FormatWriter& writer) {
-        write(SMALL, writer, {true, false});
+        write(SMALL, writer, {true, false, std::nullopt});
       });
 }
 
@@ -196,7 +196,7 @@ TEST(FormatWriterTest, DotLabelsOnlyWhenAsked) {
           {Format::SVG, {}},
       },
       small, [](FormatWriter& writer) {
-        write(SMALL, writer, {false, true});
+        write(SMALL, writer, {false, true, std::nullopt});
       });
 }
 

@@ -173,6 +173,22 @@ std::vector<OptionInfo> makeTable() {
       {'\0', "dot-labels", nullptr, "", false, MAIN,
        "with the " + std::string(formatName(Format::DOT)) + " format, write each edge's label too",
        readFlag<&Options::dotLabels>, nullptr},
+      {'\0', "seed", "S", "", false, MAIN,
+       wrapped("with the " + std::string(formatName(Format::HTML)) +
+               " format, start the layout from seed S, a whole number from 0 (by default 1): one seed, "
+               "one picture"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         std::uint64_t seed = 0;
+         const char* end = value.data() + value.size();
+         auto [ptr, ec] = std::from_chars(value.data(), end, seed);
+         if (ec != std::errc() || ptr != end) {
+           message = spelling.name("seed") + " takes a whole number from 0, for example 7 (got \"" + value + "\")";
+           return false;
+         }
+         options.seed = seed;
+         return true;
+       },
+       nullptr},
       {'\0', "nodes", "FILE", "", false, MAIN,
        wrapped("with the " + listed(nodeListFormats, " or ") + " format, also write the node list there"),
        readText<&Options::nodesFile>, "needs a file name"},
@@ -284,6 +300,7 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "project") return a.projectPart == b.projectPart;
   if (name == "weight") return a.weight == b.weight;
   if (name == "min-weight") return a.minWeight == b.minWeight;
+  if (name == "seed") return a.seed == b.seed;
   return false;
 }
 

@@ -56,6 +56,8 @@ struct Options {
   bool directed = false;
   // DOT edges with their labels.
   bool dotLabels = false;
+  // The seed of the HTML view's layout.
+  std::optional<std::uint64_t> seed;
   bool list = false;
   bool help = false;
   bool version = false;

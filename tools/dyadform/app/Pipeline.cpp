@@ -195,7 +195,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, result, request, watched, projected, message)) return;
+    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message)) return;
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)

@@ -87,6 +87,7 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   plan.nodesCompression = compressionOf(plan.nodes);
   plan.style.directed = options.directed;
   plan.style.dotLabels = options.dotLabels;
+  plan.style.layoutSeed = options.seed;
   plan.delimiter = options.delimiter ? *options.delimiter : defaultDelimiter(options.input.value_or(""));
   plan.splits = options.splits;
   plan.trim = options.trim;
@@ -137,6 +138,12 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     const FormatInfo& dot = formatInfo(Format::DOT);
     message = spelling.name("dot-labels") + " goes with the " + dot.title + " format (" + dot.extensions.front() +
               " or " + spelling.given("format", dot.name) + ")";
+    return false;
+  }
+  if (plan.style.layoutSeed && plan.format != Format::HTML) {
+    const FormatInfo& html = formatInfo(Format::HTML);
+    message = spelling.name("seed") + " goes with the " + html.title + " format, the one laid out (" +
+              html.extensions.front() + " or " + spelling.given("format", html.name) + ")";
     return false;
   }
   if (plan.nodes && *plan.nodes == plan.output) {

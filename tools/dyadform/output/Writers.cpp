@@ -75,6 +75,7 @@ TwoPartWriter::TwoPartWriter(const TwoPartGraph& twoParts, const WriteStyle& sty
   graphInfo.directed = style.directed;
   graphInfo.multigraph = pairsRepeat;
   graphInfo.drawLabels = style.dotLabels;
+  graphInfo.layoutSeed = style.layoutSeed;
   graphInfo.partNames = graph.partNames;
   graphInfo.partNodes.assign(graph.partNames.size(), 0);
   for (unsigned char part : graph.nodeParts) ++graphInfo.partNodes[part];
@@ -115,9 +116,10 @@ void TwoPartWriter::writeNodeList(FormatWriter& writer) const {
   writer.end();
 }
 
-ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter& target)
+ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter& target, const WriteStyle& style)
     : graph(projected),
       writer(target),
+      layoutSeed(style.layoutSeed),
       nodes(*projected.source, projected.nodes, false, projected.nodeAttributes),
       weight("weight", projected.weightType) {
   if (weight.type() == ColumnType::INTEGER) {
@@ -133,6 +135,7 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   info.name = graph.name;
   info.partNames = {graph.partName()};
   info.partNodes = {graph.nodeCount()};
+  info.layoutSeed = layoutSeed;
   info.nodeFields = nodeFields;
   info.edgeFields = {fieldOf(weight, FieldRole::WEIGHT, "d3", "3")};
   return info;

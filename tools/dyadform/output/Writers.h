@@ -71,7 +71,8 @@ class TwoPartWriter {
 // does the three, with the graph's own walk.
 class ProjectionWriter : public ProjectedEdgeVisitor {
  public:
-  ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer);
+  // Of the style, only the layout's seed applies to a projection.
+  ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer, const WriteStyle& style = WriteStyle());
   void write();
   void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
@@ -89,6 +90,7 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
 
   const ProjectedGraph& graph;
   FormatWriter& writer;
+  std::optional<std::uint64_t> layoutSeed;
   NodeFields nodes;
   // One value: the weight of the edge being written.
   ValueColumn weight;
