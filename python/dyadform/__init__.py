@@ -733,7 +733,13 @@ class TwoPartGraph:
         weight: "count" (the shared neighbours), "newman" (Newman's collaboration
             weight) or "jaccard" (shared / all neighbours), the weights of networkx's
             weighted, collaboration and overlap projected graphs; parallel edges count once.
-        min_weight: keep only the edges of at least this weight.
+            Or, of the edges' values w (the edge column's, or the merged value of
+            edges="merge"), the sum over the shared neighbours x of w_ux * w_vx
+            ("product", the entries of B^T B), min(w_ux, w_vx) ("min") or
+            (w_ux + w_vx) / 2 ("mean"): a pair met in several records holds the sum of
+            their values, a pair without a value adds no term, and an edge none of whose
+            shared neighbours adds one weighs nan (written as a missing value).
+        min_weight: keep only the edges of at least this weight (default: all of them).
 
         Time grows as the sum over the other part's nodes of their degree squared; the
         edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
@@ -770,7 +776,7 @@ class Projection:
     neighbours. Edges come grouped by their first node, in increasing order of both ends.
 
     Shared with the C++ storage, read-only: nodes, sources, targets, shared (uint32) and
-    weights (uint32 for count, float64 for newman and jaccard). Copied: node_texts.
+    weights (uint32 for count, float64 for the others). Copied: node_texts.
     """
 
     __slots__ = ("graph", "_core")
@@ -791,7 +797,7 @@ class Projection:
 
     @property
     def weight(self):
-        """The weight: "count", "newman" or "jaccard"."""
+        """The weight: "count", "newman", "jaccard", "product", "min" or "mean"."""
         return self._core.weight
 
     @property

@@ -578,6 +578,9 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
                           "\")");
   if (minWeight && std::isnan(*minWeight)) throw py::value_error("min_weight is a number, not nan");
   result->request.minWeight = minWeight;
+  std::string refused;
+  if (!checkProjectionValues(*graph.graph, result->request.weight, refused))
+    throw py::value_error(withKeywords(refused));
   PythonErrors errors;
   bool stopped = false;
   bool outOfMemory = false;
@@ -585,10 +588,12 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     py::gil_scoped_release release;
     const TwoPartGraph& source = *graph.graph;
     try {
-      Projection projection(source.nodeParts, source.sources, source.targets, part);
+      const Weighting weighting{result->request.weight, {minWeight}};
+      Projection projection(source.nodeParts, source.sources, source.targets, part,
+                            weighting.readsValues() ? &source.edgeValue : nullptr);
       result->nodes = projection.nodes();
       EdgeCollector collector(*result, errors);
-      projection.run({result->request.weight, {minWeight.value_or(0)}}, collector);
+      projection.run(weighting, collector);
     } catch (const Interrupted&) {
       stopped = true;
     } catch (const std::bad_alloc&) {

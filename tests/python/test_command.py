@@ -74,6 +74,9 @@ PROJECTIONS = [
     ("women, jaccard at least 0.5", None, "part1", "jaccard", 0.5),
     ("split papers on authors", PAPERS, "part1", "count", None),
     ("repeated pairs count once", "a,b,w\nx,y,1\nx,y,2\nz,y,3\nz,q,1\n", "part1", "count", 1),
+    ("events, product of days", None, "part2", "product", None),
+    ("women, mean day at least 6", None, "part1", "mean", 6),
+    ("repeated pairs' values summed, min", "a,b,w\nx,y,1\nx,y,2\nz,y,3\nz,q,1\nx,q,-4\n", "part1", "min", None),
 ]
 
 

@@ -138,6 +138,13 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
   summary.partNames[0] = result.partNames[0];
   summary.partNames[1] = result.partNames[1];
   summary.edges = result.edgeCount();
+  // The weights of the values read the merged value, which the estimate's walk reads too.
+  if (plan.edges == EdgePolicy::MERGE) {
+    summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
+    mergeParallelEdges(result, aggregate);
+    summary.mergedEdges = result.edgeCount();
+  }
+  if (plan.project && !checkProjectionValues(result, plan.project->weight, message)) return;
   if (plan.estimate) {
     const ProjectionRequest& request = *plan.project;
     // One walk finds the edges and measures what they would be written as.
@@ -147,11 +154,8 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     run.ok = true;
     return;
   }
-  summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
-  if (plan.edges == EdgePolicy::MERGE) {
-    mergeParallelEdges(result, aggregate);
-    summary.mergedEdges = result.edgeCount();
-  }
+  if (plan.edges != EdgePolicy::MERGE)
+    summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
   if (outputs.result != nullptr) {
     // The labels point into the run's graph, which the caller need not keep.
     std::vector<std::string> labels;

@@ -5,6 +5,7 @@
 #include "model/Compression.h"
 #include "model/MessageText.h"
 #include "model/Parts.h"
+#include "shape/Weighting.h"
 
 #include <sys/stat.h>
 
@@ -177,7 +178,9 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     message = spelling.name("directed") + " and " + spelling.name("project") +
               " do not go together: a projection is undirected";
     return false;
-  } else if (plan.edges == EdgePolicy::MERGE) {
+  } else if (plan.edges == EdgePolicy::MERGE && !Weighting{plan.project->weight, {}}.readsValues()) {
+    // The weights of the values read the merged value; the others count the shared
+    // neighbours, which merging leaves as they are.
     message = spelling.given("edges", edgePolicyName(EdgePolicy::MERGE)) + " and " + spelling.name("project") +
               " do not go together: a projection has one edge per pair already";
     return false;

@@ -3,7 +3,7 @@
 // The projection is an undirected simple graph of one part. Its nodes are those of the
 // projected part, with the ids "n0", "n1"... in their order, and the fields of their
 // two-part node (bipartite, part, name, then the node attributes). Each edge carries
-// "weight", of weightType: an integer for count, a double for newman and jaccard. Edges
+// "weight", of weightType: an integer for count, a double for the others. Edges
 // are handed out one by one as the walk finds them, so they never sit in memory.
 #ifndef DYADFORM_PROJECTEDGRAPH_H
 #define DYADFORM_PROJECTEDGRAPH_H
@@ -47,6 +47,9 @@ struct ProjectedGraph {
   const std::vector<std::uint32_t>* nodes = nullptr;
   ProjectionWeight weight = ProjectionWeight::COUNT;
   ColumnType weightType = ColumnType::INTEGER;
+  // A weight of the edges' values, which an edge whose shared neighbours add no value has
+  // not (nan in the walk): it is written as a missing value.
+  bool weightMayBeMissing = false;
   // One value per projected node.
   std::vector<ValueColumn> nodeAttributes;
   // The edges, found while they are written; must outlive the graph's writing.

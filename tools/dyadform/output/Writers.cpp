@@ -1,5 +1,6 @@
 #include "output/Writers.h"
 
+#include <cmath>
 #include <utility>
 
 namespace dyadform {
@@ -124,6 +125,7 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
     std::get<Integers>(weight.values).assign(1, 0);
   } else {
     std::get<Doubles>(weight.values).assign(1, 0.0);
+    if (projected.weightMayBeMissing) weight.present.assign(1, 1);
   }
   edgeColumns = {&weight};
 }
@@ -157,6 +159,8 @@ void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, dou
     std::get<Integers>(weight.values)[0] = std::int64_t(w);
   } else {
     std::get<Doubles>(weight.values)[0] = w;
+    // A weight of values none of which was there.
+    if (!weight.present.empty()) weight.present[0] = std::isnan(w) ? 0 : 1;
   }
   writer.edge({u, v, &graph.text(u), &graph.text(v), {&edgeColumns, 0}});
 }

@@ -5,7 +5,9 @@
 // as in a projection of the simple graph of the same pairs. The weights (count, newman,
 // jaccard) and the rule that keeps edges are those of shape/Weighting.h, the weights of
 // networkx's weighted_projected_graph, collaboration_weighted_projected_graph and
-// overlap_weighted_projected_graph.
+// overlap_weighted_projected_graph; the weights of the edges' values (product, min,
+// mean) those of its generic_weighted_projected_graph with the matching function, a
+// pair met in several records holding the sum of their values.
 //
 // The walk never holds the projection: for each node u of the projected part, in
 // order, it visits the neighbours v > u of u's neighbours, adds up their weights in one
@@ -40,9 +42,10 @@ namespace dyadform {
 class Projection {
  public:
   // `nodeParts` gives the part of each node (two parts); edge e joins sources[e] and
-  // targets[e], one in each part.
+  // targets[e], one in each part. `values`, one a edge (a column of numbers), is held
+  // for a weight that reads them (Weighting::readsValues), and left out (null) otherwise.
   Projection(const std::vector<unsigned char>& nodeParts, const std::vector<std::uint32_t>& sources,
-             const std::vector<std::uint32_t>& targets, unsigned char part);
+             const std::vector<std::uint32_t>& targets, unsigned char part, const ValueColumn* values = nullptr);
 
   // The nodes of the projected part, as indexes of the two-part graph, in its order.
   const std::vector<std::uint32_t>& nodes() const { return projected; }
@@ -72,7 +75,14 @@ class Projection {
   // Neighbours of other-part node w, projected indexes in increasing order.
   std::vector<std::size_t> otherOffsets;
   std::vector<std::uint32_t> otherNeighbours;
+  // With values: the value of each distinct pair, beside `neighbours` and beside
+  // `otherNeighbours` (the sum of the pair's values, nan for a pair with none).
+  std::vector<double> values, otherValues;
 };
+
+// Whether the edges of `graph` have values a weight of `weight` can read: a weight that
+// reads none, or an edge column of numbers. Answers false with the message otherwise.
+bool checkProjectionValues(const TwoPartGraph& graph, ProjectionWeight weight, std::string& message);
 
 // One walk of a projection with a weighting, over ranges of projected nodes: what the
 // ranges share (the projection, the weighting, the value each node of the other part
@@ -93,6 +103,8 @@ class ProjectionWalk {
     std::vector<std::uint32_t> shared;
     std::vector<std::uint32_t> touched;
     std::vector<double> sums;
+    // For a weight of values, the terms added up in each sum.
+    std::vector<std::uint32_t> terms;
   };
 
   // Hands every kept edge u-v with first <= u < last to the visitor, in increasing u,
@@ -109,6 +121,8 @@ class ProjectionWalk {
   Weighting weighting;
   // For a weight that SUMS, what each node of the other part adds.
   std::vector<double> neighbourValues;
+  // Whether the walkers add up sums (SUMS), and terms too (a weight of values).
+  bool summing = false, countingTerms = false;
 };
 
 // The projection of a two-part graph on one of its parts, assembled: its adjacency, the
