@@ -29,6 +29,7 @@ Example:
 """
 
 import builtins
+import operator
 import os
 import sys
 from collections.abc import Mapping
@@ -726,7 +727,7 @@ class TwoPartGraph:
 
     # ---- projection and files
 
-    def project(self, part, weight="count", min_weight=None):
+    def project(self, part, weight="count", min_weight=None, top_k=None, shared=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
@@ -740,12 +741,21 @@ class TwoPartGraph:
             their values, a pair without a value adds no term, and an edge none of whose
             shared neighbours adds one weighs nan (written as a missing value).
         min_weight: keep only the edges of at least this weight (default: all of them).
+        top_k: keep only each node's top_k heaviest edges: an edge stays when it is among
+            those of either end, ranked by weight (a missing one last), then by the other
+            end, the one first in the graph's node order first; after min_weight. The
+            walk then runs twice.
+        shared: also give each edge the texts of its first `shared` shared neighbours,
+            in the order of the graph's nodes, joined by ";" (Projection.shared_texts;
+            Projection.shared has their number), as the command's --shared writes them.
 
         Time grows as the sum over the other part's nodes of their degree squared; the
         edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
         """
         index = _part_index(part, self.part_names)
-        return Projection(self, self._core.project(index, weight, None if min_weight is None else float(min_weight)))
+        return Projection(self, self._core.project(index, weight, None if min_weight is None else float(min_weight),
+                                                   None if top_k is None else operator.index(top_k),
+                                                   None if shared is None else operator.index(shared)))
 
     def write(self, path, format=None, nodes=None):
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
@@ -806,6 +816,11 @@ class Projection:
         return self._core.min_weight
 
     @property
+    def top_k(self):
+        """The number of each node's heaviest edges kept, or None."""
+        return self._core.top_k
+
+    @property
     def nodes(self):
         """The two-part node of each projected node (uint32 indexes, shared)."""
         return self._core.nodes()
@@ -850,6 +865,12 @@ class Projection:
     def shared(self):
         """The number of shared neighbours of each edge's nodes (uint32, shared)."""
         return self._core.shared()
+
+    @property
+    def shared_texts(self):
+        """With project(shared=N): the texts of each edge's first N shared neighbours, in
+        the order of the graph's nodes, joined by ";" (an object array of str, copied)."""
+        return self._core.shared_texts()
 
     def __repr__(self):
         text = (

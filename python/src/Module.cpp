@@ -342,8 +342,10 @@ struct ProjectionResult {
   std::shared_ptr<const TwoPartGraph> source;
   ProjectionRequest request;
   std::vector<std::uint32_t> nodes, sources, targets, shared;
-  // For newman and jaccard; a count is `shared`.
+  // For the weights but count, which is `shared`.
   std::vector<double> weights;
+  // With shared=N, the texts of each edge's first N shared neighbours, joined.
+  Texts sharedTexts;
 };
 
 struct Interrupted {};
@@ -351,8 +353,14 @@ struct Interrupted {};
 // Keeps the walk's edges, and looks for Ctrl-C every million of them.
 class EdgeCollector : public ProjectedEdgeVisitor {
  public:
-  EdgeCollector(ProjectionResult& into, PythonErrors& pythonErrors) : result(into), errors(pythonErrors) {}
+  EdgeCollector(ProjectionResult& into, const Projection& walked, const TwoPartGraph& graph, PythonErrors& pythonErrors)
+      : result(into), projection(walked), source(graph), errors(pythonErrors) {}
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
+    if (result.request.shared) {
+      text.clear();
+      projection.appendSharedTexts(u, v, *result.request.shared, source.nodeTexts, text);
+      result.sharedTexts.append(text);
+    }
     result.sources.push_back(u);
     result.targets.push_back(v);
     result.shared.push_back(sharedCount);
@@ -362,7 +370,10 @@ class EdgeCollector : public ProjectedEdgeVisitor {
 
  private:
   ProjectionResult& result;
+  const Projection& projection;
+  const TwoPartGraph& source;
   PythonErrors& errors;
+  std::string text;
 };
 
 GraphResult runInProcess(const Plan& plan, ByteSource* source, CsvTable* table, PythonErrors& errors,
@@ -568,7 +579,8 @@ py::dict choiceTables() {
 }
 
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
-                                          std::optional<double> minWeight) {
+                                          std::optional<double> minWeight, std::optional<std::int64_t> topK,
+                                          std::optional<std::int64_t> shared) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
   result->source = graph.graph;
@@ -578,6 +590,12 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
                           "\")");
   if (minWeight && std::isnan(*minWeight)) throw py::value_error("min_weight is a number, not nan");
   result->request.minWeight = minWeight;
+  if (topK && (*topK < 1 || *topK > std::int64_t(UINT32_MAX)))
+    throw py::value_error("top_k is a whole number from 1 (got " + std::to_string(*topK) + ")");
+  if (topK) result->request.topK = std::uint32_t(*topK);
+  if (shared && (*shared < 0 || *shared > std::int64_t(UINT32_MAX)))
+    throw py::value_error("shared is a whole number from 0 (got " + std::to_string(*shared) + ")");
+  if (shared) result->request.shared = std::uint32_t(*shared);
   std::string refused;
   if (!checkProjectionValues(*graph.graph, result->request.weight, refused))
     throw py::value_error(withKeywords(refused));
@@ -588,11 +606,12 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     py::gil_scoped_release release;
     const TwoPartGraph& source = *graph.graph;
     try {
-      const Weighting weighting{result->request.weight, {minWeight}};
+      const Weighting weighting = result->request.weighting();
       Projection projection(source.nodeParts, source.sources, source.targets, part,
                             weighting.readsValues() ? &source.edgeValue : nullptr);
       result->nodes = projection.nodes();
-      EdgeCollector collector(*result, errors);
+      if (result->request.shared) projection.holdOrderedNeighbours();
+      EdgeCollector collector(*result, projection, source, errors);
       projection.run(weighting, collector);
     } catch (const Interrupted&) {
       stopped = true;
@@ -685,13 +704,20 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
       .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none())
-      .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none());
+      .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
+           py::arg("top_k") = py::none(), py::arg("shared") = py::none());
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
       .def_property_readonly("part", [](const ProjectionResult& p) { return p.request.part; })
       .def_property_readonly("weight", [](const ProjectionResult& p) { return projectionWeightName(p.request.weight); })
       .def_property_readonly("min_weight", [](const ProjectionResult& p) { return p.request.minWeight; })
+      .def_property_readonly("top_k", [](const ProjectionResult& p) { return p.request.topK; })
+      .def("shared_texts",
+           [](const ProjectionResult& p) {
+             if (!p.request.shared) throw py::value_error("the projection was made without shared=");
+             return textArray(p.sharedTexts);
+           })
       .def_property_readonly("edge_count", [](const ProjectionResult& p) { return p.sources.size(); })
       .def("nodes",
            [](const std::shared_ptr<ProjectionResult>& p) {

@@ -58,6 +58,21 @@ bool readChoice(const Rows& rows, const char* longName, const std::string& value
   return false;
 }
 
+// A whole number from `least` up to 2^32 - 1.
+bool readCount(const char* longName, const std::string& value, std::uint32_t least,
+               std::optional<std::uint32_t>& into, std::string& message, const OptionSpelling& spelling) {
+  std::uint32_t count = 0;
+  const char* end = value.data() + value.size();
+  auto [ptr, ec] = std::from_chars(value.data(), end, count);
+  if (ec != std::errc() || ptr != end || count < least) {
+    message = spelling.name(longName) + " takes a whole number from " + std::to_string(least) +
+              ", for example 10 (got \"" + value + "\")";
+    return false;
+  }
+  into = count;
+  return true;
+}
+
 template <bool Options::*flag>
 bool readFlag(const std::string&, Options& options, std::string&, const OptionSpelling&) {
   options.*flag = true;
@@ -241,6 +256,22 @@ std::vector<OptionInfo> makeTable() {
          }
          options.minWeight = minimum;
          return true;
+       },
+       nullptr},
+      {'\0', "top-k", "K", "", false, SHAPING,
+       "keep only each projected node's K heaviest edges (an edge\n"
+       "stays when it is among those of either end; ties go to the\n"
+       "node met first)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readCount("top-k", value, 1, options.topK, message, spelling);
+       },
+       nullptr},
+      {'\0', "shared", "N", "", false, SHAPING,
+       "give each projected edge its number of shared neighbours\n"
+       "(shared) and the texts of the first N of them, joined by ;\n"
+       "(shared_list, left out for 0)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readCount("shared", value, 0, options.shared, message, spelling);
        },
        nullptr},
       {'\0', "estimate", nullptr, "", false, SHAPING,

@@ -69,6 +69,8 @@ struct Options {
   std::optional<unsigned char> projectPart;
   std::optional<ProjectionWeight> weight;
   std::optional<double> minWeight;
+  std::optional<std::uint32_t> topK;
+  std::optional<std::uint32_t> shared;
   bool estimate = false;
   std::vector<NodeAttributeRule> nodeAttributes;
 };

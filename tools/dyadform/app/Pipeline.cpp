@@ -149,7 +149,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     const ProjectionRequest& request = *plan.project;
     // One walk finds the edges and measures what they would be written as.
     const OutputEstimate output = estimateProjectionOutput(plan.format, result, request);
-    summary.estimate = projectionEstimate(result, request.part, request.weight, request.minWeight, output.edges) +
+    summary.estimate = projectionEstimate(result, request.part, request.weighting(), output.edges) +
                        outputEstimateText(output, plan.format) + "\n";
     run.ok = true;
     return;

@@ -100,6 +100,8 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
     request.part = *options.projectPart;
     request.weight = options.weight.value_or(ProjectionWeight::COUNT);
     request.minWeight = options.minWeight;
+    request.topK = options.topK;
+    request.shared = options.shared;
     plan.project = request;
   }
   // A plan has no place for a weight without a projection: checkPlan says so where it
@@ -107,6 +109,8 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   std::vector<const char*> withoutPlace;
   if (options.weight && !plan.project) withoutPlace.push_back("weight");
   if (options.minWeight && !plan.project) withoutPlace.push_back("min-weight");
+  if (options.topK && !plan.project) withoutPlace.push_back("top-k");
+  if (options.shared && !plan.project) withoutPlace.push_back("shared");
   return checkPlan(plan, message, spelling, withoutPlace);
 }
 
@@ -178,7 +182,7 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     message = spelling.name("directed") + " and " + spelling.name("project") +
               " do not go together: a projection is undirected";
     return false;
-  } else if (plan.edges == EdgePolicy::MERGE && !Weighting{plan.project->weight, {}}.readsValues()) {
+  } else if (plan.edges == EdgePolicy::MERGE && !weightReadsValues(plan.project->weight)) {
     // The weights of the values read the merged value; the others count the shared
     // neighbours, which merging leaves as they are.
     message = spelling.given("edges", edgePolicyName(EdgePolicy::MERGE)) + " and " + spelling.name("project") +

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ class ProjectedEdges {
  public:
   virtual ~ProjectedEdges();
   virtual void walk(ProjectedEdgeVisitor& visitor) const = 0;
+  // Appends the texts of the first `limit` shared neighbours of u and v, in the two-part
+  // graph's order, joined by the list separator (shape/FieldNames.h).
+  virtual void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const = 0;
 };
 
 struct ProjectedGraph {
@@ -50,6 +54,9 @@ struct ProjectedGraph {
   // A weight of the edges' values, which an edge whose shared neighbours add no value has
   // not (nan in the walk): it is written as a missing value.
   bool weightMayBeMissing = false;
+  // --shared N: each edge also carries "shared", the number of shared neighbours, and,
+  // for N > 0, "shared_list", the texts of the first N of them.
+  std::optional<std::uint32_t> sharedListed;
   // One value per projected node.
   std::vector<ValueColumn> nodeAttributes;
   // The edges, found while they are written; must outlive the graph's writing.

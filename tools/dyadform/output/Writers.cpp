@@ -120,7 +120,9 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
     : graph(projected),
       writer(target),
       nodes(*projected.source, projected.nodes, false, projected.nodeAttributes),
-      weight("weight", projected.weightType) {
+      weight("weight", projected.weightType),
+      shared("shared", ColumnType::INTEGER),
+      sharedList("shared_list", ValueColumn::Values(TextRefs{&sharedText})) {
   if (weight.type() == ColumnType::INTEGER) {
     std::get<Integers>(weight.values).assign(1, 0);
   } else {
@@ -128,6 +130,11 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
     if (projected.weightMayBeMissing) weight.present.assign(1, 1);
   }
   edgeColumns = {&weight};
+  if (projected.sharedListed) {
+    std::get<Integers>(shared.values).assign(1, 0);
+    edgeColumns.push_back(&shared);
+    if (*projected.sharedListed > 0) edgeColumns.push_back(&sharedList);
+  }
 }
 
 GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
@@ -137,6 +144,9 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   info.partNodes = {graph.nodeCount()};
   info.nodeFields = nodeFields;
   info.edgeFields = {fieldOf(weight, FieldRole::WEIGHT, "d3", "3")};
+  if (graph.sharedListed) info.edgeFields.push_back(fieldOf(shared, FieldRole::DATA, "d6", "6"));
+  if (graph.sharedListed && *graph.sharedListed > 0)
+    info.edgeFields.push_back(fieldOf(sharedList, FieldRole::DATA, "d7", "7"));
   return info;
 }
 
@@ -154,13 +164,18 @@ void ProjectionWriter::begin() {
 
 bool ProjectionWriter::stopped() const { return writer.failed(); }
 
-void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double w) {
+void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t count, double w) {
   if (weight.type() == ColumnType::INTEGER) {
     std::get<Integers>(weight.values)[0] = std::int64_t(w);
   } else {
     std::get<Doubles>(weight.values)[0] = w;
     // A weight of values none of which was there.
     if (!weight.present.empty()) weight.present[0] = std::isnan(w) ? 0 : 1;
+  }
+  if (graph.sharedListed) {
+    std::get<Integers>(shared.values)[0] = count;
+    sharedText.clear();
+    if (*graph.sharedListed > 0) graph.edges->appendShared(u, v, *graph.sharedListed, sharedText);
   }
   writer.edge({u, v, &graph.text(u), &graph.text(v), {&edgeColumns, 0}});
 }

@@ -11,7 +11,8 @@
 // The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
 // they never sit in memory: an undirected simple graph of one part, whose nodes carry
 // bipartite, part, name and the node attributes, and whose edges carry "weight" (in the
-// weighting's type) in the format's own place for a weight. SVG is not offered for it:
+// weighting's type) in the format's own place for a weight, then with --shared "shared"
+// (an integer) and "shared_list" (a text) as data. SVG is not offered for it:
 // its two-column drawing is made for two parts.
 //
 // The node list (--nodes) has the columns it has always had, in their order: the node's
@@ -90,8 +91,10 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   const ProjectedGraph& graph;
   FormatWriter& writer;
   NodeFields nodes;
-  // One value: the weight of the edge being written.
-  ValueColumn weight;
+  // One value: the weight of the edge being written, and with --shared its shared
+  // neighbours' number and texts (sharedText, which sharedList points at).
+  std::string sharedText;
+  ValueColumn weight, shared, sharedList;
   std::vector<const ValueColumn*> edgeColumns;
 };
 

@@ -1,6 +1,8 @@
 #include "shape/Projection.h"
 
 #include "model/ValueColumn.h"
+#include "shape/FieldNames.h"
+#include "shape/TopEdges.h"
 
 #include <sys/resource.h>
 
@@ -16,7 +18,7 @@ Projection::Projection(const std::vector<unsigned char>& nodeParts, const std::v
   std::uint32_t counts[2] = {0, 0};
   for (std::size_t n = 0; n < nodeParts.size(); ++n) {
     local[n] = counts[nodeParts[n]]++;
-    if (nodeParts[n] == part) projected.push_back(std::uint32_t(n));
+    (nodeParts[n] == part ? projected : otherNodes).push_back(std::uint32_t(n));
   }
   std::size_t np = counts[part], no = counts[1 - part];
 
@@ -94,8 +96,35 @@ Projection::Projection(const std::vector<unsigned char>& nodeParts, const std::v
   }
 }
 
+void Projection::holdOrderedNeighbours() {
+  orderedNeighbours = neighbours;
+  for (std::size_t i = 0; i + 1 < offsets.size(); ++i)
+    std::sort(orderedNeighbours.begin() + std::ptrdiff_t(offsets[i]), orderedNeighbours.begin() + std::ptrdiff_t(offsets[i + 1]));
+}
+
+void Projection::appendSharedTexts(std::uint32_t u, std::uint32_t v, std::uint32_t limit,
+                                   const std::vector<std::string>& nodeTexts, std::string& out) const {
+  const std::uint32_t* a = orderedNeighbours.data() + offsets[u];
+  const std::uint32_t* aEnd = orderedNeighbours.data() + offsets[u + 1];
+  const std::uint32_t* b = orderedNeighbours.data() + offsets[v];
+  const std::uint32_t* bEnd = orderedNeighbours.data() + offsets[v + 1];
+  std::uint32_t listed = 0;
+  while (listed < limit && a < aEnd && b < bEnd) {
+    if (*a < *b) {
+      ++a;
+    } else if (*b < *a) {
+      ++b;
+    } else {
+      if (listed++ != 0) out += LIST_SEPARATOR;
+      out += nodeTexts[otherNodes[*a]];
+      ++a;
+      ++b;
+    }
+  }
+}
+
 bool checkProjectionValues(const TwoPartGraph& graph, ProjectionWeight weight, std::string& message) {
-  if (!Weighting{weight, {}}.readsValues()) return true;
+  if (!weightReadsValues(weight)) return true;
   const ValueColumn& value = graph.edgeValue;
   const std::string wanted = std::string("--weight ") + projectionWeightName(weight) + " combines the edges' values";
   // The framework's stand-in when the table has no edge column holds no value of it.
@@ -125,9 +154,11 @@ std::size_t Projection::workingBytes(const Weighting& weighting) const {
   std::size_t bytes = projected.capacity() * sizeof(std::uint32_t) + offsets.capacity() * sizeof(std::size_t) +
                       neighbours.capacity() * sizeof(std::uint32_t) + otherOffsets.capacity() * sizeof(std::size_t) +
                       otherNeighbours.capacity() * sizeof(std::uint32_t) +
+                      (otherNodes.capacity() + orderedNeighbours.capacity()) * sizeof(std::uint32_t) +
                       (values.capacity() + otherValues.capacity()) * sizeof(double);
   // The count accumulator and the touched list, then what the weight needs.
-  return bytes + np * 2 * sizeof(std::uint32_t) + weighting.workingBytes(np, otherPartSize());
+  bytes += np * 2 * sizeof(std::uint32_t) + weighting.workingBytes(np, otherPartSize());
+  return bytes + (weighting.topK ? TopEdges::bytes(np, *weighting.topK) : 0);
 }
 
 namespace {
@@ -180,7 +211,16 @@ void ProjectionWalk::run(std::uint32_t first, std::uint32_t last, Accumulator& a
 
 void ProjectionWalk::run(ProjectedEdgeVisitor& visitor) const {
   Accumulator accumulator(*this);
-  run(0, std::uint32_t(projection.nodes().size()), accumulator, visitor);
+  const std::uint32_t nodes = std::uint32_t(projection.nodes().size());
+  if (!weighting.topK) {
+    run(0, nodes, accumulator, visitor);
+    return;
+  }
+  // Once to rank each node's edges, once to hand on those that stay.
+  TopEdges top(nodes, *weighting.topK);
+  run(0, nodes, accumulator, top.findBest());
+  TopEdgesFilter kept(top, visitor);
+  run(0, nodes, accumulator, kept);
 }
 
 template <typename W>
@@ -258,8 +298,10 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
   }
 }
 
-GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting)
-    : projection(source.nodeParts, source.sources, source.targets, part,
+GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                                 std::optional<std::uint32_t> sharedListed)
+    : twoParts(source),
+      projection(source.nodeParts, source.sources, source.targets, part,
                  weighting.readsValues() ? &source.edgeValue : nullptr),
       walker(projection, weighting) {
   projected.part = part;
@@ -269,6 +311,8 @@ GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part,
   projected.weight = weighting.weight;
   projected.weightType = weighting.valueType();
   projected.weightMayBeMissing = weighting.readsValues();
+  projected.sharedListed = sharedListed;
+  if (sharedListed) projection.holdOrderedNeighbours();
   projected.edges = this;
   for (const ValueColumn& all : source.nodeAttributes) {
     ValueColumn chosen = all.select(projection.nodes());
@@ -281,6 +325,10 @@ GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part,
 
 void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const { walker.run(visitor); }
 
+void GraphProjection::appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const {
+  projection.appendSharedTexts(u, v, limit, twoParts.nodeTexts, out);
+}
+
 namespace {
 
 std::string bytesText(std::size_t bytes) {
@@ -292,9 +340,10 @@ std::string bytesText(std::size_t bytes) {
 
 }  // namespace
 
-std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, ProjectionWeight weight,
-                               std::optional<double> minWeight, std::uint64_t edges) {
-  const Weighting weighting{weight, {minWeight}};
+std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                               std::uint64_t edges) {
+  const ProjectionWeight weight = weighting.weight;
+  const std::optional<double> minWeight = weighting.keep.minWeight;
   Projection projection(source.nodeParts, source.sources, source.targets, part,
                         weighting.readsValues() ? &source.edgeValue : nullptr);
   std::size_t nodes = projection.nodes().size();
@@ -306,6 +355,7 @@ std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, P
     appendDoubleText(threshold, *minWeight);
     text += " at least " + threshold;
   }
+  if (weighting.topK) text += ", the top " + std::to_string(*weighting.topK) + " of each node";
   // What the run has held so far (the table, the framework's graph, the result) is the
   // floor of what the projection's run needs: its own memory comes on top.
   struct rusage usage;

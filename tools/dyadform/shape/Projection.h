@@ -64,6 +64,15 @@ class Projection {
   // The number of edges run() would hand out, found by the same walk.
   std::uint64_t countEdges(const Weighting& weighting) const;
 
+  // --shared: keeps each projected node's neighbours also in the order of the other part
+  // (4 bytes a distinct pair), which sharedTexts() reads.
+  void holdOrderedNeighbours();
+  // Appends to `out` the texts (`nodeTexts`, of the two-part graph) of the first `limit`
+  // neighbours u and v share, in the order of the two-part graph, joined by
+  // LIST_SEPARATOR. Needs holdOrderedNeighbours(); costs deg(u) + deg(v) steps at most.
+  void appendSharedTexts(std::uint32_t u, std::uint32_t v, std::uint32_t limit,
+                         const std::vector<std::string>& nodeTexts, std::string& out) const;
+
  private:
   friend class ProjectionWalk;
 
@@ -75,6 +84,10 @@ class Projection {
   // Neighbours of other-part node w, projected indexes in increasing order.
   std::vector<std::size_t> otherOffsets;
   std::vector<std::uint32_t> otherNeighbours;
+  // The other part's nodes, as indexes of the two-part graph, in its order.
+  std::vector<std::uint32_t> otherNodes;
+  // With holdOrderedNeighbours(): `neighbours`, each node's in increasing order.
+  std::vector<std::uint32_t> orderedNeighbours;
   // With values: the value of each distinct pair, beside `neighbours` and beside
   // `otherNeighbours` (the sum of the pair's values, nan for a pair with none).
   std::vector<double> values, otherValues;
@@ -107,10 +120,12 @@ class ProjectionWalk {
     std::vector<std::uint32_t> terms;
   };
 
-  // Hands every kept edge u-v with first <= u < last to the visitor, in increasing u,
+  // Hands every edge u-v the keep-rule keeps with first <= u < last to the visitor (before
+  // --top-k, which needs the whole walk), in increasing u,
   // then v, until the visitor says it has stopped (asked after each u's edges).
   void run(std::uint32_t first, std::uint32_t last, Accumulator& accumulator, ProjectedEdgeVisitor& visitor) const;
-  // The whole walk, with an accumulator of its own.
+  // The whole walk, with an accumulator of its own; with topK, walked twice
+  // (shape/TopEdges.h).
   void run(ProjectedEdgeVisitor& visitor) const;
 
  private:
@@ -130,26 +145,31 @@ class ProjectionWalk {
 // `source` must outlive it.
 class GraphProjection : public ProjectedEdges {
  public:
-  GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting);
+  // `sharedListed`: the edges also carry their shared neighbours, that many of their texts
+  // (--shared).
+  GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                  std::optional<std::uint32_t> sharedListed = std::nullopt);
   GraphProjection(const GraphProjection&) = delete;
   GraphProjection& operator=(const GraphProjection&) = delete;
 
   const Projection& adjacency() const { return projection; }
   const ProjectedGraph& graph() const { return projected; }
   void walk(ProjectedEdgeVisitor& visitor) const override;
+  void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const override;
 
  private:
+  const TwoPartGraph& twoParts;
   Projection projection;
   ProjectionWalk walker;
   ProjectedGraph projected;
 };
 
 // The text --estimate prints: the projection's nodes and its number of `edges` (found by
-// the walk without keeping them), and the memory the computation needs. `minWeight` is
-// the threshold given, if one was. The text ends with the walk's length, without a line
-// break, for the caller to add what it foresees of the output.
-std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, ProjectionWeight weight,
-                               std::optional<double> minWeight, std::uint64_t edges);
+// the walk without keeping them), and the memory the computation needs, with the
+// weighting's weight and what it keeps. The text ends with the walk's length, without a
+// line break, for the caller to add what it foresees of the output.
+std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                               std::uint64_t edges);
 
 }  // namespace dyadform
 

@@ -116,6 +116,10 @@ decltype(auto) withWeight(ProjectionWeight weight, F&& f) {
   return f(CountWeight());
 }
 
+inline bool weightReadsValues(ProjectionWeight weight) {
+  return withWeight(weight, [](auto w) { return ReadsValues<decltype(w)>::value; });
+}
+
 // The edges a projection keeps: those whose weight reaches minWeight, when one is
 // given; all of them otherwise (weights of values may be negative, or missing).
 struct KeepRule {
@@ -124,12 +128,15 @@ struct KeepRule {
 };
 
 struct Weighting {
-  ProjectionWeight weight = ProjectionWeight::COUNT;
-  KeepRule keep;
+  // A weight and its threshold, {weight, {minWeight}}; the rest is set by name.
+  Weighting(ProjectionWeight chosen = ProjectionWeight::COUNT, KeepRule rule = {}) : weight(chosen), keep(rule) {}
 
-  bool readsValues() const {
-    return withWeight(weight, [](auto w) { return ReadsValues<decltype(w)>::value; });
-  }
+  ProjectionWeight weight;
+  KeepRule keep;
+  // --top-k: of the edges keep keeps, those among the K heaviest of an end (shape/TopEdges.h).
+  std::optional<std::uint32_t> topK;
+
+  bool readsValues() const { return weightReadsValues(weight); }
   ColumnType valueType() const {
     return withWeight(weight, [](auto w) { return decltype(w)::TYPE; });
   }
