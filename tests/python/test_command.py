@@ -153,7 +153,8 @@ def test_write_compresses_by_the_name_as_the_command_does(name, nodes, command, 
 def test_top_k_equals_the_commands_file(part, weight, min_weight, top_k, command, tmp_path):
     output = str(tmp_path / "out.graphml")
     arguments = ["--project", part, "--weight", weight, "--top-k", str(top_k)]
-    command("-q", SOUTHERN, "-o", output, *arguments, *([] if min_weight is None else ["--min-weight", str(min_weight)]))
+    threshold = [] if min_weight is None else ["--min-weight", str(min_weight)]
+    command("-q", SOUTHERN, "-o", output, *arguments, *threshold)
     projection = dyadform.read_csv(SOUTHERN).project(part, weight=weight, min_weight=min_weight, top_k=top_k)
     assert projection.top_k == top_k
     assert projection_module_form(projection) == projection_file_form(output)

@@ -92,7 +92,8 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
     for call, message in [
         (lambda: graph.project(2), "part is 0, 1"),
         (lambda: graph.project("c"), "part is 0, 1"),
-        (lambda: graph.project("a", weight="cosine"), 'weight takes count, newman, jaccard, product, min or mean (got "cosine")'),
+        (lambda: graph.project("a", weight="cosine"),
+         'weight takes count, newman, jaccard, product, min or mean (got "cosine")'),
         (lambda: graph.biadjacency(weight="w"), 'weight is None, "count" or "value"'),
         (lambda: graph.project("a", top_k=0), "top_k is a whole number from 1 (got 0)"),
         (lambda: graph.project("a", shared=-1), "shared is a whole number from 0 (got -1)"),

@@ -59,8 +59,8 @@ bool readChoice(const Rows& rows, const char* longName, const std::string& value
 }
 
 // A whole number from `least` up to 2^32 - 1.
-bool readCount(const char* longName, const std::string& value, std::uint32_t least,
-               std::optional<std::uint32_t>& into, std::string& message, const OptionSpelling& spelling) {
+bool readCount(const char* longName, const std::string& value, std::uint32_t least, std::optional<std::uint32_t>& into,
+               std::string& message, const OptionSpelling& spelling) {
   std::uint32_t count = 0;
   const char* end = value.data() + value.size();
   auto [ptr, ec] = std::from_chars(value.data(), end, count);

@@ -99,7 +99,8 @@ Projection::Projection(const std::vector<unsigned char>& nodeParts, const std::v
 void Projection::holdOrderedNeighbours() {
   orderedNeighbours = neighbours;
   for (std::size_t i = 0; i + 1 < offsets.size(); ++i)
-    std::sort(orderedNeighbours.begin() + std::ptrdiff_t(offsets[i]), orderedNeighbours.begin() + std::ptrdiff_t(offsets[i + 1]));
+    std::sort(orderedNeighbours.begin() + std::ptrdiff_t(offsets[i]),
+              orderedNeighbours.begin() + std::ptrdiff_t(offsets[i + 1]));
 }
 
 void Projection::appendSharedTexts(std::uint32_t u, std::uint32_t v, std::uint32_t limit,
