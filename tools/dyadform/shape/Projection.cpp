@@ -18,7 +18,7 @@ Projection::Projection(const std::vector<unsigned char>& nodeParts, const std::v
   std::uint32_t counts[2] = {0, 0};
   for (std::size_t n = 0; n < nodeParts.size(); ++n) {
     local[n] = counts[nodeParts[n]]++;
-    (nodeParts[n] == part ? projected : otherNodes).push_back(std::uint32_t(n));
+    if (nodeParts[n] == part) projected.push_back(std::uint32_t(n));
   }
   std::size_t np = counts[part], no = counts[1 - part];
 
@@ -97,6 +97,17 @@ Projection::Projection(const std::vector<unsigned char>& nodeParts, const std::v
 }
 
 void Projection::holdOrderedNeighbours() {
+  // The nodes of the two-part graph that are not projected, in order.
+  otherNodes.clear();
+  otherNodes.reserve(otherPartSize());
+  std::size_t next = 0;
+  for (std::uint32_t n = 0; otherNodes.size() < otherPartSize(); ++n) {
+    if (next < projected.size() && projected[next] == n) {
+      ++next;
+    } else {
+      otherNodes.push_back(n);
+    }
+  }
   orderedNeighbours = neighbours;
   for (std::size_t i = 0; i + 1 < offsets.size(); ++i)
     std::sort(orderedNeighbours.begin() + std::ptrdiff_t(offsets[i]),

@@ -84,9 +84,9 @@ class Projection {
   // Neighbours of other-part node w, projected indexes in increasing order.
   std::vector<std::size_t> otherOffsets;
   std::vector<std::uint32_t> otherNeighbours;
-  // The other part's nodes, as indexes of the two-part graph, in its order.
+  // With holdOrderedNeighbours(): the other part's nodes, as indexes of the two-part
+  // graph, in its order; and `neighbours`, each node's in increasing order.
   std::vector<std::uint32_t> otherNodes;
-  // With holdOrderedNeighbours(): `neighbours`, each node's in increasing order.
   std::vector<std::uint32_t> orderedNeighbours;
   // With values: the value of each distinct pair, beside `neighbours` and beside
   // `otherNeighbours` (the sum of the pair's values, nan for a pair with none).
