@@ -61,8 +61,6 @@ class Projection {
   // Hands every edge the weighting keeps to the visitor (ProjectionWalk, with one range),
   // until the visitor says it has stopped.
   void run(const Weighting& weighting, ProjectedEdgeVisitor& visitor) const;
-  // The number of edges run() would hand out, found by the same walk.
-  std::uint64_t countEdges(const Weighting& weighting) const;
 
   // --shared: keeps each projected node's neighbours also in the order of the other part
   // (4 bytes a distinct pair), which sharedTexts() reads.
