@@ -179,3 +179,16 @@ def test_merging_goes_only_with_weights_of_values(command, scratch):
     result = command.run([EXAMPLE, "--project", "part1", "--weight", "jaccard", "--edges", "merge", "-f", "csv"])
     assert result.returncode == 2
     assert "--edges merge and --project do not go together" in result.stderr.decode()
+
+
+def test_the_records_without_a_value_are_told(command, scratch):
+    path = write_table(os.path.join(scratch, "m.csv"), ["who", "what", "v"], MISSING_ROWS)
+    result = command.run([path, "--type", "v=double", "--project", "part1", "--weight", "min", "-f", "csv"])
+    assert result.returncode == 0, result.stderr
+    assert ('dyadform: warning: 2 records have no value of "v" (empty cells); the projection\'s weight '
+            '(--weight min) skipped them') in result.stderr.decode()
+    # Merged, the merge says it, once.
+    result = command.run([path, "--type", "v=double", "--project", "part1", "--weight", "min", "--edges", "merge",
+                          "-f", "csv"])
+    assert result.stderr.decode().count("warning:") == 1
+    assert "the merged edges' sum (--edges merge) skipped them" in result.stderr.decode()
