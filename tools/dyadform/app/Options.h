@@ -20,6 +20,7 @@
 #define DYADFORM_OPTIONS_H
 
 #include "input/Split.h"
+#include "model/Backbone.h"
 #include "model/ColumnType.h"
 #include "model/Compression.h"
 #include "model/Format.h"
@@ -70,6 +71,10 @@ struct Options {
   std::optional<ProjectionWeight> weight;
   std::optional<double> minWeight;
   bool estimate = false;
+  // The projection's backbone (--backbone, --alpha, --correction).
+  std::optional<BackboneModel> backbone;
+  std::optional<double> alpha;
+  std::optional<Correction> correction;
   std::vector<NodeAttributeRule> nodeAttributes;
 };
 

@@ -14,6 +14,7 @@
 #include "model/ProjectionWeight.h"
 #include "model/Table.h"
 #include "output/FormatWriter.h"
+#include "shape/Backbone.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 
@@ -29,6 +30,8 @@ struct ProjectionRequest {
   unsigned char part = 0;
   ProjectionWeight weight = ProjectionWeight::COUNT;
   std::optional<double> minWeight;
+  // Only the edges of this backbone.
+  std::optional<BackboneRequest> backbone;
 };
 
 struct Plan {

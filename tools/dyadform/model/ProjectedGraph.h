@@ -8,12 +8,14 @@
 #ifndef DYADFORM_PROJECTEDGRAPH_H
 #define DYADFORM_PROJECTEDGRAPH_H
 
+#include "model/Backbone.h"
 #include "model/ProjectionWeight.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,12 @@ class ProjectedEdgeVisitor {
   // Edge u-v with u < v, indexes of projected nodes. `shared` is the number of shared
   // neighbours; `weight` the edge's weight (equal to `shared` for count).
   virtual void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) = 0;
+  // An edge a backbone kept, with what its model says of it (shape/Backbone.h); by
+  // default, the edge alone.
+  virtual void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight,
+                               const Significance&) {
+    edge(u, v, shared, weight);
+  }
   // Asked by the walk after the edges of each node: true ends the walk there, as when
   // the writer the edges go to can no longer write.
   virtual bool stopped() const { return false; }
@@ -47,6 +55,9 @@ struct ProjectedGraph {
   const std::vector<std::uint32_t>* nodes = nullptr;
   ProjectionWeight weight = ProjectionWeight::COUNT;
   ColumnType weightType = ColumnType::INTEGER;
+  // The backbone the edges were chosen by, if any: they then carry p_value (and observed
+  // and expected, for a model of co-occurrence).
+  std::optional<BackboneModel> backbone;
   // One value per projected node.
   std::vector<ValueColumn> nodeAttributes;
   // The edges, found while they are written; must outlive the graph's writing.

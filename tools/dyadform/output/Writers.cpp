@@ -126,6 +126,14 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
     std::get<Doubles>(weight.values).assign(1, 0.0);
   }
   edgeColumns = {&weight};
+  if (projected.backbone) {
+    significance.emplace_back("p_value", ValueColumn::Values(Doubles(1, 1.0)));
+    if (backboneModelInfo(*projected.backbone).cooccurrence) {
+      significance.emplace_back("observed", ValueColumn::Values(Integers(1, 0)));
+      significance.emplace_back("expected", ValueColumn::Values(Doubles(1, 0.0)));
+    }
+    for (const ValueColumn& column : significance) edgeColumns.push_back(&column);
+  }
 }
 
 GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
@@ -135,6 +143,8 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   info.partNodes = {graph.nodeCount()};
   info.nodeFields = nodeFields;
   info.edgeFields = {fieldOf(weight, FieldRole::WEIGHT, "d3", "3")};
+  const Schema tested = schemaOf(significance, 's');
+  info.edgeFields.insert(info.edgeFields.end(), tested.begin(), tested.end());
   return info;
 }
 
@@ -159,6 +169,18 @@ void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, dou
     std::get<Doubles>(weight.values)[0] = w;
   }
   writer.edge({u, v, &graph.text(u), &graph.text(v), {&edgeColumns, 0}});
+}
+
+void ProjectionWriter::significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double w,
+                                       const Significance& tested) {
+  if (!significance.empty()) {
+    std::get<Doubles>(significance[0].values)[0] = tested.pValue;
+    if (significance.size() == 3) {
+      std::get<Integers>(significance[1].values)[0] = tested.observed;
+      std::get<Doubles>(significance[2].values)[0] = tested.expected;
+    }
+  }
+  edge(u, v, shared, w);
 }
 
 void ProjectionWriter::end() { writer.end(); }

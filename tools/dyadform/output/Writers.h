@@ -75,6 +75,9 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   void write();
   void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
+  // With a backbone: the edge with its p_value (and observed, expected).
+  void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight,
+                       const Significance& significance) override;
   // The writer failed: the walk has no more use for its edges.
   bool stopped() const override;
   void end();
@@ -92,6 +95,8 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   NodeFields nodes;
   // One value: the weight of the edge being written.
   ValueColumn weight;
+  // With a backbone, the edge's p_value, observed and expected (those a model has).
+  std::vector<ValueColumn> significance;
   std::vector<const ValueColumn*> edgeColumns;
 };
 

@@ -191,8 +191,13 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
   }
 }
 
-GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting)
+GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                                 const std::optional<BackboneRequest>& significance)
     : projection(source.nodeParts, source.sources, source.targets, part), walker(projection, weighting) {
+  if (significance) {
+    backbone.emplace(projection, weighting, *significance);
+    projected.backbone = significance->model;
+  }
   projected.part = part;
   projected.name = source.name + " projected on " + source.partNames[part];
   projected.source = &source;
@@ -209,7 +214,11 @@ GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part,
   }
 }
 
-void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const { walker.run(visitor); }
+void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const {
+  if (!backbone) return walker.run(visitor);
+  BackboneFilter filter(*backbone, visitor);
+  walker.run(filter);
+}
 
 namespace {
 

@@ -26,6 +26,7 @@
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
+#include "shape/Backbone.h"
 #include "shape/Weighting.h"
 
 #include <cstddef>
@@ -113,10 +114,12 @@ class ProjectionWalk {
 
 // The projection of a two-part graph on one of its parts, assembled: its adjacency, the
 // graph its writers see (its nodes with their fields, its edges' weight and their walk).
-// `source` must outlive it.
+// With a backbone, only the edges it keeps, with their significance. `source` must
+// outlive it.
 class GraphProjection : public ProjectedEdges {
  public:
-  GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting);
+  GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                  const std::optional<BackboneRequest>& backbone = std::nullopt);
   GraphProjection(const GraphProjection&) = delete;
   GraphProjection& operator=(const GraphProjection&) = delete;
 
@@ -127,6 +130,7 @@ class GraphProjection : public ProjectedEdges {
  private:
   Projection projection;
   ProjectionWalk walker;
+  std::optional<Backbone> backbone;
   ProjectedGraph projected;
 };
 
