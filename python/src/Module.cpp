@@ -519,6 +519,8 @@ void writeFiles(const Plan& plan, Write write) {
 Plan writePlan(const std::string& path, const std::optional<std::string>& name,
                const std::optional<std::string>& nodes) {
   Plan plan;
+  // The graph is in memory: no table file to spare.
+  plan.input.clear();
   plan.output = path;
   plan.nodes = nodes;
   plan.outputCompression = compressionFromPath(path);

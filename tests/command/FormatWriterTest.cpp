@@ -4,6 +4,7 @@
 // small buffer. Each format's texts themselves are the case folders' (e2e/cases/writers-*,
 // header-only-*), written by the command.
 #include "output/FormatWriter.h"
+#include "output/FormatWriters.h"
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -452,3 +454,68 @@ TEST(FormatWriterTest, QuotedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pair of `n` nodes of one part, written as a Matrix Market projection whose writer
+// keeps `entriesInMemory` bytes of entries in memory.
+std::string allPairsMatrix(std::size_t n, std::size_t entriesInMemory) {
+  static TwoPartGraph graph;
+  static std::vector<std::uint32_t> nodes;
+  graph.partNames[0] = "p";
+  graph.partNames[1] = "q";
+  graph.nodeTexts.clear();
+  graph.nodeParts.clear();
+  nodes.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    graph.nodeTexts.push_back("n" + std::to_string(i));
+    graph.nodeParts.push_back(0);
+    nodes.push_back(std::uint32_t(i));
+  }
+  graph.edgeValue = ValueColumn("value", ColumnType::STRING);
+  ProjectedGraph projected;
+  projected.name = "p";
+  projected.source = &graph;
+  projected.nodes = &nodes;
+  StringSink bytes;
+  OutBuffer out(bytes);
+  std::unique_ptr<FormatWriter> writer = makeMatrixMarketWriter(out, entriesInMemory);
+  ProjectionWriter projection(projected, *writer);
+  projection.begin();
+  for (std::size_t u = 0; u < n; ++u)
+    for (std::size_t v = u + 1; v < n; ++v) projection.edge(u, v, 1, double(u % 7 + 1));
+  projection.end();
+  out.flush();
+  EXPECT_TRUE(writer->refusal().empty()) << writer->refusal();
+  return bytes.text;
+}
+
+}  // namespace
+
+// A projection's entries wait for the header, which counts them; past the memory they are
+// given they wait in a temporary file, and the matrix is the same, byte for byte.
+TEST(FormatWriterTest, MatrixEntriesPastTheirMemoryWaitInAFile) {
+  const std::string inMemory = allPairsMatrix(300, std::size_t(1) << 30);
+  ASSERT_NE(inMemory.find("\n300 300 44850\n"), std::string::npos);
+  EXPECT_EQ(allPairsMatrix(300, 4096), inMemory);
+  EXPECT_EQ(allPairsMatrix(300, 0), inMemory);
+}
+
+// No folder for the temporary file: the matrix is refused with the reason, not cut short.
+TEST(FormatWriterTest, MatrixEntriesWithNoRoomToWaitAreRefused) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", "/nonexistent-folder-of-dyadform-tests", 1);
+  StringSink bytes;
+  OutBuffer out(bytes);
+  std::unique_ptr<FormatWriter> writer = makeMatrixMarketWriter(out, 0);
+  static TwoPartGraph graph = smallGraph();
+  ProjectedGraph projected = projectedOf(graph, ProjectionWeight::COUNT);
+  ProjectionWriter projection(projected, *writer);
+  projection.begin();
+  projection.edge(0, 1, 1, 1);
+  projection.end();
+  if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_TRUE(writer->failed());
+  EXPECT_NE(writer->refusal().find("cannot keep the matrix's entries"), std::string::npos) << writer->refusal();
+}

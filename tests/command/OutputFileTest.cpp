@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +106,75 @@ TEST_F(OutputFileTest, RefusesWhatCannotBeWritten) {
   EXPECT_FALSE(directory.open(dir, message));
   EXPECT_NE(message.find("is a directory"), std::string::npos) << message;
   EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(OutputFileTest, ARegularFileWithoutItsOwnersWriteBitIsKept) {
+  // Refused whoever runs the test, root included: the rename would replace it anyway.
+  const std::string path = dir + "/kept.csv";
+  { std::ofstream(path) << "old"; }
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  std::string message;
+  OutputFile refused;
+  EXPECT_FALSE(refused.open(path, message));
+  EXPECT_EQ(message, path +
+                         ": is read-only (its owner may not write it); make it writable (chmod u+w) or name "
+                         "another file");
+  // Made read-only while the run worked: the commit refuses it too.
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  OutputFile late;
+  ASSERT_TRUE(late.open(path, message)) << message;
+  put(late, "new");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(late.commit(message));
+  EXPECT_NE(message.find("is read-only"), std::string::npos) << message;
+  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"kept.csv"});
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+}
+
+// Whether a process waits for an exclusive lock of `folder`, as /proc/locks shows it.
+bool someoneWaitsToLock(const std::string& folder) {
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(OutputFileTest, APairIsReplacedAsOneStepAgainstAnotherRun) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see another run wait";
+  const std::string edges = dir + "/edges.csv";
+  const std::string nodes = dir + "/nodes.csv";
+  { std::ofstream(edges) << "old edges"; }
+  { std::ofstream(nodes) << "old nodes"; }
+  OutputFile first[2], second[2];
+  std::string message;
+  for (auto [pair, run] : {std::pair{first, "first"}, std::pair{second, "second"}}) {
+    ASSERT_TRUE(pair[0].open(edges, message) && pair[1].open(nodes, message)) << message;
+    put(pair[0], std::string(run) + " edges");
+    put(pair[1], std::string(run) + " nodes");
+  }
+  // Between the first run's two renames, the second run commits the same pair: it must
+  // wait until the first is done, not put its pair in place around the first's.
+  std::atomic<bool> secondDone{false};
+  bool secondCommitted = false;
+  std::string secondMessage;
+  std::thread secondRun;
+  auto betweenTheRenames = [&](std::size_t index) {
+    if (index != 1) return;
+    secondRun = std::thread([&] {
+      secondCommitted = dyadform::commitOutputs({&second[0], &second[1]}, secondMessage);
+      secondDone = true;
+    });
+    while (!secondDone && !someoneWaitsToLock(dir)) std::this_thread::yield();
+  };
+  ASSERT_TRUE(dyadform::commitOutputs({&first[0], &first[1]}, message, betweenTheRenames)) << message;
+  secondRun.join();
+  EXPECT_TRUE(secondCommitted) << secondMessage;
+  EXPECT_EQ(contents(edges) + ", " + contents(nodes), "second edges, second nodes");
+  EXPECT_EQ(entries().size(), 2u);
 }
 
 TEST(OutBufferTest, KeepsTheFirstWriteError) {

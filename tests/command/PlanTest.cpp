@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,21 @@ class SameFileTest : public ::testing::Test {
     ::close(fd);
     ASSERT_EQ(link((dir + "/out.csv").c_str(), (dir + "/hard.csv").c_str()), 0);
     ASSERT_EQ(symlink("out.csv", (dir + "/soft.csv").c_str()), 0);
+    // Links to files not made yet, one through a second link and one into the folder.
+    ASSERT_EQ(symlink("new.csv", (dir + "/dangling.csv").c_str()), 0);
+    ASSERT_EQ(symlink("dangling.csv", (dir + "/chain.csv").c_str()), 0);
+    ASSERT_EQ(symlink("sub/new.csv", (dir + "/down.csv").c_str()), 0);
   }
   void TearDown() override {
-    for (const char* name : {"/out.csv", "/hard.csv", "/soft.csv"}) ::unlink((dir + name).c_str());
+    for (const char* name : {"/out.csv", "/hard.csv", "/soft.csv", "/dangling.csv", "/chain.csv", "/down.csv"})
+      ::unlink((dir + name).c_str());
     ::rmdir((dir + "/sub").c_str());
     ::rmdir(dir.c_str());
   }
-  bool planned(const std::string& output, const std::string& nodes, std::string& message) {
+  bool planned(const std::string& output, const std::optional<std::string>& nodes, std::string& message,
+               const std::string& input = "in.csv") {
     Options options;
-    options.input = "in.csv";
+    options.input = input;
     options.output = output;
     options.nodesFile = nodes;
     options.format = Format::CSV;
@@ -56,8 +63,12 @@ TEST_F(SameFileTest, TheNodeListMayNotBeTheOutputUnderAnotherName) {
       {dir + "/out.csv", dir + "//out.csv"},
       {dir + "/out.csv", dir + "/hard.csv"},
       {dir + "/out.csv", dir + "/soft.csv"},
-      // Files not made yet: the same name in the same directory.
+      // Files not made yet: the same name in the same directory, or where a link leads.
       {dir + "/new.csv", dir + "/sub/../new.csv"},
+      {dir + "/new.csv", dir + "/dangling.csv"},
+      {dir + "/dangling.csv", dir + "/new.csv"},
+      {dir + "/new.csv", dir + "/chain.csv"},
+      {dir + "/sub/new.csv", dir + "/down.csv"},
   };
   for (const Case& c : same) {
     std::string message;
@@ -68,11 +79,45 @@ TEST_F(SameFileTest, TheNodeListMayNotBeTheOutputUnderAnotherName) {
   const std::vector<Case> apart = {
       {dir + "/out.csv", dir + "/nodes.csv"},
       {dir + "/new.csv", dir + "/sub/new.csv"},
+      {dir + "/new.csv", dir + "/down.csv"},
       {"-", dir + "/out.csv"},
   };
   for (const Case& c : apart) {
     std::string message;
     EXPECT_TRUE(planned(c.output, c.nodes, message)) << message;
+  }
+}
+
+TEST_F(SameFileTest, NoOutputMayBeTheInputTable) {
+  // out.csv is the table here, under its names and links.
+  struct Case {
+    std::string input, output;
+    std::optional<std::string> nodes;
+    std::string named;
+  };
+  const std::string table = dir + "/out.csv";
+  const std::vector<Case> refused = {
+      {table, table, std::nullopt, "--output " + table},
+      {table, dir + "/soft.csv", std::nullopt, "--output " + dir + "/soft.csv"},
+      {dir + "/soft.csv", table, std::nullopt, "--output " + table},
+      {dir + "/hard.csv", dir + "/./out.csv", std::nullopt, "--output " + dir + "/./out.csv"},
+      {table, dir + "/edges.csv", dir + "/hard.csv", "--nodes " + dir + "/hard.csv"},
+  };
+  for (const Case& c : refused) {
+    std::string message;
+    EXPECT_FALSE(planned(c.output, c.nodes, message, c.input)) << c.input << " " << c.output;
+    EXPECT_EQ(message, c.named + " is the input table (" + c.input +
+                           ", the same file); writing it would destroy the table: name another file for the output");
+  }
+  const std::vector<Case> apart = {
+      {table, dir + "/new.csv", dir + "/down.csv", ""},
+      {table, dir + "/edges.csv", dir + "/nodes.csv", ""},
+      // A table that is not there is refused when it is opened.
+      {dir + "/gone.csv", dir + "/gone.csv", std::nullopt, ""},
+  };
+  for (const Case& c : apart) {
+    std::string message;
+    EXPECT_TRUE(planned(c.output, c.nodes, message, c.input)) << message;
   }
 }
 

@@ -71,7 +71,6 @@ TEST(Projection, WeightsOfTheHandWorkedFixture) {
     const Weighting weighting{c.weight, {c.minWeight}};
     projection.run(weighting, sink);
     EXPECT_EQ(sink.edges, c.edges);
-    EXPECT_EQ(projection.countEdges(weighting), c.edges.size());
   }
 }
 

@@ -111,6 +111,17 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == []
 
 
+def test_a_node_list_that_leads_to_the_edge_list_is_refused(tmp_path):
+    # n.csv is a link to o.csv, not made yet: the node list would land over the edge list.
+    graph = dyadform.read_csv(io.BytesIO(b"a,b,w\nx,y,1\n"))
+    (tmp_path / "n.csv").symlink_to("o.csv")
+    for path, nodes in [("o.csv", "n.csv"), ("n.csv", "o.csv")]:
+        with pytest.raises(ValueError) as raised:
+            graph.write(tmp_path / path, nodes=tmp_path / nodes)
+        assert f"nodes {tmp_path / nodes} and path {tmp_path / path} name the same file" in str(raised.value)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["n.csv"]
+
+
 def test_files_that_cannot_be_opened_or_made(tmp_path):
     with pytest.raises(FileNotFoundError):
         dyadform.read_csv(tmp_path / "missing.csv")

@@ -16,6 +16,8 @@ import xml.parsers.expat
 
 import pytest
 
+from e2e import read_csv
+
 OLD_OUTPUT = b'<previous output="kept"/>\n'
 # A position in a message: "FILE:LINE:COLUMN:" or "line N".
 POSITION = re.compile(r":\d+:\d+:|line \d+")
@@ -547,6 +549,154 @@ def test_own_link_followed_with_its_permission_bits(command, scratch):
     assert os.stat(real).st_mode & 0o7777 == 0o640
 
 
+# Outputs that would destroy data: refused before anything is read.
+
+TABLE = b"p,q,w\na,b,1\nc,d,2\n"
+
+
+def gzipped(data):
+    import gzip
+    return gzip.compress(data, mtime=0)
+
+
+# (input, its bytes, arguments, what the message names); the folder holds "t.csv" and the
+# links and names each case makes.
+@pytest.mark.parametrize("input_name, data, args, named", [
+    ("t.csv", TABLE, ["-f", "csv", "-o", "t.csv"], "--output t.csv"),
+    ("t.csv", TABLE, ["-f", "csv", "-o", "link.csv"], "--output link.csv"),
+    ("link.csv", TABLE, ["-f", "csv", "-o", "t.csv"], "--output t.csv"),
+    ("t.csv", TABLE, ["-f", "csv", "-o", "hard.csv"], "--output hard.csv"),
+    ("t.csv", TABLE, ["-f", "csv", "-o", "e.csv", "--nodes", "link.csv"], "--nodes link.csv"),
+    ("t.csv.gz", gzipped(TABLE), ["-f", "csv", "-o", "t.csv.gz"], "--output t.csv.gz"),
+    ("-", TABLE, ["-f", "csv", "-o", "link.csv"], "--output link.csv"),
+], ids=["same-name", "output-a-link", "input-a-link", "hard-link", "nodes", "compressed", "standard-input"])
+def test_output_that_is_the_input_refused(command, scratch, input_name, data, args, named):
+    table = "t.csv.gz" if input_name == "t.csv.gz" else "t.csv"
+    write(os.path.join(scratch, table), data)
+    os.symlink(table, os.path.join(scratch, "link.csv"))
+    os.link(os.path.join(scratch, table), os.path.join(scratch, "hard.csv"))
+    before = listing(scratch)
+    stdin = open(os.path.join(scratch, table), "rb") if input_name == "-" else subprocess.DEVNULL
+    try:
+        result = subprocess.run([command.path, *args, input_name], stdin=stdin, capture_output=True, cwd=scratch)
+    finally:
+        if stdin is not subprocess.DEVNULL:
+            stdin.close()
+    err = result.stderr.decode(errors="replace")
+    assert result.returncode == 2, err
+    assert f"dyadform: {named} is the input table" in err and "name another file for the output" in err, err
+    with open(os.path.join(scratch, table), "rb") as f:
+        assert f.read() == data, "the input table changed"
+    assert listing(scratch) == before, f"files left behind: {sorted(set(listing(scratch)) - set(before))}"
+
+
+def test_standard_output_appending_to_the_input_refused(command, scratch):
+    source = write(os.path.join(scratch, "t.csv"), TABLE)
+    with open(source, "ab") as out:
+        result = subprocess.run([command.path, "-f", "csv", source], stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.PIPE)
+    assert result.returncode == 2 and b"standard output is the input table" in result.stderr, result.stderr
+    with open(source, "rb") as f:
+        assert f.read() == TABLE
+
+
+def test_node_list_through_a_link_to_the_output_not_made_yet(command, scratch):
+    # n.csv leads to o.csv, which does not exist yet: both would land in o.csv, the node
+    # list over the edge list.
+    source = small_table(scratch)
+    os.symlink("o.csv", os.path.join(scratch, "n.csv"))
+    code, _, err = run(command, ["-f", "csv", "--nodes", os.path.join(scratch, "n.csv"),
+                                 "-o", os.path.join(scratch, "o.csv"), source])
+    assert code == 2 and "name the same file" in err, err
+    assert listing(scratch) == ["n.csv", "table.csv"], listing(scratch)
+
+
+def test_read_only_output_refused(command, scratch):
+    # Refused whoever runs the command: as root (the rename would replace it regardless
+    # of its mode), and as another user where the test can run one.
+    source = small_table(scratch)
+    os.chmod(scratch, 0o755)
+    os.chmod(source, 0o644)
+    target = write(os.path.join(scratch, "kept.csv"), b"kept\n")
+    os.chmod(target, 0o444)
+    users = [None]
+    if os.geteuid() == 0 and shutil.which("setpriv") is not None:
+        try:
+            user = pwd.getpwnam("nobody")
+            os.chown(target, user.pw_uid, user.pw_gid)
+            os.chmod(target, 0o444)
+            os.chmod(scratch, 0o777)
+            users.append(user)
+        except KeyError:
+            pass
+    for user in users:
+        code, _, err = run(command, ["-q", "-o", target, source], user=user)
+        assert code == 1 and f"{target}: is read-only" in err, err
+        with open(target, "rb") as f:
+            assert f.read() == b"kept\n"
+    assert listing(scratch) == ["kept.csv", "table.csv"], listing(scratch)
+
+
+# Standard output that cannot be written fails the run, whatever the run writes there.
+
+STANDARD_OUTPUT_RUNS = {
+    "graph": ["-q", "@TABLE@"],
+    "version": ["--version"],
+    "help": ["--help"],
+    "list": ["--list"],
+    "estimate": ["-q", "--estimate", "--project", "part1", "@TABLE@"],
+}
+
+
+# How standard output fails, and what the message then says.
+STANDARD_OUTPUT_FAULTS = {
+    "closed": "closed",
+    "full": "No space left on device",
+    # A reader gone from the pipe, for a caller that ignores SIGPIPE (the command then
+    # inherits it ignored); where SIGPIPE is not ignored, it ends the command.
+    "broken-pipe": "Broken pipe",
+}
+
+
+@pytest.mark.parametrize("what", sorted(STANDARD_OUTPUT_RUNS))
+@pytest.mark.parametrize("how", sorted(STANDARD_OUTPUT_FAULTS))
+def test_standard_output_that_cannot_be_written(command, scratch, what, how):
+    source = small_table(scratch)
+    args = [a.replace("@TABLE@", source) for a in STANDARD_OUTPUT_RUNS[what]]
+    if how == "closed":
+        result = command.run(args, preexec_fn=lambda: os.close(1))
+    elif how == "full":
+        full = os.path.join(private_devices(scratch), "full")
+        with open(full, "wb") as out:
+            result = subprocess.run([command.path, *args], stdin=subprocess.DEVNULL, stdout=out,
+                                    stderr=subprocess.PIPE)
+    else:
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            result = subprocess.run([command.path, *args], stdin=subprocess.DEVNULL, stdout=writer,
+                                    stderr=subprocess.PIPE, restore_signals=False)
+        finally:
+            os.close(writer)
+    err = result.stderr.decode(errors="replace")
+    assert result.returncode == 1, f"exit {result.returncode}: {err}"
+    assert first_line(err).startswith("dyadform:"), err
+    assert STANDARD_OUTPUT_FAULTS[how] in err, err
+    assert "written to standard output" not in err, err
+
+
+def test_file_size_limit_on_standard_output(command, scratch):
+    import resource
+    source = slow_table(scratch)
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+    with open(os.path.join(scratch, "out.graphml"), "wb") as out:
+        result = subprocess.run([command.path, "-q", source], stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.PIPE, preexec_fn=limit)
+    assert result.returncode == 1 and b"File too large" in result.stderr, (result.returncode, result.stderr)
+
+
 # Several outputs: all or nothing.
 
 def test_two_outputs_all_or_nothing(command, scratch):
@@ -571,6 +721,42 @@ def test_two_outputs_all_or_nothing(command, scratch):
         with open(path, "rb") as f:
             assert f.read() == old, f"{os.path.basename(path)} changed"
     assert os.listdir(mine) == ["nodes.csv"] and os.listdir(folder) == ["edges.csv"]
+
+
+def test_pair_waits_for_another_run_between_its_renames(command, scratch):
+    # The test stands for another run that has put its edge list in place and not yet its
+    # node list: it holds the folder's lock. The command must wait and then put its own
+    # pair in place, never its edge list before and its node list after the other's.
+    import fcntl
+    import time
+    if not os.path.exists("/proc/locks"):
+        pytest.skip("no /proc/locks to see the command wait")
+    source = small_table(scratch)
+    folder = os.path.join(scratch, "out")
+    os.mkdir(folder)
+    edges = write(os.path.join(folder, "edges.csv"), b"other edges\n")
+    nodes = write(os.path.join(folder, "nodes.csv"), b"old nodes\n")
+    held = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        proc = subprocess.Popen([command.path, "-q", "-o", edges, "--nodes", nodes, source],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        inode = f":{os.stat(folder).st_ino} "
+        waiting = False
+        while proc.poll() is None and not waiting:
+            with open("/proc/locks") as locks:
+                waiting = any("-> FLOCK" in line and f" {proc.pid} " in line and inode in line for line in locks)
+            time.sleep(0.01)
+        assert waiting, f"the command did not wait for the lock (exit {proc.returncode})"
+        with open(edges, "rb") as f:
+            assert f.read() == b"other edges\n", "the edge list was replaced while another run held the folder"
+        write(nodes, b"other nodes\n")
+    finally:
+        os.close(held)
+    _, err = proc.communicate(timeout=GUARD_SECONDS)
+    assert proc.returncode == 0, err.decode(errors="replace")
+    assert read_csv(edges)[0][:2] == ["source", "target"] and read_csv(nodes)[0][0] == "id"
+    assert listing(folder) == ["edges.csv", "nodes.csv"]
 
 
 # Names of 248 to 255 bytes are valid; past the folder's limit the message says so.

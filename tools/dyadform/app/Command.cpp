@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,17 @@ int failLines(int status, const std::string& message) {
 
 void warnLines(bool quiet, const std::string& message) {
   if (!quiet) std::cerr << "dyadform: warning: " << visibleLines(message) << std::endl;
+}
+
+// Writes `text` whole to standard output and answers the exit status: a help, a listing
+// or an estimate that could not be written (a full disk, a closed output, past ulimit -f)
+// fails as a graph would, never reported as done.
+int printed(const std::string& text) {
+  DescriptorSink out(STDOUT_FILENO, "standard output");
+  int error = 0;
+  if (out.write(text.data(), text.size(), error)) return EXIT_OK;
+  if (error == EBADF) return fail(EXIT_BAD_INPUT, "cannot write to standard output: it is closed");
+  return fail(EXIT_BAD_INPUT, std::string("cannot write to standard output: ") + std::strerror(error));
 }
 
 // What a regular input file was when the run began, to tell whether it changed during
@@ -203,14 +215,8 @@ int runGuarded(const std::vector<std::string>& arguments, RunState& state) {
   options.standardInputIsTerminal = ::isatty(STDIN_FILENO) == 1;
   std::string message;
   if (!parseOptions(arguments, options, message)) return fail(EXIT_USAGE, message);
-  if (options.help) {
-    std::cout << helpText();
-    return EXIT_OK;
-  }
-  if (options.version) {
-    std::cout << "dyadform " DYADFORM_VERSION "\n";
-    return EXIT_OK;
-  }
+  if (options.help) return printed(helpText());
+  if (options.version) return printed("dyadform " DYADFORM_VERSION "\n");
   // --list alone needs no plan.
   Plan plan;
   if (options.input && !planFromOptions(options, plan, message)) return fail(EXIT_USAGE, message);
@@ -244,9 +250,8 @@ bool loadThePlugins(const Options& options, int& status) {
       if (!line.empty()) warn(options.quiet, line);
   }
   if (options.list) {
-    std::cout << describePlugins();
+    status = printed(describePlugins());
     if (!loadErrors.empty()) std::cerr << "dyadform: some plugin libraries did not load:\n" << visibleLines(loadErrors);
-    status = EXIT_OK;
     return false;
   }
   if (!mvl::PluginLister::pluginExists("Dyadform")) {
@@ -353,9 +358,10 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
     }
     return failClear(EXIT_BAD_INPUT, run.message);
   }
+  int status = EXIT_OK;
   if (plan.estimate) {
     progress.clear();
-    std::cout << run.summary.estimate << std::flush;
+    status = printed(run.summary.estimate);
   } else {
     std::vector<OutputFile*> outputs{&output.file};
     if (plan.nodes) outputs.push_back(&nodesOutput.file);
@@ -379,7 +385,7 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   // Builds that check leaks free it (MVL_FREE_AT_EXIT), so leak checking stays meaningful.
   static_cast<void>(run.tableGraph.release());
 #endif
-  return EXIT_OK;
+  return status;
 }
 
 }  // namespace

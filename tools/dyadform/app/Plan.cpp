@@ -5,8 +5,10 @@
 #include "model/Compression.h"
 #include "model/MessageText.h"
 #include "model/Parts.h"
+#include "output/OutputFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dyadform {
 
@@ -16,31 +18,35 @@ bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// What a path will name once written: the file it names now, or, for a file not made
-// yet, its directory and its last component.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string name;
-};
-
-bool identify(const std::string& path, FileIdentity& identity) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) == 0) {
-    identity = {status.st_dev, status.st_ino, std::string()};
-    return true;
-  }
-  std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (::stat(directory.c_str(), &status) != 0) return false;
-  identity = {status.st_dev, status.st_ino, slash == std::string::npos ? path : path.substr(slash + 1)};
-  return true;
+// The regular file the table is read from: the one named, or what standard input was
+// opened on for "-". False for a pipe, a terminal or a device, which no output replaces.
+bool inputFile(const std::string& input, struct stat& status) {
+  const int found = input == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(input.c_str(), &status);
+  return found == 0 && S_ISREG(status.st_mode);
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  FileIdentity x, y;
-  if (!identify(a, x) || !identify(b, y)) return false;
-  return x.device == y.device && x.inode == y.inode && x.name == y.name;
+// Whether writing `output` would write over the table the run reads.
+bool isTheInput(const std::string& output, const struct stat& input) {
+  OutputIdentity identity;
+  return identifyOutput(output, identity) && identity.isRegularFile && identity.device == input.st_dev &&
+         identity.inode == input.st_ino;
+}
+
+// Refuses, before the table is opened, an output that would replace it: the run would
+// destroy the table it is made from.
+bool outputsSpareTheInput(const Plan& plan, std::string& message, const OptionSpelling& spelling) {
+  struct stat input;
+  if (plan.input.empty() || !inputFile(plan.input, input)) return true;
+  const std::string table = plan.input == "-" ? std::string("standard input") : visible(plan.input);
+  std::string named;
+  if (isTheInput(plan.output, input))
+    named = plan.output == "-" ? std::string("standard output") : spelling.name("output") + " " + visible(plan.output);
+  else if (plan.nodes && isTheInput(*plan.nodes, input))
+    named = spelling.name("nodes") + " " + visible(*plan.nodes);
+  if (named.empty()) return true;
+  message = named + " is the input table (" + table +
+            ", the same file); writing it would destroy the table: name another file for the output";
+  return false;
 }
 
 // " goes with --project part1 or --project part2".
@@ -205,7 +211,8 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
               formatNames([](const FormatInfo& row) { return row.noProjection == nullptr; });
     return false;
   }
-  if (plan.nodes && plan.output != "-" && sameFile(*plan.nodes, plan.output)) {
+  if (!outputsSpareTheInput(plan, message, spelling)) return false;
+  if (plan.nodes && plan.output != "-" && sameOutputFile(*plan.nodes, plan.output)) {
     message = spelling.name("nodes") + " " + visible(*plan.nodes) + " and " + spelling.name("output") + " " +
               visible(plan.output) + " name the same file; give the node list a file of its own";
     return false;

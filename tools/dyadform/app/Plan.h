@@ -55,7 +55,8 @@ struct Plan {
 
   // Where the result goes and how it is written. The byte sinks are the caller's to open
   // (PipelineOutputs); these say what they are.
-  // The table's file, "-" for standard input.
+  // The table's file, "-" for standard input; empty for a table that is no file (columns
+  // from memory, a graph already made).
   std::string input = "-";
   // "-" is standard output.
   std::string output = "-";
@@ -78,11 +79,12 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message);
 bool planFromOptions(const Options& options, Plan& plan, std::string& message, const OptionSpelling& spelling);
 
 // The rules between the plan's parts, each checked here only: what goes with what
-// format (the format's row), with a projection, with merging, with splitting; and a node
-// list that is the output file under another name (the same device and inode, or the
-// same name in the same directory for files not made yet).
-// `withoutPlace` names the options given that only a projection has a place for
-// (weight, min-weight), refused in the order of the rules.
+// format (the format's row), with a projection, with merging, with splitting; an output
+// (the output, the node list or standard output) that is the input table's file under
+// any name; and a node list that is the output file under another name (the same device
+// and inode, or the same name in the same directory for files not made yet, once the
+// links that end either name are followed). `withoutPlace` names the options given that only a projection has a place
+// for (weight, min-weight), refused in the order of the rules.
 bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
                const std::vector<const char*>& withoutPlace = {});
 

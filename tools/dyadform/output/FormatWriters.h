@@ -18,7 +18,9 @@ std::unique_ptr<FormatWriter> makeDotWriter(OutBuffer& out);
 std::unique_ptr<FormatWriter> makeCsvWriter(OutBuffer& out);
 std::unique_ptr<FormatWriter> makeSvgWriter(OutBuffer& out);
 std::unique_ptr<FormatWriter> makePajekWriter(OutBuffer& out);
-std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out);
+// A projection's entries past `entriesInMemory` bytes wait for the header in a temporary
+// file of TMPDIR (else /tmp).
+std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out, std::size_t entriesInMemory = std::size_t(64) << 20);
 
 // "n<n>" and "e<e>".
 inline void putNodeId(OutBuffer& out, std::uint64_t node) {

@@ -2,7 +2,13 @@
 #include "output/FormatWriters.h"
 #include "output/Values.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -12,31 +18,91 @@ namespace dyadform {
 
 namespace {
 
-// Keeps what it is given in blocks of BLOCK bytes: a text that grows by blocks holds no
-// more than its size and one block, where a string that doubles holds up to three times
-// its size while it moves.
-class BlockSink : public ByteSink {
+// Keeps what it is given in blocks of BLOCK bytes, up to MEMORY bytes in memory (a text
+// that grows by blocks holds no more than its size and one block, where a string that
+// doubles holds up to three times its size while it moves), the rest in a temporary file
+// that is removed as soon as it is made, so that a projection of billions of edges needs
+// disk for its entries, not memory. The file is in TMPDIR (else /tmp).
+class EntryStore : public ByteSink {
  public:
   static constexpr std::size_t BLOCK = std::size_t(1) << 20;
+  explicit EntryStore(std::size_t memory) : ByteSink("<the entries kept for the end>"), memoryLimit(memory) {}
+  ~EntryStore() override { clear(); }
 
-  BlockSink() : ByteSink("<memory>") {}
-  bool write(const char* data, std::size_t size, int&) override {
+  bool write(const char* data, std::size_t size, int& error) override {
     total += size;
-    while (size > 0) {
+    while (size > 0 && inMemory < memoryLimit) {
       if (blocks.empty() || blocks.back().size() == BLOCK) {
         blocks.emplace_back();
         blocks.back().reserve(BLOCK);
       }
-      const std::size_t part = std::min(size, BLOCK - blocks.back().size());
+      const std::size_t part = std::min({size, BLOCK - blocks.back().size(), memoryLimit - inMemory});
       blocks.back().append(data, part);
+      inMemory += part;
       data += part;
       size -= part;
     }
+    if (size == 0) return true;
+    if (spill < 0 && !openSpill(error)) return false;
+    return DescriptorSink(spill, name()).write(data, size, error);
+  }
+
+  // Puts what was kept into `out`, in order, then forgets it; answers false with errno's
+  // code when the temporary file cannot be read back.
+  bool copyTo(OutBuffer& out, int& error) {
+    for (const std::string& block : blocks) {
+      if (out.error() != 0) break;
+      out.put(block);
+    }
+    if (spill >= 0 && out.error() == 0) {
+      if (lseek(spill, 0, SEEK_SET) < 0) {
+        error = errno;
+        return false;
+      }
+      std::string chunk(BLOCK, '\0');
+      for (;;) {
+        const ssize_t got = read(spill, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          error = errno;
+          return false;
+        }
+        if (got == 0 || out.error() != 0) break;
+        out.put(std::string_view(chunk.data(), std::size_t(got)));
+      }
+    }
+    clear();
     return true;
   }
 
-  std::vector<std::string> blocks;
+  void clear() {
+    blocks.clear();
+    inMemory = 0;
+    total = 0;
+    if (spill >= 0) close(spill);
+    spill = -1;
+  }
+
+  // Every byte kept, in memory or in the file.
   std::uint64_t total = 0;
+
+ private:
+  bool openSpill(int& error) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/.dyadform-entries.XXXXXX";
+    spill = mkostemp(path.data(), O_CLOEXEC);
+    if (spill < 0) {
+      error = errno;
+      return false;
+    }
+    unlink(path.c_str());
+    return true;
+  }
+
+  std::size_t memoryLimit;
+  std::vector<std::string> blocks;
+  std::size_t inMemory = 0;
+  int spill = -1;
 };
 
 // Matrix Market's coordinate format, one entry a line ("row column value", from 1). Its
@@ -52,10 +118,11 @@ class BlockSink : public ByteSink {
 //
 // A graph of one part (a projection, whose edges join distinct pairs) is its symmetric
 // weight matrix, the lower triangle only (the format's "symmetric"): the text of each
-// entry is kept as it comes, some ten bytes an edge, in blocks that never move.
+// entry is kept as it comes, some ten bytes an edge, in an EntryStore, and the header
+// written once they are counted.
 class MatrixMarketWriter : public FormatWriter {
  public:
-  using FormatWriter::FormatWriter;
+  MatrixMarketWriter(OutBuffer& buffer, std::size_t entriesInMemory) : FormatWriter(buffer), later(entriesInMemory) {}
 
   std::uint64_t heldBytes() const override { return later.total + laterOut.buffered(); }
 
@@ -67,6 +134,11 @@ class MatrixMarketWriter : public FormatWriter {
     // Whether some record of the pair has a value.
     bool valued;
   };
+
+  // The temporary file of the entries failed (a full disk): the writing stops there.
+  void keepingFailed(int error) {
+    refuse(std::string("cannot keep the matrix's entries until its header is written: ") + std::strerror(error));
+  }
 
   bool severalParts() const { return info().partNames.size() > 1; }
 
@@ -107,8 +179,7 @@ class MatrixMarketWriter : public FormatWriter {
     placed.assign(info().partNames.size(), 0);
     entries.clear();
     pairs.clear();
-    later.blocks.clear();
-    later.total = 0;
+    later.clear();
     laterEntries = 0;
     entry = entryField(info().edgeFields);
     records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);
@@ -131,6 +202,7 @@ class MatrixMarketWriter : public FormatWriter {
       }
       laterOut.put('\n');
       ++laterEntries;
+      if (laterOut.error() != 0) keepingFailed(laterOut.error());
       return;
     }
     const std::uint64_t row = indexes[edge.source], column = indexes[edge.target];
@@ -152,12 +224,12 @@ class MatrixMarketWriter : public FormatWriter {
     if (!severalParts()) {
       const std::uint64_t n = placed.empty() ? 0 : placed[0];
       putHeader(realEntries(), "symmetric", n, n, laterEntries);
-      laterOut.flush();
-      for (const std::string& block : later.blocks) {
-        if (out.error() != 0) break;
-        out.put(block);
+      int error = 0;
+      if (!laterOut.flush()) {
+        keepingFailed(laterOut.error());
+      } else if (!later.copyTo(out, error)) {
+        refuse(std::string("cannot read back the matrix's entries: ") + std::strerror(error));
       }
-      later.blocks.clear();
       return;
     }
     bool unvalued = false;
@@ -193,15 +265,15 @@ class MatrixMarketWriter : public FormatWriter {
   // (row << 32 | column) -> index in entries.
   std::unordered_map<std::uint64_t, std::size_t> pairs;
   // The entries of a graph of one part, as text.
-  BlockSink later;
+  EntryStore later;
   OutBuffer laterOut{later, std::size_t(1) << 16};
   std::uint64_t laterEntries = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out) {
-  return std::make_unique<MatrixMarketWriter>(out);
+std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out, std::size_t entriesInMemory) {
+  return std::make_unique<MatrixMarketWriter>(out, entriesInMemory);
 }
 
 }  // namespace dyadform

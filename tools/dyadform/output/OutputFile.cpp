@@ -5,14 +5,18 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace dyadform {
 
@@ -210,6 +214,15 @@ bool resolve(const std::string& path, std::string& resolved, Kind& kind, mode_t&
   }
 }
 
+// A file whose owner took away its own write bit is kept from being replaced, though the
+// rename into place needs only the folder's permission, and root would pass any check
+// of the file's: whoever runs the command is refused alike.
+bool isReadOnly(mode_t mode) { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
+
+std::string readOnlyMessage(const std::string& shown) {
+  return shown + ": is read-only (its owner may not write it); make it writable (chmod u+w) or name another file";
+}
+
 // ".NAME.XXXXXX" beside `path`, NAME cut (at a character's start) so that the whole fits
 // the folder's limit of a name's length.
 std::string temporaryPattern(const std::string& path, long nameMax) {
@@ -250,15 +263,99 @@ int renameFault(const std::string& folder, const std::string& target, int tempor
   return 0;
 }
 
+// A descriptor written in place: one open only for reading (a standard output the caller
+// closed is held so) fails every write.
+bool openForWriting(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// Exclusive locks (flock) on the folders a run renames its outputs into, held from the
+// first rename to the last: another run committing outputs in the same folders waits
+// until they are all in place, so two runs writing the same pair leave one run's pair,
+// never a mix. The folders are locked in the order of their device and inode, so two runs
+// never hold one each and wait for the other. The wait may be interrupted like the rest
+// of the run. A folder that cannot be opened or locked (a file system without flock) is
+// renamed into without its lock, as before there was one.
+class FolderLocks {
+ public:
+  explicit FolderLocks(const std::vector<std::string>& folders) {
+    std::vector<std::pair<std::pair<dev_t, ino_t>, int>> opened;
+    for (const std::string& folder : folders) {
+      int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      struct stat status;
+      if (fd < 0) continue;
+      if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        continue;
+      }
+      opened.push_back({{status.st_dev, status.st_ino}, fd});
+    }
+    std::sort(opened.begin(), opened.end());
+    for (std::size_t k = 0; k < opened.size(); ++k) {
+      const int fd = opened[k].second;
+      // The same folder twice is locked once: a second lock of it would wait on the first.
+      if (k > 0 && opened[k].first == opened[k - 1].first) {
+        ::close(fd);
+        continue;
+      }
+      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      held.push_back(fd);
+    }
+  }
+  ~FolderLocks() {
+    for (int fd : held) ::close(fd);
+  }
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+
+ private:
+  std::vector<int> held;
+};
+
 bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace
+
+bool identifyOutput(const std::string& path, OutputIdentity& identity) {
+  identity = OutputIdentity();
+  struct stat status;
+  auto existing = [&identity, &status]() {
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.isRegularFile = S_ISREG(status.st_mode);
+    return true;
+  };
+  if (path == "-") return ::fstat(STDOUT_FILENO, &status) == 0 && existing();
+  std::string destination;
+  Kind kind;
+  mode_t mode = 0;
+  std::string message;
+  if (!resolve(path, destination, kind, mode, message)) return false;
+  if (kind == Kind::DESCRIPTOR) return ::fstat(int(mode), &status) == 0 && existing();
+  if (kind != Kind::ABSENT) return ::stat(destination.c_str(), &status) == 0 && existing();
+  if (::stat(directoryOf(destination).c_str(), &status) != 0) return false;
+  identity.device = status.st_dev;
+  identity.inode = status.st_ino;
+  identity.name = baseOf(destination);
+  return true;
+}
+
+bool sameOutputFile(const std::string& a, const std::string& b) {
+  OutputIdentity x, y;
+  return identifyOutput(a, x) && identifyOutput(b, y) && x == y;
+}
 
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& path, std::string& message) {
   target = path;
   if (path == "-") {
+    if (!openForWriting(STDOUT_FILENO)) {
+      message = "standard output is closed (or open only for reading); name an output file with -o FILE";
+      return false;
+    }
     toStdout = true;
     inPlace = true;
     descriptor = STDOUT_FILENO;
@@ -269,7 +366,15 @@ bool OutputFile::open(const std::string& path, std::string& message) {
   Kind kind;
   mode_t existing = 0;
   if (!resolve(path, destination, kind, existing, message)) return false;
+  if (kind == Kind::REGULAR && isReadOnly(existing)) {
+    message = readOnlyMessage(shown);
+    return false;
+  }
   if (kind == Kind::DESCRIPTOR) {
+    if (!openForWriting(int(existing))) {
+      message = shown + ": names a descriptor that is not open for writing";
+      return false;
+    }
     descriptor = ::fcntl(int(existing), F_DUPFD_CLOEXEC, 3);
     if (descriptor < 0) {
       message = shown + ": cannot write there: " + reason(errno);
@@ -368,6 +473,10 @@ bool commitOutputs(const std::vector<OutputFile*>& files, std::string& message,
   // Every check first, so that a run which cannot replace its last output replaces none.
   for (OutputFile* file : files) {
     if (file->inPlace) continue;
+    // Made read-only while the run worked.
+    struct stat status;
+    if (::stat(file->destination.c_str(), &status) == 0 && isReadOnly(status.st_mode))
+      return failAll(readOnlyMessage(visible(file->target)));
     int fault = renameFault(directoryOf(file->destination), file->destination, file->descriptor);
     if (fault != 0) return failAll(visible(file->target) + ": cannot replace the file: " + reason(fault));
   }
@@ -383,6 +492,13 @@ bool commitOutputs(const std::vector<OutputFile*>& files, std::string& message,
   // system knows neither, a plain rename is done last, as nothing could undo it.
   enum class Done { NOTHING, SWAPPED, CREATED, REPLACED };
   std::vector<Done> done(files.size(), Done::NOTHING);
+  std::vector<std::string> folders;
+  for (const OutputFile* file : files)
+    if (!file->inPlace) folders.push_back(directoryOf(file->destination));
+  // One rename is one step already; several are made one against other runs. Taken
+  // before the signals are blocked, so that a run kept waiting can still be stopped.
+  std::optional<FolderLocks> locked;
+  if (folders.size() > 1) locked.emplace(folders);
   SignalsBlocked blocked;
   auto undo = [&]() {
     for (std::size_t k = files.size(); k-- > 0;) {

@@ -9,7 +9,10 @@
 //   - a character device (/dev/null, a terminal) or a FIFO: opened and written in place
 //     as the bytes are made, since renaming a file over it would not reach its reader;
 //   - "-": standard output, written directly;
-//   - a directory, a block device or a socket: refused.
+//   - a directory, a block device or a socket: refused;
+//   - a regular file whose owner has no write permission on it: refused, for root too,
+//     when opened and again just before the rename, which would replace it regardless.
+// Standard output that is closed (or open only for reading) is refused when opened.
 // A symbolic link is followed to what it names, which is then written as above, and the
 // link stays. In a folder that others may write to and that has the sticky bit (/tmp), a
 // link is followed only when it belongs to the user running the command or to the
@@ -27,6 +30,8 @@
 #define DYADFORM_OUTPUTFILE_H
 
 #include "output/ByteSink.h"
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <functional>
@@ -75,11 +80,37 @@ class OutputFile {
   int slot = -1;
 };
 
+// The file an output path writes, found as open() finds it: through the links that end
+// the path, whether the file at their end exists yet or not. An existing file is known by
+// its device and inode (standard output, "-", by what it is open on); a file not made
+// yet by its folder's device and inode and its name in it.
+struct OutputIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  // Empty for an existing file.
+  std::string name;
+  bool isRegularFile = false;
+
+  bool operator==(const OutputIdentity& other) const {
+    return device == other.device && inode == other.inode && name == other.name;
+  }
+};
+
+// Answers false when the path leads nowhere that could be written (opening it then says
+// why).
+bool identifyOutput(const std::string& path, OutputIdentity& identity);
+
+// Whether the two paths write one file (a node list named "n.csv" that is a link to the
+// edge list's "o.csv", made or not, would be written over it).
+bool sameOutputFile(const std::string& a, const std::string& b);
+
 // Commits every open output of `files` or none: the temporaries are closed and each
 // rename is checked first (the folder writable, the target replaceable); a rename that
 // still fails puts the targets already replaced back as they were (an old file is
 // swapped in with the new one and removed only once every rename has happened). Outputs
-// written in place are only closed. `beforeRename` (for tests) is called with each
+// written in place are only closed. Several renames are made under a lock of each folder
+// they go into, so that another run committing in the same folders waits until every
+// one of them is in place. `beforeRename` (for tests) is called with each
 // index before its rename. On failure every temporary is removed and `message` says why.
 bool commitOutputs(const std::vector<OutputFile*>& files, std::string& message,
                    const std::function<void(std::size_t)>& beforeRename = {});

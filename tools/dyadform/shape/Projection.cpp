@@ -91,22 +91,10 @@ namespace {
 // steps an entry, a scan one cheap sequential step a node).
 constexpr std::size_t DENSE_SCAN_RATIO = 8;
 
-class CountingVisitor : public ProjectedEdgeVisitor {
- public:
-  std::uint64_t edges = 0;
-  void edge(std::uint32_t, std::uint32_t, std::uint32_t, double) override { ++edges; }
-};
-
 }  // namespace
 
 void Projection::run(const Weighting& weighting, ProjectedEdgeVisitor& visitor) const {
   ProjectionWalk(*this, weighting).run(visitor);
-}
-
-std::uint64_t Projection::countEdges(const Weighting& weighting) const {
-  CountingVisitor counter;
-  run(weighting, counter);
-  return counter.edges;
 }
 
 ProjectionWalk::ProjectionWalk(const Projection& adjacency, const Weighting& chosen)

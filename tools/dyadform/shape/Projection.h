@@ -59,8 +59,6 @@ class Projection {
   // Hands every edge the weighting keeps to the visitor (ProjectionWalk, with one range),
   // until the visitor says it has stopped.
   void run(const Weighting& weighting, ProjectedEdgeVisitor& visitor) const;
-  // The number of edges run() would hand out, found by the same walk.
-  std::uint64_t countEdges(const Weighting& weighting) const;
 
  private:
   friend class ProjectionWalk;
