@@ -260,7 +260,9 @@ Significance Backbone::test(std::uint32_t u, std::uint32_t v, std::uint32_t shar
 std::string backboneEstimate(const Projection& projection, const BackboneRequest& request) {
   const std::uint64_t n = projection.nodes().size();
   const std::uint64_t pairs = n < 2 ? 0 : n * (n - 1) / 2;
-  const std::uint64_t meeting = projection.countEdges(Weighting{});
+  std::uint64_t meeting = 0;
+  Collector counter([&](std::uint32_t, std::uint32_t, std::uint32_t, double) { ++meeting; });
+  projection.run(Weighting{}, counter);
   std::string alpha;
   appendDoubleText(alpha, request.alpha);
   return std::string("; the backbone ") + backboneModelName(request.model) + " (" + correctionName(request.correction) +
