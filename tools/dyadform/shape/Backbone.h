@@ -29,7 +29,7 @@
 // and a sum of terms a pair, which stops once they no longer count (a few for most
 // pairs); fixedcol one distribution for all pairs, N steps of D (the largest projected
 // degree); fixedfill the same, from sums of terms in log space; disparity a first walk
-// for the strengths (16 bytes a projected node).
+// for the strengths (12 bytes a projected node).
 #ifndef DYADFORM_SHAPE_BACKBONE_H
 #define DYADFORM_SHAPE_BACKBONE_H
 
