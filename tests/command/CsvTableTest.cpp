@@ -167,6 +167,12 @@ TEST(CsvTableTest, ReadingErrorsCountNeedlessQuotesToo) {
 // A file that is no table is named by its first bytes, though they come in pieces, and
 // a table that merely starts like a text-like sign is read.
 TEST(CsvTableTest, AFileThatIsNoTableIsNamedByItsFirstBytes) {
+  // Big-endian UTF-16 past the first bytes looked at, which end inside a pair of
+  // surrogates (U+1F600 at units 254 and 255).
+  std::string utf16("\xfe\xff");
+  for (int k = 0; k < 127; ++k) utf16 += std::string(k % 2 == 0 ? "\0a\0," : "\0b\0\n", 4);
+  utf16 += "\xd8\x3d\xde\x00";
+  for (int k = 0; k < 100; ++k) utf16 += std::string("\0x\0,\0y\0\n", 8);
   std::string tar(600, '\0');
   tar.replace(0, 9, "table.csv");
   tar.replace(257, 6, std::string("ustar\0", 6));
@@ -181,6 +187,8 @@ TEST(CsvTableTest, AFileThatIsNoTableIsNamedByItsFirstBytes) {
                    "a\0,\0b\0\n\0",
                    10),
        "t.csv: this is UTF-16 text (little-endian)"},
+      {"UTF-16 with its mark, big-endian, past the first bytes looked at", utf16,
+       "t.csv: this is UTF-16 text (big-endian)"},
       {"UTF-16 without a mark", std::string("a\0,\0b\0\n\0x\0,\0y\0\n\0", 16),
        "t.csv: this is UTF-16 text (little-endian, without a byte-order mark), not a CSV table; convert it to UTF-8 "
        "first (iconv -f UTF-16LE -t UTF-8 FILE > table.csv)"},
@@ -193,6 +201,16 @@ TEST(CsvTableTest, AFileThatIsNoTableIsNamedByItsFirstBytes) {
     std::string message;
     ASSERT_FALSE(readText(c.text, table, message));
     EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
+  }
+  // Latin-1 text that starts as the mark of UTF-16 does ("ÿþ", "þÿ") is no UTF-16 text:
+  // what it is told is what text that is not UTF-8 is told.
+  for (const char* text : {"\xff\xfe\xfa,b\nx,y\n", "\xff\xfe\xfa,b\nx,yz\n", "\xfe\xff,b\nx,y\n"}) {
+    CsvTable table;
+    std::string message;
+    ASSERT_FALSE(readText(text, table, message));
+    EXPECT_EQ(message,
+              "t.csv:1:1: this is not UTF-8 text; convert the file to UTF-8 (for example with iconv -f latin1 "
+              "-t utf-8)");
   }
   for (const char* text : {"PAR1,b\nx,y\n", "%PDF-x,b\nx,y\n", "GIF8,b\nx,y\n"}) {
     CsvTable table;

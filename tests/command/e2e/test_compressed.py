@@ -211,6 +211,22 @@ def test_a_zstd_window_past_the_default_limit_is_told_and_can_be_allowed(command
                           check=True).stdout == plain
 
 
+@pytest.mark.parametrize("value", ["99", "abc", "26", "28x", "-28"])
+def test_a_wrong_zstd_window_limit_is_refused_when_zstd_is_read(command, tmp_path, value):
+    source = tmp_path / "t.csv.zst"
+    source.write_bytes(subprocess.run(["zstd", "-q", "-c"], input=read_bytes(EXAMPLE), stdout=subprocess.PIPE,
+                                      check=True).stdout)
+    refused = command.run([str(source), "-f", "csv"], env={"DYADFORM_ZSTD_WINDOW_LOG": value})
+    assert (refused.returncode, refused.stdout) == (2, b"")
+    assert refused.stderr.decode() == (
+        f"dyadform: DYADFORM_ZSTD_WINDOW_LOG={value} is no zstd window limit: give a base-2 logarithm from 27 "
+        "(128 MiB, the default) to 31 (2 GiB), or unset it\n")
+    # Input in no other codec reads no zstd window; an empty value is no value.
+    assert command.convert(["-q", EXAMPLE, "-f", "csv"], env={"DYADFORM_ZSTD_WINDOW_LOG": value}).stdout
+    for allowed in ("", "27", "31"):
+        assert command.convert(["-q", str(source), "-f", "csv"], env={"DYADFORM_ZSTD_WINDOW_LOG": allowed}).stdout
+
+
 def test_a_name_that_says_otherwise(command, scratch):
     # Compressed under a plain name: written, with a warning that -q silences.
     out = os.path.join(scratch, "x.mtx")

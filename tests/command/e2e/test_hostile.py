@@ -243,6 +243,20 @@ def test_a_file_that_is_no_table_is_named(command, scratch, data, what, step):
         assert b"Anna,E1" in result.stdout and "Béla,E2".encode() in result.stdout
 
 
+@pytest.mark.parametrize("header", ["ÿþú,q,w", "ÿþ,q,w", "þÿ,q,w"])
+def test_latin1_that_starts_like_a_utf16_mark_is_told_as_latin1(command, scratch, header):
+    # "\xff\xfe" is also the mark of UTF-16: the advice is the one whose step works.
+    source = write(os.path.join(scratch, "input.csv"), (header + TABLE_TEXT[5:]).encode("latin-1"))
+    code, _, err = run(command, ["-q", "-o", os.path.join(scratch, "out.graphml"), source])
+    assert code == 1 and "UTF-16" not in err and "iconv -f latin1 -t utf-8" in err, err
+    if shutil.which("iconv") is None:
+        pytest.skip("iconv is not installed")
+    converted = subprocess.run(["iconv", "-f", "latin1", "-t", "utf-8", source], capture_output=True,
+                               check=True).stdout
+    result = command.convert(["-q", "-", "-f", "csv"], stdin=converted)
+    assert b"Anna,E1" in result.stdout and "Béla,E2".encode() in result.stdout
+
+
 def test_a_table_whose_header_starts_like_a_sign_is_read(command, scratch):
     # "PAR1" and "%PDF-" are signs only once the input fails as text.
     for header in (b"PAR1,b\n", b"%PDF-x,b\n"):

@@ -102,3 +102,24 @@ def test_an_empty_part_cell_is_a_node_of_the_empty_text(command, scratch):
     assert result.returncode == 0, result.stderr
     assert [(r[1], r[3]) for r in read_csv(nodes)[1:]] == [
         ("7", "pollster"), ("X", "state"), ("", "pollster"), ("Y", "state"), ("8", "pollster"), ("", "state")]
+
+
+def test_what_the_aggregates_skip_is_told(command, scratch):
+    def run(*extra):
+        result = command.run(["-", "-f", "csv", "-o", os.path.join(scratch, "out.csv")] + list(extra), stdin=POLLS)
+        assert result.returncode == 0, result.stderr
+        return result.stderr.decode().splitlines()
+
+    merged = run("--edges", "merge", "--aggregate", "mean")
+    assert merged[0] == ('dyadform: warning: 1 record has no value of "samplesize" (an empty cell); '
+                         "the merged edges' mean (--edges merge) skipped it"), merged
+    assert len(merged) == 2 and merged[1].startswith("dyadform: 5 rows read"), merged
+    # Two rules on one column, one line; a column of every value, none.
+    attributes = run("--node-attr", "samplesize=first", "--node-attr", "part1:samplesize=list",
+                     "--node-attr", "state=count-distinct")
+    assert attributes[0] == ('dyadform: warning: 1 record has no value of "samplesize" (an empty cell); '
+                             "the node attributes (--node-attr) skipped it"), attributes
+    assert len(attributes) == 2, attributes
+    assert run("-q", "--edges", "merge", "--node-attr", "samplesize") == []
+    # Without merging or node attributes nothing is skipped, and nothing is told.
+    assert len(run()) == 1 and len(run("--edges", "merge", "--part2", "samplesize", "--edge", "state")) == 1

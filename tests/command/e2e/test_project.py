@@ -132,6 +132,32 @@ def test_estimate_of_a_large_projection_measures_a_sample(command, scratch):
     assert abs(foreseen_bytes(estimate) - written) < 0.01 * written, (estimate, written)
 
 
+def test_estimate_says_a_compressed_size_is_not_foreseen(command, scratch):
+    args = [EXAMPLE, "--project", "part1", "--estimate"]
+    plain = command.convert(args + ["-o", os.path.join(scratch, "p.graphml")]).stdout.decode()
+    assert plain.endswith(" bytes\n") and "compression" not in plain, plain
+    for name, codec in [("p.graphml.gz", "gzip"), ("p.csv.zst", "zstd")]:
+        estimate = command.convert(args + ["-o", os.path.join(scratch, name)]).stdout.decode()
+        assert estimate.endswith(f" bytes before {codec} compression\n"), estimate
+    assert os.listdir(scratch) == []
+
+
+def test_estimate_refuses_what_the_run_refuses(command, scratch):
+    for extra in (["-f", "svg"], ["-o", os.path.join(scratch, "p.svg")]):
+        result = command.run([EXAMPLE, "--project", "part1", "--estimate"] + extra)
+        assert result.returncode == 2 and result.stdout == b"", result
+        assert result.stderr.decode().startswith("dyadform: a projection is not drawn as SVG"), result.stderr
+
+
+def test_estimate_shows_a_column_name_escaped(command):
+    # A header holding a line break cannot print a line of its own on standard output.
+    result = command.convert(["-", "--project", "part1", "--estimate"],
+                             stdin=b'"a\nforged: x\x1b[2J",b\n1,2\n3,2\n')
+    out = result.stdout.decode()
+    assert out.startswith("projection on a\\nforged: x\\x1b[2J: 2 nodes, 1 edge (count)"), out
+    assert out.count("\n") == 1 and "\x1b" not in out, out
+
+
 def test_southern_women_events(command, scratch):
     # E8 and E9 are the most attended events (14 and 12 women); 9 women went to both,
     # and no other two events share as many.

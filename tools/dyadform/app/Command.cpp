@@ -307,7 +307,14 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   }
   Compression compression = Compression::NONE;
   std::unique_ptr<ByteSource> source = decompressing(std::move(file), message, &compression);
-  if (!source) return failClear(EXIT_BAD_INPUT, message);
+  if (!source) {
+    // A zstd window limit the environment sets wrong is the caller's to mend, as a wrong
+    // option is.
+    int windowLog = 0;
+    std::string wrong;
+    const bool usage = compression == Compression::ZSTD && !zstdWindowLog(windowLog, wrong);
+    return failClear(usage ? EXIT_USAGE : EXIT_BAD_INPUT, message);
+  }
   progress.input(size, compression == Compression::NONE ? "" : compressionName(compression));
   if (input.regular) state.inputBytes = std::uint64_t(input.status.st_size);
   state.compression = compression;
@@ -361,7 +368,11 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   int status = EXIT_OK;
   if (plan.estimate) {
     progress.clear();
-    status = printed(run.summary.estimate);
+    // The text quotes a column name: made visible as a whole, as the summary is, so that
+    // a name holding a line break cannot print a line of its own.
+    std::string estimate = run.summary.estimate;
+    if (!estimate.empty() && estimate.back() == '\n') estimate.pop_back();
+    status = printed(visible(estimate) + "\n");
   } else {
     std::vector<OutputFile*> outputs{&output.file};
     if (plan.nodes) outputs.push_back(&nodesOutput.file);
@@ -369,6 +380,7 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
       return failClear(EXIT_BAD_INPUT, message);
     if (!commitOutputs(outputs, message)) return failClear(EXIT_BAD_INPUT, message);
     progress.clear();
+    for (const std::string& warning : run.summary.warnings) warn(quiet, warning);
     if (!quiet) {
       // The line quotes column names and the output's name: made visible as a whole.
       std::cerr << "dyadform: "

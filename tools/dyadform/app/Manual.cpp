@@ -178,7 +178,8 @@ std::string manualPage(const std::string& version) {
       "lib/marvola/plugins beside the program\n"
       ".TP\n.B DYADFORM_ZSTD_WINDOW_LOG\n"
       "a number from 27 to 31: zstd input may use a window of up to 2^N bytes (as zstd --long=N "
-      "writes); by default the limit is libzstd's, 128 MiB\n";
+      "writes); by default the limit is libzstd's, 128 MiB; any other value is refused when zstd input is "
+      "read\n";
   page += manualFilesExamplesSeeAlso();
   return page;
 }

@@ -6,6 +6,7 @@
 #include "model/Choices.h"
 #include "model/Parts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -159,7 +160,10 @@ std::vector<OptionInfo> makeTable() {
                      listed(choiceNames(columnTypeTable()), ", ") + " (got \"" + value + "\")";
            return false;
          }
-         options.types.emplace_back(value.substr(0, at), type);
+         // One column given one type twice ("day=int", "day=integer") is given it once.
+         std::pair<std::string, ColumnType> given(value.substr(0, at), type);
+         if (std::find(options.types.begin(), options.types.end(), given) == options.types.end())
+           options.types.push_back(std::move(given));
          return true;
        },
        nullptr},
@@ -288,6 +292,28 @@ std::vector<OptionInfo> makeTable() {
        },
        nullptr},
   };
+}
+
+// Whether two values of a single-valued option mean the same: "csv" and "CSV" are one
+// format, "," and "comma" one delimiter, "1" and "1.0" one weight. Files and columns are
+// named as written.
+bool sameMeaning(const OptionInfo& info, const std::string& first, const std::string& second) {
+  if (first == second) return true;
+  Options a, b;
+  std::string ignored;
+  if (first.empty() || second.empty() || !info.read(first, a, ignored, commandLineSpelling()) ||
+      !info.read(second, b, ignored, commandLineSpelling()))
+    return false;
+  const std::string_view name = info.longName;
+  if (name == "format") return a.format == b.format;
+  if (name == "compress") return a.compress == b.compress;
+  if (name == "delimiter") return a.delimiter == b.delimiter;
+  if (name == "edges") return a.edges == b.edges;
+  if (name == "aggregate") return a.aggregate == b.aggregate;
+  if (name == "project") return a.projectPart == b.projectPart;
+  if (name == "weight") return a.weight == b.weight;
+  if (name == "min-weight") return a.minWeight == b.minWeight;
+  return false;
 }
 
 // The rules between the arguments themselves, once every one is read: one input. What
@@ -479,9 +505,9 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     }
     const std::string value = optarg;
     // Two different values of a single-valued option: which one was meant is not ours to
-    // guess. The same value again changes nothing.
+    // guess. The same value again, however spelled, changes nothing.
     std::optional<std::string>& earlier = given[std::size_t(&info - table.data())];
-    if (!info.repeatable && earlier && *earlier != value) {
+    if (!info.repeatable && earlier && !sameMeaning(info, *earlier, value)) {
       message = name + " is given twice, as \"" + *earlier + "\" and as \"" + value + "\"; give it once";
       return false;
     }

@@ -11,8 +11,9 @@
 // alone is standard input (or output, after -o). Long options are spelled out in full:
 // an abbreviation is refused, so that a later option can never change what a script
 // means. An empty value ("--part1=") is refused. A single-valued option given twice with
-// different values ("--edge a --edge b") is refused, the same value twice is taken once;
-// --type, --plugins, --split and --node-attr add up.
+// different values ("--edge a --edge b") is refused, the same value twice is taken once,
+// however spelled ("-f csv -f CSV", "-d , -d comma"); --type, --plugins, --split and
+// --node-attr add up, but a column given two types or two separators is refused.
 //
 // Options hold what the user gave, as given: a value not given is absent, never a
 // default; the plan settles the defaults (planFromOptions).

@@ -114,12 +114,18 @@ OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& resul
   return estimate;
 }
 
-std::string outputEstimateText(const OutputEstimate& estimate, Format format) {
+std::string outputEstimateText(const OutputEstimate& estimate, Format format, Compression compression) {
   std::string text = std::string("; written as ") + formatName(format) + ", the output would be ";
-  if (estimate.sampled == estimate.edges) return text + groupedCount(std::size_t(estimate.bytes)) + " bytes";
+  const std::string before = compression == Compression::NONE
+                                 ? std::string("before any compression")
+                                 : std::string("before ") + compressionName(compression) + " compression";
+  if (estimate.sampled == estimate.edges) {
+    text += groupedCount(std::size_t(estimate.bytes)) + " bytes";
+    return compression == Compression::NONE ? text : text + " " + before;
+  }
   return text + "about " + roundedBytes(double(estimate.bytes)) + " (" + groupedCount(std::size_t(estimate.bytes)) +
-         " bytes, measured on " + groupedCount(std::size_t(estimate.sampled)) +
-         " of its edges spread over the walk; before any compression)";
+         " bytes, measured on " + groupedCount(std::size_t(estimate.sampled)) + " of its edges spread over the walk; " +
+         before + ")";
 }
 
 bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,

@@ -7,6 +7,7 @@
 #define DYADFORM_OUTPUTS_H
 
 #include "app/Pipeline.h"
+#include "model/Compression.h"
 #include "model/Format.h"
 #include "model/TwoPartGraph.h"
 
@@ -35,8 +36,10 @@ struct OutputEstimate {
 };
 constexpr std::uint64_t ESTIMATE_SAMPLE = 1 << 16;
 OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request);
-// "; written as graphml, the output would be 5,940 bytes" (or "about 312 GB (...)").
-std::string outputEstimateText(const OutputEstimate& estimate, Format format);
+// "; written as graphml, the output would be 5,940 bytes" (or "about 312 GB (...)"), with
+// "before gzip compression" for a compressed output, whose size on disk is not foreseen.
+std::string outputEstimateText(const OutputEstimate& estimate, Format format,
+                               Compression compression = Compression::NONE);
 
 }  // namespace dyadform
 

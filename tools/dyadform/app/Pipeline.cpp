@@ -4,6 +4,7 @@
 #include "input/ColumnTyping.h"
 #include "input/CsvTable.h"
 #include "input/Split.h"
+#include "model/MessageText.h"
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
@@ -24,6 +25,17 @@ bool stopped(const PipelineHooks& hooks, PipelineResult& run) {
   if (!hooks.interrupted || !hooks.interrupted()) return false;
   run.message = "interrupted";
   return true;
+}
+
+// "3 records have no value of "stars" (empty cells); BY skipped them", or nothing when
+// every record has a value.
+void tellSkipped(const ValueColumn& column, const std::string& by, Summary& summary) {
+  const std::size_t missing = column.missingCount();
+  if (missing == 0) return;
+  summary.warnings.push_back(groupedCount(missing) + (missing == 1 ? " record has" : " records have") +
+                             " no value of \"" + column.name + "\" (" +
+                             (missing == 1 ? "an empty cell" : "empty cells") + "); " + by + " skipped " +
+                             (missing == 1 ? "it" : "them"));
 }
 
 // From the typed table on: the framework's graph, the run, the command's steps, the
@@ -133,6 +145,15 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
   if (!ran) return;
   if (stopped(hooks, run)) return;
   addNodeAttributes(plan.nodeAttributes, typed, columns.attributeColumns, result);
+  if (!plan.estimate) {
+    for (std::size_t k = 0; k < columns.attributeColumns.size(); ++k) {
+      const int column = columns.attributeColumns[k];
+      // One line a column, however many rules read it.
+      bool told = false;
+      for (std::size_t j = 0; j < k; ++j) told = told || columns.attributeColumns[j] == column;
+      if (!told) tellSkipped(typed.columns[std::size_t(column)], "the node attributes (--node-attr)", summary);
+    }
+  }
   typed = Table();
   for (unsigned char part : result.nodeParts) ++summary.partNodes[part];
   summary.partNames[0] = result.partNames[0];
@@ -146,12 +167,14 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     if (request.backbone)
       summary.estimate += backboneEstimate(Projection(result.nodeParts, result.sources, result.targets, request.part),
                                            *request.backbone);
-    summary.estimate += outputEstimateText(output, plan.format) + "\n";
+    summary.estimate += outputEstimateText(output, plan.format, plan.outputCompression) + "\n";
     run.ok = true;
     return;
   }
   summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
   if (plan.edges == EdgePolicy::MERGE) {
+    tellSkipped(result.edgeValue, std::string("the merged edges' ") + aggregateName(aggregate) + " (--edges merge)",
+                summary);
     mergeParallelEdges(result, aggregate);
     summary.mergedEdges = result.edgeCount();
   }

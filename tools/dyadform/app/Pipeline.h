@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dyadform {
 
@@ -57,6 +58,9 @@ struct Summary {
   std::optional<Projected> projected;
   // What an estimate found, as the command prints it.
   std::string estimate;
+  // What the caller should tell as warnings, without the program's name: the records of
+  // no value an aggregate skipped (merged edges, node attributes), one line a column.
+  std::vector<std::string> warnings;
 };
 
 struct PipelineHooks {

@@ -181,6 +181,15 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
       return false;
     }
   }
+  for (std::size_t i = 0; i < plan.types.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const auto& [column, type] = plan.types[i];
+      if (plan.types[j].first != column || plan.types[j].second == type) continue;
+      message = spelling.name("type") + " gives the column \"" + column + "\" two types, " +
+                columnTypeName(plan.types[j].second) + " and " + columnTypeName(type) + "; give one type per column";
+      return false;
+    }
+  }
   if (plan.aggregate && plan.edges != EdgePolicy::MERGE) {
     message = spelling.name("aggregate") + " goes with " + spelling.given("edges", edgePolicyName(EdgePolicy::MERGE));
     return false;
@@ -206,7 +215,7 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     message = spelling.given("edges", edgePolicyName(EdgePolicy::MERGE)) + " and " + spelling.name("project") +
               " do not go together: a projection has one edge per pair already";
     return false;
-  } else if (format.noProjection != nullptr && !plan.estimate) {
+  } else if (format.noProjection != nullptr) {
     message = std::string("a projection is not drawn as ") + format.title + " (" + format.noProjection + "); choose " +
               formatNames([](const FormatInfo& row) { return row.noProjection == nullptr; });
     return false;

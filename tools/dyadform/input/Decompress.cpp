@@ -153,15 +153,11 @@ class ZstdCodec : public Codec {
     return true;
   }
 
-  // The window limit: DYADFORM_ZSTD_WINDOW_LOG (27 to 31) when set to one, else libzstd's.
+  // The window limit, which decompressing() has checked before making the codec.
   static int windowLog() {
-    const char* text = std::getenv(ZSTD_WINDOW_LOG_VARIABLE);
-    if (text == nullptr) return ZSTD_DEFAULT_WINDOW_LOG;
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < ZSTD_DEFAULT_WINDOW_LOG || value > ZSTD_LARGEST_WINDOW_LOG)
-      return ZSTD_DEFAULT_WINDOW_LOG;
-    return int(value);
+    int log = ZSTD_DEFAULT_WINDOW_LOG;
+    std::string ignored;
+    return zstdWindowLog(log, ignored) ? log : ZSTD_DEFAULT_WINDOW_LOG;
   }
 
  private:
@@ -465,6 +461,23 @@ class DecodingSource : public ByteSource {
 
 }  // namespace
 
+bool zstdWindowLog(int& log, std::string& message) {
+  log = ZSTD_DEFAULT_WINDOW_LOG;
+  const char* text = std::getenv(ZSTD_WINDOW_LOG_VARIABLE);
+  if (text == nullptr || *text == '\0') return true;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || value < ZSTD_DEFAULT_WINDOW_LOG || value > ZSTD_LARGEST_WINDOW_LOG) {
+    message = std::string(ZSTD_WINDOW_LOG_VARIABLE) + "=" + text +
+              " is no zstd window limit: give a base-2 logarithm from 27 (128 MiB, the default) to 31 (2 GiB), "
+              "or unset it";
+    return false;
+  }
+  log = int(value);
+  return true;
+}
+
 std::unique_ptr<ByteSource> decompressing(std::unique_ptr<ByteSource> raw, std::string& message, Compression* found) {
   std::string first(COMPRESSION_MAGIC, '\0');
   std::size_t have = 0;
@@ -481,6 +494,10 @@ std::unique_ptr<ByteSource> decompressing(std::unique_ptr<ByteSource> raw, std::
   first.resize(have);
   Compression compression = compressionOf(reinterpret_cast<const unsigned char*>(first.data()), have);
   if (found != nullptr) *found = compression;
+  // The limit is read only for zstd input, and a wrong one is refused rather than left
+  // for libzstd's default without a word.
+  int windowLog = ZSTD_DEFAULT_WINDOW_LOG;
+  if (compression == Compression::ZSTD && !zstdWindowLog(windowLog, message)) return nullptr;
   if (compression == Compression::NONE) return std::make_unique<PrefixedSource>(std::move(raw), std::move(first));
   return std::make_unique<DecodingSource>(std::move(raw), compression, first);
 }

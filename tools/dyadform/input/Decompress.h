@@ -18,7 +18,8 @@
 // A zstd frame whose window is larger than libzstd's default limit of 128 MiB (zstd
 // --long=28 and more) is refused as zstd's own tool refuses it, saying so and how to
 // allow it: DYADFORM_ZSTD_WINDOW_LOG=N in the environment (27 to 31) lets the decoder
-// hold a window of up to 2^N bytes.
+// hold a window of up to 2^N bytes. Any other value of that variable (not a number, out
+// of that range) is refused when zstd input is met, never left for the default.
 //
 // Cost: one pass; the decoder's own state (zlib 44 KiB, zstd up to its window of at most
 // 128 MiB unless allowed more, xz up to its dictionary, bzip2 under 4 MiB) and one input
@@ -37,9 +38,16 @@ namespace dyadform {
 // The environment variable that raises the zstd window limit (a base-2 logarithm).
 constexpr const char* ZSTD_WINDOW_LOG_VARIABLE = "DYADFORM_ZSTD_WINDOW_LOG";
 
+// The base-2 logarithm of the largest zstd window the decoder allows: that of
+// ZSTD_WINDOW_LOG_VARIABLE when it is set and not empty, else 27 (libzstd's default).
+// Answers false with a message, `log` being 27, when the variable is set to anything but
+// a number from 27 to 31.
+bool zstdWindowLog(int& log, std::string& message);
+
 // Answers the source of `raw`'s text: a decoder when its first bytes are those of a
 // compressed stream (`found` tells which), else `raw` itself behind the bytes looked at.
-// Answers null with a message when those first bytes cannot be read.
+// Answers null with a message when those first bytes cannot be read, and for zstd input
+// when zstdWindowLog() refuses the environment's limit (`found` telling zstd then).
 std::unique_ptr<ByteSource> decompressing(std::unique_ptr<ByteSource> raw, std::string& message,
                                           Compression* found = nullptr);
 

@@ -72,12 +72,52 @@ bool utf16WithoutMark(const unsigned char* bytes, std::size_t size, bool zeroFir
   return true;
 }
 
+// Whether the bytes after a UTF-16 byte-order mark read as UTF-16 text: whole units (an
+// even count, when the `size` bytes are the whole file), surrogates in pairs, hardly any
+// control characters, and some characters of ASCII, as a table's delimiters and line
+// breaks are. Latin-1 text that starts with "\xff\xfe" ("ÿþ") holds no NUL, so none of
+// its pairs of bytes reads as an ASCII character.
+bool utf16Text(const unsigned char* bytes, std::size_t size, bool bigEndian) {
+  const bool whole = size < FILE_KIND_BYTES;
+  if (whole && size % 2 != 0) return false;
+  const std::size_t units = size / 2 - 1;
+  // The mark alone: an empty text.
+  if (units == 0) return true;
+  auto unit = [&](std::size_t k) {
+    const unsigned char* p = bytes + 2 + 2 * k;
+    return bigEndian ? unsigned(p[0]) << 8 | p[1] : unsigned(p[1]) << 8 | p[0];
+  };
+  std::size_t ascii = 0, controls = 0;
+  for (std::size_t k = 0; k < units; ++k) {
+    const unsigned c = unit(k);
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      // A first half: its second must follow, unless the bytes looked at end between them.
+      if (k + 1 == units) return !whole && ascii > 0 && controls * 20 < units;
+      const unsigned next = unit(++k);
+      if (next < 0xDC00 || next > 0xDFFF) return false;
+      continue;
+    }
+    if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) return false;
+    if (c >= 0x80) continue;
+    ++ascii;
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) ++controls;
+  }
+  return ascii > 0 && controls * 20 < units;
+}
+
+bool isUtf16Mark(const Sign& sign) {
+  return sign.length == 2 &&
+         (std::memcmp(sign.bytes, "\xff\xfe", 2) == 0 || std::memcmp(sign.bytes, "\xfe\xff", 2) == 0);
+}
+
 }  // namespace
 
 bool fileKind(const unsigned char* bytes, std::size_t size, bool failedAsText, FileKind& kind) {
   for (const Sign& sign : SIGNS) {
     if (sign.textLike && !failedAsText) continue;
     if (size < sign.offset + sign.length || std::memcmp(bytes + sign.offset, sign.bytes, sign.length) != 0) continue;
+    // The mark of UTF-16 is also "ÿþ" or "þÿ" in Latin-1: it counts only before UTF-16 text.
+    if (isUtf16Mark(sign) && !utf16Text(bytes, size, bytes[0] == 0xfe)) continue;
     kind = FileKind{sign.what, sign.advice};
     return true;
   }

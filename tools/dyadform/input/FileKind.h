@@ -6,6 +6,9 @@
 // character, an invalid UTF-8 byte, NULs between the letters of UTF-16): it is enough to
 // refuse the input before it is parsed. A text-like sign ("%PDF-", "PAR1") could begin a
 // header in principle: it only names the file once the input has failed to read as text.
+// The byte-order mark of UTF-16 is a sure sign only before bytes that read as UTF-16 text
+// (some ASCII, hardly any control characters): "\xff\xfe" also starts Latin-1 text ("ÿþ"),
+// which is then told as text that is not UTF-8.
 #ifndef DYADFORM_FILEKIND_H
 #define DYADFORM_FILEKIND_H
 
@@ -26,7 +29,8 @@ struct FileKind {
 
 // The kind of file that starts with `bytes` (of which `size` are there), when it is one
 // the command knows and cannot read; false otherwise. `failedAsText`: the input was
-// already refused as text, so text-like signs count too.
+// already refused as text, so text-like signs count too. `size` below FILE_KIND_BYTES
+// means the bytes are the whole file.
 bool fileKind(const unsigned char* bytes, std::size_t size, bool failedAsText, FileKind& kind);
 
 // Whether the first bytes are mostly control characters other than tabs and line breaks:

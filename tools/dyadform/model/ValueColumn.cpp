@@ -47,6 +47,12 @@ bool ValueColumn::hasMissing() const {
   return false;
 }
 
+std::size_t ValueColumn::missingCount() const {
+  std::size_t missing = 0;
+  for (unsigned char has : present) missing += has == 0 ? 1 : 0;
+  return missing;
+}
+
 std::string ValueColumn::text(std::size_t i) const {
   std::string out;
   appendText(out, i);

@@ -55,8 +55,9 @@ class ValueColumn {
   }
   std::size_t size() const;
   bool has(std::size_t i) const { return present.empty() || present[i] != 0; }
-  // Whether some element has no value.
+  // Whether some element has no value, and how many have none.
   bool hasMissing() const;
+  std::size_t missingCount() const;
 
   // The values of the column's type; asking for another type is a fault of the caller.
   std::string_view string(std::size_t i) const {
