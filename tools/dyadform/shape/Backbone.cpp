@@ -198,6 +198,8 @@ Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, cons
       strengths.assign(n, 0.0);
       degrees.assign(n, 0);
       Collector sums([&](std::uint32_t u, std::uint32_t v, std::uint32_t, double weight) {
+        // A weight of no value (nan) adds nothing, and is never significant.
+        if (std::isnan(weight)) return;
         strengths[u] += weight;
         strengths[v] += weight;
         ++degrees[u];
@@ -233,7 +235,7 @@ double Backbone::pValue(std::uint32_t u, std::uint32_t v, std::uint32_t shared, 
     case BackboneModel::FIXEDFILL: return shared < upperTail.size() ? upperTail[shared] : 0.0;
     case BackboneModel::DISPARITY: {
       auto end = [&](std::uint32_t x) {
-        if (degrees[x] < 2 || strengths[x] <= 0) return 1.0;
+        if (degrees[x] < 2 || !(strengths[x] > 0) || std::isnan(weight)) return 1.0;
         return std::exp(double(degrees[x] - 1) * std::log1p(-std::min(1.0, weight / strengths[x])));
       };
       return std::min(end(u), end(v));
