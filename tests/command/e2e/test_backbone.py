@@ -242,8 +242,13 @@ def test_the_estimate_counts_the_pairs_tested(command):
     result = command.convert([EXAMPLE, "--project", "part2", "--backbone", "fixedrow", "--correction", "holm",
                               "--estimate"])
     text = result.stdout.decode() + result.stderr.decode()
-    # 14 events make 91 pairs; 66 of them share a woman.
-    assert "the backbone fixedrow (holm at 0.05) tests 91 pairs, 66 of which share a neighbour" in text
+    # 14 events make 91 pairs; 66 of them share a woman; 66 p-values of 8 bytes.
+    assert ("the backbone fixedrow (holm at 0.05) tests 91 pairs, 66 of which share a neighbour, whose p-values it "
+            "holds and sorts first (528 bytes)") in text
+    result = command.convert([EXAMPLE, "--project", "part1", "--backbone", "disparity", "--estimate"])
+    # 18 women make 153 pairs, 139 of which share an event.
+    assert "the backbone disparity (none at 0.05) tests 153 pairs, 139 of which share a neighbour;" in (
+        result.stdout.decode() + result.stderr.decode())
 
 
 @pytest.mark.parametrize("args,message", [

@@ -267,9 +267,14 @@ std::string backboneEstimate(const Projection& projection, const BackboneRequest
   projection.run(Weighting{}, counter);
   std::string alpha;
   appendDoubleText(alpha, request.alpha);
-  return std::string("; the backbone ") + backboneModelName(request.model) + " (" + correctionName(request.correction) +
-         " at " + alpha + ") tests " + std::to_string(pairs) + (pairs == 1 ? " pair, " : " pairs, ") +
-         std::to_string(meeting) + (meeting == 1 ? " of which shares" : " of which share") + " a neighbour";
+  std::string text = std::string("; the backbone ") + backboneModelName(request.model) + " (" +
+                     correctionName(request.correction) + " at " + alpha + ") tests " + std::to_string(pairs) +
+                     (pairs == 1 ? " pair, " : " pairs, ") + std::to_string(meeting) +
+                     (meeting == 1 ? " of which shares" : " of which share") + " a neighbour";
+  // Holm's and Benjamini-Hochberg's threshold comes from the sorted p-values.
+  if (request.correction == Correction::HOLM || request.correction == Correction::FDR)
+    text += ", whose p-values it holds and sorts first (" + std::to_string(meeting * sizeof(double)) + " bytes)";
+  return text;
 }
 
 }  // namespace dyadform

@@ -110,7 +110,8 @@ class BackboneFilter : public ProjectedEdgeVisitor {
 };
 
 // What --estimate adds for a backbone: "; the backbone fixedrow (none at 0.05) tests 153
-// pairs, 91 of which share a neighbour".
+// pairs, 91 of which share a neighbour", and for holm and fdr the bytes of the p-values
+// they sort.
 std::string backboneEstimate(const Projection& projection, const BackboneRequest& request);
 
 }  // namespace dyadform
