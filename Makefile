@@ -7,7 +7,8 @@ PREFIX ?= /usr/local
 DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev libexpat1-dev libxml2-dev \
        zlib1g-dev libzstd-dev liblzma-dev libbz2-dev gzip zstd xz-utils bzip2 man-db bash bash-completion zsh fish \
        python3 python3-dev python3-venv pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-networkx \
-       python3-igraph python3-scipy python3-pandas librsvg2-bin libxml2-utils graphviz
+       python3-igraph python3-scipy python3-pandas librsvg2-bin libxml2-utils graphviz \
+       nodejs chromium
 # Only for the benchmarks and the fuzzers.
 BENCH_DEPS = libbenchmark-dev python3-lxml hyperfine libabsl-dev time
 FUZZ_DEPS = clang libclang-rt-14-dev

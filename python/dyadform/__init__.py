@@ -86,57 +86,33 @@ def plugins():
     return _core.plugins()
 
 
-# ---- Options: the command's long options as keyword arguments, brought to plain types.
+# ---- Options: the command's long options as keyword arguments, handed over as the
+# texts the command line would give them; the command's own readers take them from there.
 
 
-def _delimiter(value, path):
-    if value is None:
-        return "\t" if isinstance(path, str) and path.endswith(".tsv") else ","
-    names = {"tab": "\t", "\\t": "\t", "comma": ",", "semicolon": ";"}
-    text = names.get(value, value)
-    if not isinstance(text, str) or len(text) != 1 or text in "\"\r\n" or ord(text) >= 0x80:
-        raise ValueError(
-            f'the delimiter "{value}" is not one ASCII character other than a quote or a line break; '
-            "use for example , ; tab"
-        )
-    return text
+def _text(value, keyword):
+    if isinstance(value, str):
+        return value
+    raise ValueError(f"{keyword} takes a text (got {value!r})")
 
 
-def _rules(value, keyword, last_equals):
-    """COLUMN=VALUE rules given as a mapping, one "COLUMN=VALUE" text, or a list of either."""
-    if value is None:
-        return []
-    if isinstance(value, Mapping):
-        items = list(value.items())
-    elif isinstance(value, str):
-        items = [value]
-    else:
-        items = list(value)
-    rules = []
-    for item in items:
-        if isinstance(item, str):
-            at = item.rfind("=") if last_equals else item.find("=")
-            if at <= 0:
-                raise ValueError(f'{keyword} takes COLUMN=VALUE texts or a mapping of columns (got "{item}")')
-            item = (item[:at], item[at + 1 :])
-        column, rule = item
-        if not isinstance(column, str) or not isinstance(rule, str):
-            raise ValueError(f"{keyword} takes texts for the columns and their values (got {item!r})")
-        rules.append((column, rule))
-    return rules
-
-
-def _node_attr(value):
+def _texts(value, keyword):
+    """A repeatable option's texts: one "COLUMN=VALUE" text, a mapping of columns to
+    values, or a sequence of texts or (column, value) pairs."""
     if value is None:
         return []
     if isinstance(value, str):
         return [value]
-    if isinstance(value, Mapping):
-        return [f"{column}={rule}" for column, rule in value.items()]
-    texts = list(value)
-    for text in texts:
-        if not isinstance(text, str):
-            raise ValueError(f"node_attrs takes [part1:|part2:]COLUMN[=RULE] texts (got {text!r})")
+    items = value.items() if isinstance(value, Mapping) else value
+    texts = []
+    for item in items:
+        if isinstance(item, str):
+            texts.append(item)
+            continue
+        pair = tuple(item) if isinstance(item, (tuple, list)) else ()
+        if len(pair) != 2 or not all(isinstance(part, str) for part in pair):
+            raise ValueError(f"{keyword} takes COLUMN=VALUE texts or a mapping of columns to texts (got {item!r})")
+        texts.append(f"{pair[0]}={pair[1]}")
     return texts
 
 
@@ -146,19 +122,23 @@ def _column_name(value, keyword):
     raise ValueError(f"{keyword} names a column by its name (got {value!r})")
 
 
-def _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, path=None):
-    return {
-        "part1": _column_name(part1, "part1"),
-        "part2": _column_name(part2, "part2"),
-        "edge": _column_name(edge, "edge"),
-        "delimiter": _delimiter(delimiter, path),
-        "type": _rules(types, "types", last_equals=True),
-        "split": _rules(split, "split", last_equals=False),
-        "trim": bool(trim),
-        "edges": edges,
-        "aggregate": aggregate,
-        "node_attr": _node_attr(node_attrs),
-    }
+def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs):
+    """The keywords as (long option name, text) pairs, in the command line's terms."""
+    values = []
+    for name, value in (("part1", part1), ("part2", part2), ("edge", edge)):
+        if _column_name(value, name) is not None:
+            values.append((name, value))
+    if delimiter is not None:
+        values.append(("delimiter", _text(delimiter, "delimiter")))
+    values += [("type", text) for text in _texts(types, "types")]
+    values += [("split", text) for text in _texts(split, "split")]
+    if trim:
+        values.append(("trim", ""))
+    for name, value in (("edges", edges), ("aggregate", aggregate)):
+        if value is not None:
+            values.append((name, _text(value, name)))
+    values += [("node-attr", text) for text in _texts(node_attrs, "node_attrs")]
+    return values
 
 
 def _document(function, text):
@@ -207,7 +187,7 @@ def read_csv(
         gzip.open(path)). The CSV is RFC 4180, UTF-8, with a header row; column types come
         from the cells as the command infers them.
     delimiter: one ASCII character, or "tab" (default: a tab for a path ending in .tsv,
-        else a comma).
+        or in .tsv and a codec's extension as in "t.tsv.gz", else a comma).
     """
     if isinstance(source, os.PathLike):
         source = os.fspath(source)
@@ -215,7 +195,7 @@ def read_csv(
         source = os.fsdecode(source)
     if isinstance(source, str) and source != "-" and not os.path.exists(source):
         raise FileNotFoundError(2, f"{source}: cannot open: No such file or directory; check the path", source)
-    options = _options(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, source)
+    options = _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs)
     return TwoPartGraph(_core.read_csv(source, options))
 
 
@@ -293,7 +273,7 @@ def _nullable_type(values):
     if kind == "f":
         return "double"
     present = values.dropna()
-    if kind in "iu" and (present.empty or (present.min() >= -(2**31) and present.max() < 2**31)):
+    if kind in "iu" and (len(present) == 0 or (present.min() >= -(2**31) and present.max() < 2**31)):
         return "integer"
     return None
 
@@ -334,7 +314,7 @@ def from_columns(
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
     nullable = [(name, _nullable_type(columns[name])) for name in names]
-    options = _options(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
+    options = _named_values(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
     return TwoPartGraph(_core.from_columns(names, arrays, _source, options, [(n, t) for n, t in nullable if t]))
 
 
@@ -413,6 +393,28 @@ def _part_index(part, part_names):
             raise ValueError(f'both parts are column "{part}"; give part="part1" or part="part2"')
         return part_names.index(part)
     raise ValueError(f'part is 0, 1, "part1", "part2" or a part\'s column name {part_names} (got {part!r})')
+
+
+# The largest graph a notebook shows as the HTML view; a larger one shows its repr only,
+# rather than a page of megabytes in the notebook's file.
+NOTEBOOK_VIEW_LIMIT = 5000
+
+
+def _notebook_view(graph):
+    """The page of write("x.html") in an iframe of its own, so that its script and style
+    stay out of the notebook's."""
+    import html
+    import tempfile
+
+    if graph.node_count > NOTEBOOK_VIEW_LIMIT or graph.edge_count > 10 * NOTEBOOK_VIEW_LIMIT:
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "view.html")
+        graph.write(path)
+        with open(path, encoding="utf-8") as page:
+            text = page.read()
+    return (f'<iframe srcdoc="{html.escape(text, quote=True)}" title="{html.escape(repr(graph))}" '
+            'style="width: 100%; height: 36em; border: 1px solid #ccc"></iframe>')
 
 
 class TwoPartGraph:
@@ -576,6 +578,9 @@ class TwoPartGraph:
         if self.merged:
             text += " (merged)"
         return text + f", {self.value_name} ({self.value_type})>"
+
+    def _repr_html_(self):
+        return _notebook_view(self)
 
     # ---- into other libraries
 
@@ -752,8 +757,8 @@ class TwoPartGraph:
                                float(alpha), correction),
         )
 
-    def write(self, path, format=None, nodes=None):
-        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
+    def write(self, path, format=None, nodes=None, compress=None):
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress)
 
     write.__doc__ = f"""Writes the graph as the command does: {_listed("formats")}.
 
@@ -763,7 +768,10 @@ class TwoPartGraph:
             told from the name before it ("edges.csv.gz" is a gzip CSV edge list).
         format: the format's name; default: from the path's extension.
         nodes: with the {_listed("node_list_formats")} formats, a second file for the node list
-            (compressed by its name as well).
+            (compressed by its name as well). The two files appear together, or neither.
+        compress: the codec of both files, as the command's --compress: {_listed("codecs")};
+            a name ending in another codec's extension is refused, and a UserWarning
+            says so of a compressed file whose name ends in none.
 
         The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
         KeyboardInterrupt) stops the write between two blocks and removes the unfinished
@@ -893,6 +901,9 @@ class Projection:
             text += f", backbone {self.backbone} ({self.correction} at {self.alpha:g})"
         return text + ">"
 
+    def _repr_html_(self):
+        return _notebook_view(self)
+
     def _node_attribute_dicts(self):
         texts = self.node_texts.tolist()
         attrs = self.graph._node_attr_lists(self.nodes)
@@ -931,9 +942,9 @@ class Projection:
         graph.es["weight"] = self.weights.tolist()
         return graph
 
-    def write(self, path, format=None, nodes=None):
-        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes))
+    def write(self, path, format=None, nodes=None, compress=None):
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress)
 
     write.__doc__ = f"""Writes the projection as ``dyadform --project`` does ({_listed("projection_formats")},
-        from the extension or format; nodes: the node list, with {_listed("node_list_formats")}); the file
-        appears only once complete, compressed and interrupted as TwoPartGraph.write says."""
+        from the extension or format; nodes: the node list, with {_listed("node_list_formats")}; compress: the
+        codec); the files appear only once complete, compressed and interrupted as TwoPartGraph.write says."""

@@ -49,6 +49,7 @@ constexpr Keyword KEYWORDS[] = {
     {"--trim", "trim", Value::NONE, nullptr, false},
     {"--aggregate", "aggregate", Value::WORD, aggregateChoice, false},
     {"--node-attr", "node_attrs", Value::RULE, nullptr, false},
+    {"--compress", "compress", Value::NONE, nullptr, false},
 };
 
 bool optionCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
@@ -81,13 +82,19 @@ std::string keywordAt(const std::string& message, std::size_t at, const Keyword&
     end = stop;
     return named + quoted(word);
   }
-  // A rule runs to the end of its sentence: the message's end, "; " or ")".
+  // A rule runs to the end of its sentence: the message's end, "; " or ")"; or, quoted
+  // for a shell ('author=; '), to its closing quote.
   std::size_t stop = std::min({message.size(), message.find("; ", start), message.find(')', start)});
   std::string_view rule(message.data() + start, stop - start);
-  // COLUMN=VALUE, a value of one word ("double", "first").
+  const std::size_t closing = message[start] == '\'' ? message.find('\'', start + 1) : std::string::npos;
+  if (closing != std::string::npos) {
+    rule = std::string_view(message.data() + start + 1, closing - start - 1);
+    stop = closing + 1;
+  }
+  // COLUMN=VALUE, a value of one word ("double", "first") unless quoted.
   std::size_t equals = keyword.lastEquals ? rule.rfind('=') : rule.find('=');
   if (equals == std::string_view::npos || equals == 0 || equals + 1 == rule.size() ||
-      rule.find(' ', equals) != std::string_view::npos)
+      (closing == std::string::npos && rule.find(' ', equals) != std::string_view::npos))
     return subject ? std::string(keyword.keyword) : named;
   end = stop;
   return named + "{" + quoted(rule.substr(0, equals)) + ": " + quoted(rule.substr(equals + 1)) + "}";

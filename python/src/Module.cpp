@@ -273,62 +273,25 @@ py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns)
   return list;
 }
 
-// ---- Plans from the keyword arguments, which the Python half has brought to plain
-// types: strings, lists of strings and of pairs of strings.
+// ---- Plans from the keyword arguments, which the Python half hands over as the
+// command line would give its options: (long name, text) pairs.
 
-template <typename T>
-std::optional<T> optionalItem(const py::dict& options, const char* key) {
-  if (!options.contains(key) || options[key].is_none()) return std::nullopt;
-  return options[key].cast<T>();
-}
+using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
-Plan makePlan(const py::dict& options) {
+// The plan of the options named by `values`, read and checked as the command reads and
+// checks its own, the options named as keywords in messages. `input` names the table's
+// file, whose name gives the delimiter when none is given. (The module reads a table or
+// writes a graph in a call, never both: no output is checked against the table.)
+Plan makePlan(const NamedValues& values, const std::optional<std::string>& input = std::nullopt) {
+  Options options;
+  // No table file of the command's: the outputs have none to spare.
+  options.input = std::string();
+  std::string message;
   Plan plan;
-  plan.part1 = optionalItem<std::string>(options, "part1");
-  plan.part2 = optionalItem<std::string>(options, "part2");
-  plan.edge = optionalItem<std::string>(options, "edge");
-  if (auto delimiter = optionalItem<std::string>(options, "delimiter")) plan.delimiter = (*delimiter)[0];
-  for (const auto& [column, name] : optionalItem<std::vector<std::pair<std::string, std::string>>>(options, "type")
-                                        .value_or(std::vector<std::pair<std::string, std::string>>())) {
-    ColumnType type;
-    if (!parseColumnType(name, type)) {
-      std::string message = "types takes " + listed(choiceNames(columnTypeTable()), " or ") + " for a column (got \"";
-      message.append(name).append("\" for \"").append(column).append("\")");
-      throw py::value_error(message);
-    }
-    plan.types.emplace_back(column, type);
-  }
-  for (const auto& [column, separator] :
-       optionalItem<std::vector<std::pair<std::string, std::string>>>(options, "split")
-           .value_or(std::vector<std::pair<std::string, std::string>>())) {
-    if (column.empty() || separator.empty()) {
-      std::string message = "split takes a column and a non-empty separator (got \"";
-      message.append(column).append("\": \"").append(separator).append("\")");
-      throw py::value_error(message);
-    }
-    plan.splits.push_back(SplitRule{column, separator});
-  }
-  plan.trim = optionalItem<bool>(options, "trim").value_or(false);
-  if (plan.trim && plan.splits.empty())
-    throw py::value_error("trim acts on the values of split cells; give split={COLUMN: SEPARATOR} too");
-  std::string edges = optionalItem<std::string>(options, "edges").value_or("keep");
-  if (!parseEdgePolicy(edges, plan.edges))
-    throw py::value_error("edges takes " + listed(choiceNames(edgePolicyTable()), " or ") + " (got \"" + edges + "\")");
-  if (auto aggregate = optionalItem<std::string>(options, "aggregate")) {
-    Aggregate parsed;
-    if (!parseAggregate(*aggregate, parsed))
-      throw py::value_error("aggregate takes " + listed(choiceNames(aggregateTable()), " or ") + " (got \"" +
-                            *aggregate + "\")");
-    if (plan.edges != EdgePolicy::MERGE) throw py::value_error("aggregate goes with edges=\"merge\"");
-    plan.aggregate = parsed;
-  }
-  for (const std::string& text :
-       optionalItem<std::vector<std::string>>(options, "node_attr").value_or(std::vector<std::string>())) {
-    NodeAttributeRule rule;
-    std::string message;
-    if (!parseNodeAttributeRule(text, rule, message)) throw py::value_error(withKeywords(message));
-    plan.nodeAttributes.push_back(rule);
-  }
+  if (!readOptions(values, options, message, keywordSpelling()) ||
+      !planFromOptions(options, plan, message, keywordSpelling()))
+    throw py::value_error(withKeywords(message));
+  if (input && !options.delimiter) plan.delimiter = defaultDelimiter(*input);
   return plan;
 }
 
@@ -376,8 +339,9 @@ class EdgeCollector : public ProjectedEdgeVisitor {
   PythonErrors& errors;
 };
 
-GraphResult runInProcess(const Plan& plan, ByteSource* source, CsvTable* table, PythonErrors& errors,
-                    const std::string& sourceName, bool memory) {
+// Runs the plan on the CSV `source` or, when it is null, on the columns of `columns`.
+GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* columns, PythonErrors& errors,
+                         const std::string& sourceName, bool memory) {
   requirePlugin();
   auto graph = std::make_shared<TwoPartGraph>();
   PipelineOutputs outputs;
@@ -394,8 +358,23 @@ GraphResult runInProcess(const Plan& plan, ByteSource* source, CsvTable* table, 
   Summary summary;
   try {
     py::gil_scoped_release release;
-    PipelineResult run =
-        source != nullptr ? runPipeline(plan, *source, outputs, hooks) : runPipeline(plan, *table, outputs, hooks);
+    PipelineResult run;
+    if (source != nullptr) {
+      run = runPipeline(plan, *source, outputs, hooks);
+    } else {
+      // The columns come typed: what splitting and the types given do to them is done
+      // as they are handed over.
+      stage = "splitting and typing the columns";
+      Table table;
+      if (columns->finish(table, run.message)) {
+        Plan typed = plan;
+        typed.splits.clear();
+        typed.types.clear();
+        run = runPipeline(typed, std::move(table), outputs, hooks);
+        run.summary.rows = columns->rowCount();
+        run.summary.records = columns->recordCount;
+      }
+    }
     ok = run.ok;
     message = std::move(run.message);
     summary = std::move(run.summary);
@@ -423,11 +402,11 @@ std::string sourceNameOf(const py::object& file) {
   return "<file>";
 }
 
-GraphResult readCsvSource(const py::object& source, const py::dict& options) {
-  Plan plan = makePlan(options);
+GraphResult readCsvSource(const py::object& source, const NamedValues& options) {
   PythonErrors errors;
   if (py::isinstance<py::str>(source)) {
     const std::string path = source.cast<std::string>();
+    const Plan plan = makePlan(options, path);
     std::string message;
     std::unique_ptr<ByteSource> text;
     {
@@ -441,54 +420,57 @@ GraphResult readCsvSource(const py::object& source, const py::dict& options) {
     if (!text) raiseOSError(message);
     return runInProcess(plan, text.get(), nullptr, errors, text->name(), false);
   }
+  const Plan plan = makePlan(options);
   PythonFileSource file(source, sourceNameOf(source), errors);
   return runInProcess(plan, &file, nullptr, errors, file.name(), false);
 }
 
 // `nullable`: the columns whose values are objects only because some are missing (a
-// pandas nullable column), with the type of their other values. That type makes their
-// empty texts missing values, as a CSV's empty cells are, except in a part column, where
-// an empty text is a node's and the column stays text.
+// pandas nullable column), with the type of their other values.
 GraphResult readColumns(const std::vector<std::string>& names, const std::vector<py::array>& columns,
-                        const std::string& sourceName, const py::dict& options,
-                        const std::vector<std::pair<std::string, std::string>>& nullable) {
-  Plan plan = makePlan(options);
-  CsvTable table;
-  std::vector<std::pair<std::string, ColumnType>> types;
+                        const std::string& sourceName, const NamedValues& options, const NamedValues& nullable) {
+  const Plan plan = makePlan(options);
+  std::optional<ColumnTable> table;
   try {
-    makeColumnTable(names, columns, sourceName, table, types);
+    table.emplace(names, columns, nullable, plan, sourceName);
   } catch (const InvalidCell& cell) {
     raiseInputError(cell.what(), sourceName, true);
   } catch (const std::bad_alloc&) {
-    raiseOutOfMemory("taking the texts of the columns of " + sourceName, "nothing was kept");
+    raiseOutOfMemory("taking the columns of " + sourceName, "nothing was kept");
   }
-  ColumnPlan planned;
-  std::string unplanned;
-  // A plan that does not fit the table is refused by the pipeline, with its message.
-  if (planColumns(plan, sourceName, names, planned, unplanned)) {
-    for (const auto& [name, typeName] : nullable) {
-      ColumnType type;
-      const int c = table.findColumn(name);
-      if (!parseColumnType(typeName, type) || c < 0 || c == planned.part1 || c == planned.part2) continue;
-      types.emplace_back(name, type);
-    }
-  }
-  // The types asked for win over those of the dtypes: the last one given counts.
-  types.insert(types.end(), plan.types.begin(), plan.types.end());
-  plan.types = std::move(types);
   PythonErrors errors;
-  return runInProcess(plan, nullptr, &table, errors, sourceName, true);
+  return runInProcess(plan, nullptr, &*table, errors, sourceName, true);
 }
 
-// Writes through `write` to plan.output (and the node list to plan.nodes), files made
-// only when complete, each compressed as the plan says; the plan's rules are the command's.
+// What write() is asked, read as the command reads --output, --format, --nodes and
+// --compress (and --project for a projection): the plan of the same formats, codecs and
+// rules between them, its messages naming the keywords.
+Plan writePlan(const std::string& path, const std::optional<std::string>& formatName,
+               const std::optional<std::string>& nodes, const std::optional<std::string>& compress, bool projection) {
+  Format named;
+  if (formatName && !parseFormat(*formatName, named))
+    throw py::value_error("format takes " + formatNames() + " (got \"" + *formatName + "\")");
+  NamedValues values{{"output", path}};
+  if (formatName) values.emplace_back("format", *formatName);
+  if (nodes) values.emplace_back("nodes", *nodes);
+  if (compress) values.emplace_back("compress", *compress);
+  if (projection) values.emplace_back("project", partChoices().front());
+  const Plan plan = makePlan(values);
+  // What the command warns of, a Python warning.
+  for (const std::string& warning : compressionWarnings(plan))
+    if (PyErr_WarnEx(PyExc_UserWarning, withKeywords(warning).c_str(), 2) != 0) throw py::error_already_set();
+  return plan;
+}
+
+// Writes through `write` to plan.output (and the node list to plan.nodes), each
+// compressed as the plan says, both made only once both are complete, as the command
+// does.
 template <typename Write>
 void writeFiles(const Plan& plan, Write write) {
-  std::string message;
-  if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(message);
   const std::string& path = plan.output;
   const std::optional<std::string>& nodes = plan.nodes;
   Destination output, nodesOutput;
+  std::string message;
   if (!output.open(path, plan.outputCompression, message) ||
       (nodes && !nodesOutput.open(*nodes, plan.nodesCompression, message)))
     raiseOSError(message);
@@ -514,33 +496,9 @@ void writeFiles(const Plan& plan, Write write) {
   if (!commitOutputs(files, message)) raiseOSError(message);
 }
 
-// What write() is asked: the file, its format (by name or from the path) and the node
-// list.
-Plan writePlan(const std::string& path, const std::optional<std::string>& name,
-               const std::optional<std::string>& nodes) {
-  Plan plan;
-  // The graph is in memory: no table file to spare.
-  plan.input.clear();
-  plan.output = path;
-  plan.nodes = nodes;
-  plan.outputCompression = compressionFromPath(path);
-  if (nodes) plan.nodesCompression = compressionFromPath(*nodes);
-  if (name) {
-    if (!parseFormat(*name, plan.format))
-      throw py::value_error("format takes " + formatNames() + " (got \"" + *name + "\")");
-  } else if (!formatFromPath(withoutCompressionExtension(path), plan.format)) {
-    std::vector<std::string> compressed;
-    for (const CompressionInfo& row : compressionTable())
-      if (row.extension != nullptr) compressed.emplace_back(row.extension);
-    throw py::value_error("cannot tell the format from the name \"" + path + "\"; end it in " + formatExtensions() +
-                          " (then " + listed(compressed, " or ") + " to compress it), or give format=");
-  }
-  return plan;
-}
-
 void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
-                    const std::optional<std::string>& nodes) {
-  const Plan plan = writePlan(path, formatName, nodes);
+                    const std::optional<std::string>& nodes, const std::optional<std::string>& compress) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, false);
   const TwoPartGraph& graph = *result.graph;
   std::string message;
   if (!withinNodeLimit(plan.format, graph.nodeCount(), message)) throw py::value_error(message);
@@ -550,9 +508,9 @@ void writeGraphFile(const GraphResult& result, const std::string& path, const st
 }
 
 void writeProjectionFile(const ProjectionResult& result, const std::string& path,
-                         const std::optional<std::string>& formatName, const std::optional<std::string>& nodes) {
-  Plan plan = writePlan(path, formatName, nodes);
-  plan.project = result.request;
+                         const std::optional<std::string>& formatName, const std::optional<std::string>& nodes,
+                         const std::optional<std::string>& compress) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, true);
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
     return writeProjection(plan.format, *result.source, result.request, outputs, summary, message);
@@ -721,7 +679,8 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("edge_values_missing", [](const GraphResult& g) { return columnMissing(g.graph->edgeValue); })
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
-      .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none())
+      .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none(),
+           py::arg("compress") = py::none())
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction));
@@ -782,12 +741,12 @@ PYBIND11_MODULE(_dyadform, m) {
                         : sharedArray(p, p->weights, py::dtype::of<double>());
            })
       .def("write", &writeProjectionFile, py::arg("path"), py::arg("format") = py::none(),
-           py::arg("nodes") = py::none());
+           py::arg("nodes") = py::none(), py::arg("compress") = py::none());
 
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
-        py::arg("nullable") = std::vector<std::pair<std::string, std::string>>(),
+        py::arg("nullable") = NamedValues(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
   m.def(
       "plugins",

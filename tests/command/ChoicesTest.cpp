@@ -106,8 +106,8 @@ TEST(ChoicesTest, ListsAsMessagesShowThem) {
   EXPECT_EQ(listed({"a", "b"}, " or "), "a or b");
   EXPECT_EQ(listed({"a", "b", "c"}, " and "), "a, b and c");
   EXPECT_EQ(listed({"a", "b", "c"}, ", "), "a, b, c");
-  EXPECT_EQ(formatNames(), "graphml, gexf, json, dot, csv, svg, pajek or mtx");
-  EXPECT_EQ(formatExtensions(), ".graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx");
+  EXPECT_EQ(formatNames(), "graphml, gexf, json, dot, csv, svg, pajek, mtx or html");
+  EXPECT_EQ(formatExtensions(), ".graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html");
   EXPECT_EQ(partChoices(), (std::vector<std::string>{"part1", "part2"}));
   unsigned char part = 0;
   EXPECT_TRUE(parsePartChoice("part2", part));

@@ -130,6 +130,9 @@ TEST(OptionsTest, FormatFromTheOptionTheExtensionOrGraphML) {
                                          {{"in.csv", "-o", "X.GEXF"}, Format::GEXF},
                                          {{"in.csv", "-o", "dir.d/x.json"}, Format::JSON},
                                          {{"in.csv", "-o", "x.out", "-f", "svg"}, Format::SVG},
+                                         {{"in.csv", "-o", "view.htm"}, Format::HTML},
+                                         {{"in.csv", "-o", "View.HTML.gz"}, Format::HTML},
+                                         {{"in.csv", "-f", "Html"}, Format::HTML},
                                          {{"in.csv", "-o", "x.csv", "-f", "json"}, Format::JSON},
                                          {{"-", "-f", "csv"}, Format::CSV}}) {
     Options o;
@@ -192,17 +195,17 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "-f", ""}, "option -f needs a value, not an empty one" + help},
            // Values that do not read.
            {{"a.csv", "--format", "xls"},
-            "unknown format \"xls\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx"},
-           {{"a.csv", "-f", "xml"}, "unknown format \"xml\"; use graphml, gexf, json, dot, csv, svg, pajek or mtx"},
+            "unknown format \"xls\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html"},
+           {{"a.csv", "-f", "xml"}, "unknown format \"xml\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html"},
            {{"a.csv", "-o", "x.dat"},
-            "cannot tell the format from the name \"x.dat\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net "
-            "or .mtx, or use --format"},
+            "cannot tell the format from the name \"x.dat\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, "
+            ".mtx or .html, or use --format"},
            {{"a.csv", "-o", "x.d/noext"},
             "cannot tell the format from the name \"x.d/noext\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, "
-            ".net or .mtx, or use --format"},
+            ".net, .mtx or .html, or use --format"},
            {{"a.csv", "-o", "x.xml"},
-            "cannot tell the format from the name \"x.xml\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net "
-            "or .mtx, or use --format"},
+            "cannot tell the format from the name \"x.xml\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, "
+            ".mtx or .html, or use --format"},
            {{"a.csv", "-d", "ab"},
             "the delimiter \"ab\" is not one ASCII character other than a quote or a line break; use for example , ; "
             "tab"},
@@ -258,7 +261,7 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
             "--type gives the column \"day\" two types, integer and double; give one type per column"},
            {{"a.csv", "--project", "part1", "--estimate", "-f", "svg"},
             "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
-            "pajek or mtx"},
+            "pajek, mtx or html"},
            {{"a.csv", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
            {{"a.csv", "--edges", "keep", "--aggregate", "sum"}, "--aggregate goes with --edges merge"},
            {{"a.csv", "--weight", "count"}, "--weight goes with --project part1 or --project part2"},
@@ -268,10 +271,10 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
             "--edges merge and --project do not go together: a projection has one edge per pair already"},
            {{"a.csv", "--project", "part1", "-f", "svg"},
             "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
-            "pajek or mtx"},
+            "pajek, mtx or html"},
            {{"a.csv", "--project", "part1", "-o", "p.svg"},
             "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
-            "pajek or mtx"},
+            "pajek, mtx or html"},
            // A codec asked for that the name's extension contradicts.
            {{"a.csv", "--compress", "gzip", "-o", "x.csv.zst"},
             "--compress gzip and the name \"x.csv.zst\" disagree (.zst is zstd); name the file x.csv.gz, or leave "

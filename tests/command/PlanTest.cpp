@@ -165,7 +165,7 @@ TEST(PlanFromOptions, NamedValuesAreRefusedInTheirOwnTerms) {
             "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or format)"},
            {{{"output", "g.txt"}},
             "cannot tell the format from the name \"g.txt\"; end it in .graphml, .gexf, .json, "
-            ".dot, .csv, .svg, .net or .mtx, or use format"},
+            ".dot, .csv, .svg, .net, .mtx or .html, or use format"},
            {{{"colour", "red"}}, "unknown option colour"},
        }) {
     Options options;

@@ -19,14 +19,15 @@ def pytest_addoption(parser):
 
 @pytest.fixture(scope="session")
 def command(request):
-    """Runs the command with the given arguments; answers its standard error."""
+    """Runs the command with the given arguments; answers its standard error. It must
+    succeed, or with fails=True fail."""
     path = request.config.getoption("--dyadform")
     if not path or not os.access(path, os.X_OK):
         pytest.fail("no command to compare with: pass --dyadform PATH or set DYADFORM", pytrace=False)
 
-    def run(*arguments):
+    def run(*arguments, fails=False):
         done = subprocess.run([path, *arguments], capture_output=True, text=True)
-        assert done.returncode == 0, done.stderr
+        assert (done.returncode != 0) == fails, done.stderr
         return done.stderr
 
     return run

@@ -90,7 +90,7 @@ def test_projection_equals_the_commands_file(text, part, weight, min_weight, com
     assert projection_module_form(projection) == projection_file_form(output)
 
 
-@pytest.mark.parametrize("name", ["out.graphml", "out.gexf", "out.json", "out.dot", "out.csv"])
+@pytest.mark.parametrize("name", ["out.graphml", "out.gexf", "out.json", "out.dot", "out.csv", "out.html"])
 def test_write_gives_the_commands_bytes(name, command, tmp_path):
     """write() is the command's writer: the same file, byte for byte, in every format."""
     expected = str(tmp_path / ("command-" + name))
@@ -121,10 +121,15 @@ def test_write_of_a_projection_and_a_node_list(command, tmp_path):
     projection.write(tmp_path / "m.csv", nodes=tmp_path / "m-nodes.csv")
     assert (tmp_path / "m.csv").read_bytes() == (tmp_path / "c.csv").read_bytes()
     assert (tmp_path / "m-nodes.csv").read_bytes() == (tmp_path / "c-nodes.csv").read_bytes()
+    # The page's layout too is the command's, to the byte.
+    command("-q", SOUTHERN, "--project", "part2", "--weight", "jaccard", "-o", str(tmp_path / "c.htm"))
+    projection.write(tmp_path / "m.htm")
+    assert (tmp_path / "m.htm").read_bytes() == (tmp_path / "c.htm").read_bytes()
 
 
 @pytest.mark.parametrize("name, nodes", [("out.csv.gz", "nodes.csv.zst"), ("out.graphml.xz", None),
-                                         ("out.json.bz2", None), ("OUT.DOT.GZ", None)])
+                                         ("out.json.bz2", None), ("OUT.DOT.GZ", None),
+                                         ("view.html.gz", None)])
 def test_write_compresses_by_the_name_as_the_command_does(name, nodes, command, tmp_path):
     expected = tmp_path / ("command-" + name)
     arguments = ["--nodes", str(tmp_path / ("command-" + nodes))] if nodes else []
@@ -138,3 +143,78 @@ def test_write_compresses_by_the_name_as_the_command_does(name, nodes, command, 
     graph.write(tmp_path / "named.csv.gz", "csv")
     import pandas as pd
     assert len(pd.read_csv(tmp_path / "named.csv.gz")) == graph.edge_count
+
+
+# (id, table, command arguments, read_csv keywords, project() arguments, write() keywords,
+# the files written: the graph's, then the node list's or None): the same bytes from
+# write() as from the command for the same table and options.
+SOUTHERN_TSV_GZ = "southern_women.tsv.gz"
+WRITES = [
+    ("a tsv.gz table read as tab-separated", SOUTHERN_TSV_GZ, [], {}, None, {}, "out.csv", None),
+    ("gzip GraphML by the name", None, [], {}, None, {}, "out.graphml.gz", None),
+    ("gzip CSV by the name", None, [], {}, None, {}, "out.csv.gz", None),
+    ("a codec named", None, ["--compress", "zstd"], {}, None, dict(compress="zstd"), "out.csv.zst", None),
+    ("no codec, for a name of none", None, ["--compress", "none"], {}, None, dict(compress="none"), "out.json",
+     None),
+    ("a codec by its short name", None, ["--compress", "bz2"], {}, None, dict(compress="bz2"), "out.dot.bz2", None),
+    ("a codec for the graph and its node list", None, ["--compress", "xz"], {}, None, dict(compress="xz"),
+     "out.csv.xz", "nodes.csv.xz"),
+    ("Pajek with its node list", None, [], {}, None, {}, "out.net", "nodes.csv"),
+    ("Matrix Market with its node list, both compressed", None, [], {}, None, {}, "out.mtx.xz", "nodes.csv.gz"),
+    ("a format named for the name", None, ["--format", "pajek"], {}, None, dict(format="pajek"), "out.txt",
+     "nodes.txt"),
+    ("a projection in Pajek with its node list", None, ["--project", "part2", "--weight", "newman"], {},
+     ("event", "newman"), {}, "out.net", "nodes.csv"),
+    ("a projection in Matrix Market, gzip", None, ["--project", "part1"], {}, ("woman",), {}, "out.mtx.gz",
+     "nodes.csv.zst"),
+]
+
+
+def southern_tsv_gz(folder):
+    import gzip
+    with open(SOUTHERN, encoding="utf-8") as f:
+        text = f.read().replace(",", "\t")
+    path = folder / SOUTHERN_TSV_GZ
+    path.write_bytes(gzip.compress(text.encode(), mtime=0))
+    return str(path)
+
+
+@pytest.mark.parametrize("text, arguments, options, projected, keywords, name, nodes", [c[1:] for c in WRITES],
+                         ids=[c[0] for c in WRITES])
+def test_write_gives_the_commands_files(text, arguments, options, projected, keywords, name, nodes, command,
+                                        tmp_path):
+    path = southern_tsv_gz(tmp_path) if text == SOUTHERN_TSV_GZ else SOUTHERN
+    by_command, by_module = tmp_path / "command", tmp_path / "module"
+    by_command.mkdir()
+    by_module.mkdir()
+    node_list = ["--nodes", str(by_command / nodes)] if nodes else []
+    command("-q", path, *arguments, "-o", str(by_command / name), *node_list)
+    graph = dyadform.read_csv(path, **options)
+    written = graph if projected is None else graph.project(*projected)
+    written.write(by_module / name, nodes=None if nodes is None else by_module / nodes, **keywords)
+    assert sorted(p.name for p in by_module.iterdir()) == sorted(p.name for p in by_command.iterdir())
+    for file in by_command.iterdir():
+        assert (by_module / file.name).read_bytes() == file.read_bytes(), file.name
+
+
+def test_write_warns_of_what_the_command_warns_of(command, tmp_path):
+    """A codec given for a name without its extension: written, and said, as the command says it."""
+    said = command(SOUTHERN, "--compress", "gzip", "-o", str(tmp_path / "command.csv"))
+    assert "(--compress) under a name without .gz" in said
+    with pytest.warns(UserWarning, match=r"\(compress=\) under a name without \.gz"):
+        dyadform.read_csv(SOUTHERN).write(tmp_path / "module.csv", compress="gzip")
+    assert (tmp_path / "module.csv").read_bytes() == (tmp_path / "command.csv").read_bytes()
+
+
+def test_a_notebook_shows_the_commands_page_in_a_frame(command, tmp_path):
+    """_repr_html_ is the page write() gives, in an iframe; past the limit, nothing."""
+    import html
+
+    command("-q", SOUTHERN, "-o", str(tmp_path / "c.html"))
+    shown = dyadform.read_csv(SOUTHERN)._repr_html_()
+    srcdoc = shown.split('srcdoc="', 1)[1].split('"', 1)[0]
+    assert html.unescape(srcdoc) == (tmp_path / "c.html").read_text(encoding="utf-8")
+    assert dyadform.read_csv(SOUTHERN).project("woman")._repr_html_().startswith("<iframe srcdoc=")
+    large = "a,b\n" + "".join(f"a{i},b{i}\n" for i in range(dyadform.NOTEBOOK_VIEW_LIMIT))
+    (tmp_path / "large.csv").write_text(large)
+    assert dyadform.read_csv(tmp_path / "large.csv")._repr_html_() is None

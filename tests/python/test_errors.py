@@ -3,6 +3,7 @@
 file object's read() as it was raised."""
 import io
 
+import numpy as np
 import pytest
 
 import dyadform
@@ -46,13 +47,40 @@ def test_errors_of_columns_in_memory_name_the_row():
     assert (raised.value.path, raised.value.line, raised.value.row) == ("<DataFrame>", 1, None)
 
 
+# (id, columns, options, message, row, column): the place is the cell's in the table
+# written as a CSV, its column counted over the texts of the cells before it.
+MEMORY_PLACES = [
+    ("after typed columns", {"a": ["x", "y"], "w": [1.5, -20.25], "ok": [True, False], "n": ["1", "two"]},
+     dict(types={"n": "integer"}), '"two" does not read as integer', 1, 16),
+    ("in a split cell", {"a": ["1", "2;zz"], "b": ["u", "v"], "n": [1.5, 2.0]},
+     dict(split={"a": ";"}, types={"a": "double"}), '"zz" does not read as double', 1, 1),
+    ("after a split cell", {"a": ["x", "yy;z"], "n": np.array([1, 7]), "m": ["1", "x"]},
+     dict(split={"a": ";"}, types={"m": "integer"}), '"x" does not read as integer', 1, 8),
+    ("bytes after a double", {"a": ["x", "y"], "w": [0.125, 3.0], "b": [b"u", b"\xff"]}, {}, "not UTF-8", 1, 5),
+]
+
+
+@pytest.mark.parametrize("columns, options, message, row, column", [c[1:] for c in MEMORY_PLACES],
+                         ids=[c[0] for c in MEMORY_PLACES])
+def test_errors_of_columns_in_memory_name_the_cells_place(columns, options, message, row, column):
+    with pytest.raises(dyadform.InputError) as raised:
+        dyadform.from_columns(columns, **options)
+    error = raised.value
+    assert message in str(error)
+    assert (error.row, error.line, error.column) == (row, row + 2, column)
+    assert str(error).startswith(f"<columns>:{row + 2}:{column}: ")
+
+
 @pytest.mark.parametrize("options, message", [
     (dict(edges="sometimes"), 'edges takes keep or merge (got "sometimes")'),
     (dict(aggregate="sum"), 'aggregate goes with edges="merge"'),
     (dict(edges="merge", aggregate="median"), "aggregate takes sum, mean"),
-    (dict(types={"w": "date"}), 'types takes string, integer, double or boolean for a column (got "date" for "w")'),
-    (dict(types="w"), "types takes COLUMN=VALUE texts"),
-    (dict(split={"a": ""}), "split takes a column and a non-empty separator"),
+    (dict(types={"w": "date"}),
+     'types needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got "w=date")'),
+    (dict(types="w"), 'types needs COLUMN=TYPE with TYPE one of string, integer, double, boolean (got "w")'),
+    (dict(types=[("w", 1)]), "types takes COLUMN=VALUE texts or a mapping of columns to texts (got ('w', 1))"),
+    (dict(split={"a": ""}), 'split needs COLUMN=SEPARATOR, for example split={"author": "; "} (got "a=")'),
+    (dict(edges=1), "edges takes a text (got 1)"),
     (dict(trim=True), "trim acts on the values of split cells"),
     (dict(node_attrs="w=median"), "node_attrs takes [part1:|part2:]COLUMN[=RULE]"),
     (dict(delimiter='"'), "is not one ASCII character other than a quote"),
@@ -95,20 +123,66 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
         (lambda: graph.project("a", weight="cosine"), 'weight takes count, newman or jaccard (got "cosine")'),
         (lambda: graph.biadjacency(weight="w"), 'weight is None, "count" or "value"'),
         (lambda: graph.write(tmp_path / "g.txt"),
-         '; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net or .mtx (then .gz, .zst, .xz or .bz2 to compress '
-         'it), or give format='),
+         '; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html, or use format'),
         (lambda: graph.write(tmp_path / "g", format="pdf"), "format takes graphml"),
         (lambda: graph.write(tmp_path / "g.graphml", nodes=tmp_path / "n.csv"),
          "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or format)"),
         (lambda: graph.write(tmp_path / "g.csv", nodes=tmp_path / "g.csv"), "nodes and path name the same file"),
         (lambda: graph.project(0).write(tmp_path / "p.svg"),
          "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, "
-         "pajek or mtx"),
+         "pajek, mtx or html"),
     ]:
         with pytest.raises(ValueError) as raised:
             call()
         assert message in str(raised.value)
     assert sorted(p.name for p in tmp_path.iterdir()) == []
+
+
+# (id, the command's arguments, the same mistake made in write(), what both messages
+# say): write() refuses what the command refuses, in the command's words, the formats
+# and codecs listed from the command's own lists.
+WRITE_MISTAKES = [
+    ("a name of no format", ["-o", "g.txt"], lambda g, d: g.write(d / "g.txt"),
+     "; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html, or use "),
+    ("a node list beside GraphML", ["-o", "g.graphml", "--nodes", "n.csv"],
+     lambda g, d: g.write(d / "g.graphml", nodes=d / "n.csv"),
+     "nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or "),
+    ("an unknown codec", ["-o", "g.csv", "--compress", "lz4"], lambda g, d: g.write(d / "g.csv", compress="lz4"),
+     'compress takes gzip, zstd, xz, bzip2 or none (got "lz4")'),
+    ("a projection drawn", ["--project", "part1", "-o", "p.svg"], lambda g, d: g.project(0).write(d / "p.svg"),
+     "a projection is not drawn as SVG (the drawing shows two parts); choose graphml, gexf, json, dot, csv, pajek, "
+     "mtx or html"),
+    ("a codec the name disagrees with", ["-o", "g.csv.gz", "--compress", "xz"],
+     lambda g, d: g.write(d / "g.csv.gz", compress="xz"), " disagree (.gz is gzip); name the file "),
+    ("one file for both", ["-o", "g.csv", "--nodes", "g.csv"], lambda g, d: g.write(d / "g.csv", nodes=d / "g.csv"),
+     " name the same file"),
+]
+
+
+@pytest.mark.parametrize("arguments, mistake, message", [c[1:] for c in WRITE_MISTAKES],
+                         ids=[c[0] for c in WRITE_MISTAKES])
+def test_write_refuses_what_the_command_refuses(arguments, mistake, message, command, tmp_path):
+    table = tmp_path / "t.csv"
+    table.write_text("a,b,w\nx,y,1\nz,y,2\n")
+    # The files named are in the test's folder.
+    arguments = [str(tmp_path / a) if "." in a else a for a in arguments]
+    said = command(str(table), *arguments, fails=True)
+    assert message in said
+    with pytest.raises(ValueError) as raised:
+        mistake(dyadform.read_csv(table), tmp_path)
+    assert message in str(raised.value) and "--" not in str(raised.value)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["t.csv"]
+
+
+def test_a_message_names_both_files_keywords(tmp_path):
+    graph = dyadform.read_csv(io.BytesIO(b"a,b\nx,y\n"))
+    with pytest.raises(ValueError) as raised:
+        graph.write(tmp_path / "g.csv", nodes=tmp_path / "g.csv")
+    assert str(raised.value) == "nodes and path name the same file"
+    graph.write(tmp_path / "g.csv")
+    with pytest.raises(ValueError) as raised:
+        graph.write(tmp_path / "g.csv", nodes=f"{tmp_path}/./g.csv")
+    assert str(raised.value).startswith(f"nodes {tmp_path}/./g.csv and path {tmp_path}/g.csv name the same file")
 
 
 def test_a_node_list_that_leads_to_the_edge_list_is_refused(tmp_path):
@@ -122,6 +196,22 @@ def test_a_node_list_that_leads_to_the_edge_list_is_refused(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["n.csv"]
 
 
+def test_the_files_on_standard_input_and_output_are_no_table_of_the_module(tmp_path):
+    # The module reads no standard input unless asked: a file there is no table to spare.
+    import subprocess
+    import sys
+    table, graph = tmp_path / "t.tsv", tmp_path / "g.csv"
+    table.write_text("a\tb\nx\ty\n")
+    graph.write_text("old")
+    script = (f"import dyadform; g = dyadform.read_csv({str(table)!r}); g.write({str(graph)!r}); "
+              f"print(g.node_count)")
+    with open(graph, "rb") as stdin, open(table, "ab") as stdout:
+        done = subprocess.run([sys.executable, "-c", script], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+    assert done.returncode == 0, done.stderr
+    assert graph.read_text().startswith("source,target,")
+    assert table.read_text() == "a\tb\nx\ty\n2\n"
+
+
 def test_files_that_cannot_be_opened_or_made(tmp_path):
     with pytest.raises(FileNotFoundError):
         dyadform.read_csv(tmp_path / "missing.csv")
@@ -129,6 +219,14 @@ def test_files_that_cannot_be_opened_or_made(tmp_path):
     with pytest.raises(OSError) as raised:
         graph.write(tmp_path / "no" / "such" / "dir.graphml")
     assert "cannot create a file in" in str(raised.value)
+    # The graph and its node list appear together or not at all: an old graph file stays.
+    for name in ("g.net", "g.mtx.gz", "g.csv"):
+        (tmp_path / name).write_bytes(b"old")
+        with pytest.raises(OSError) as raised:
+            graph.write(tmp_path / name, nodes=tmp_path / "no" / "nodes.csv")
+        assert "cannot create a file in" in str(raised.value)
+        assert (tmp_path / name).read_bytes() == b"old"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["g.csv", "g.mtx.gz", "g.net"]
 
 
 class Failing:

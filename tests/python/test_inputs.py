@@ -68,6 +68,30 @@ def test_a_dataframe_read_by_pandas_gives_the_csvs_graph(write_csv):
         assert_same_graph(dyadform.from_pandas(frame, **options), dyadform.read_csv(path, **options))
 
 
+# (id, CSV text, the same table as columns, options): the records of split cells copy
+# their row's values of every other column, whatever its dtype.
+SPLIT_TABLES = [
+    ("typed columns beside a split one", "a,b,w,seen,big\n\"x;y\",u,0.5,true,1099511627776\nz,v,-2,false,3\n",
+     {"a": ["x;y", "z"], "b": ["u", "v"], "w": [0.5, -2.0], "seen": [True, False],
+      "big": np.array([2 ** 40, 3], dtype=np.int64)},
+     dict(split={"a": ";"}, node_attrs=["seen", "big=list"])),
+    ("both parts split, a nullable value", "a,b,n\n\"x; y\",\"u;v\",4\nz,u,\n",
+     {"a": ["x; y", "z"], "b": ["u;v", "u"], "n": pd.array([4, None], dtype="Int64")},
+     dict(split={"a": ";", "b": ";"}, trim=True)),
+    ("an integer column split", "a,b,w\nx,123,1\ny,4,2\n",
+     {"a": ["x", "y"], "b": np.array([123, 4]), "w": [1, 2]}, dict(split={"b": "2"})),
+]
+
+
+@pytest.mark.parametrize("text, columns, options", [t[1:] for t in SPLIT_TABLES], ids=[t[0] for t in SPLIT_TABLES])
+def test_split_records_keep_the_typed_values_of_their_row(text, columns, options, write_csv):
+    path = write_csv(text)
+    expected = dyadform.read_csv(path, **options)
+    for graph in (dyadform.from_columns(columns, **options), dyadform.from_pandas(pd.DataFrame(columns), **options)):
+        assert_same_graph(graph, expected)
+        assert (graph.rows, graph.records) == (expected.rows, expected.records)
+
+
 def test_dtypes_decide_types_the_texts_would_not():
     # Texts that read as numbers stay texts; numbers that print as integers stay doubles.
     graph = dyadform.from_columns({"p": ["x", "y"], "q": ["u", "v"], "w": ["007", "1"]})

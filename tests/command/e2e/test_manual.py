@@ -79,8 +79,8 @@ def test_the_manual_names_the_readers_of_every_format(command):
         elif name and line.startswith(" " * 14):
             entries[name] += line.strip() + " "
     formats = bash_words(command, "-f", "")
-    # gv is the other name of dot, given with it.
-    assert sorted(entries) == sorted(set(formats) - {"gv"}), entries
+    # gv and htm are the other names of dot and html, given with them.
+    assert sorted(entries) == sorted(set(formats) - {"gv", "htm"}), entries
     for name, text in entries.items():
         assert re.search(r"\b([Rr]ead|Drawn|Rendered) by \S", text), f"{name}: {text}"
 

@@ -131,6 +131,12 @@ A drawing: the two parts as two columns of texts, one line for each joined pair;
 500 nodes.
 Rendered by rsvg-convert.
 .TP
+.BR html " (.html, .htm)"
+One page to open in a browser, with no network: the graph or the projection laid out by
+ForceAtlas2, coloured by part, with search, details on hover and click and, for a
+projection, a slider for the minimum weight; at most 100000 nodes and 1000000 edges.
+Drawn by Chromium (with WebGL).
+.TP
 .BR pajek " (.net)"
 Pajek's two-mode network, the nodes of the first part first, the edges weighted by a
 numeric edge column.

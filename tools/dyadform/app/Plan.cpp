@@ -87,9 +87,7 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   plan.nodesCompression = compressionOf(plan.nodes);
   plan.style.directed = options.directed;
   plan.style.dotLabels = options.dotLabels;
-  // "t.tsv.gz" is a compressed t.tsv.
-  const std::string input(withoutCompressionExtension(options.input.value_or("")));
-  plan.delimiter = options.delimiter ? *options.delimiter : endsWith(input, ".tsv") ? '\t' : ',';
+  plan.delimiter = options.delimiter ? *options.delimiter : defaultDelimiter(options.input.value_or(""));
   plan.splits = options.splits;
   plan.trim = options.trim;
   plan.part1 = options.part1;
@@ -128,6 +126,11 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   if (options.minWeight && !plan.project) withoutPlace.push_back("min-weight");
   if (options.backbone && !plan.project) withoutPlace.push_back("backbone");
   return checkPlan(plan, message, spelling, withoutPlace);
+}
+
+char defaultDelimiter(std::string_view input) {
+  // "t.tsv.gz" is a compressed t.tsv.
+  return endsWith(std::string(withoutCompressionExtension(input)), ".tsv") ? '\t' : ',';
 }
 
 bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,

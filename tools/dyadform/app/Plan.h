@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct OptionSpelling;
 // `spelling` does (by default as the command line spells them).
 bool planFromOptions(const Options& options, Plan& plan, std::string& message);
 bool planFromOptions(const Options& options, Plan& plan, std::string& message, const OptionSpelling& spelling);
+
+// The delimiter of a table named `input` when none is given: a tab for a name ending in
+// .tsv, compressed or not, else a comma.
+char defaultDelimiter(std::string_view input);
 
 // The rules between the plan's parts, each checked here only: what goes with what
 // format (the format's row), with a projection, with merging, with splitting; an output

@@ -46,8 +46,8 @@ bool readAs(const Texts& cells, ColumnType type, bool lenient, bool missingAllow
   switch (type) {
     case ColumnType::INTEGER: {
       Integers v;
-      bool ok = readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, missingAllowed, v, present,
-                                       refused);
+      bool ok =
+          readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, missingAllowed, v, present, refused);
       values = std::move(v);
       return ok;
     }
@@ -100,6 +100,28 @@ ColumnType infer(const Texts& cells, bool missingAllowed, ValueColumn::Values& v
 
 }  // namespace
 
+bool typeColumn(const Texts& cells, std::optional<ColumnType> forced, bool emptyIsText, ValueColumn::Values& values,
+                std::vector<unsigned char>& present, std::size_t& refused) {
+  if (forced) return readAs(cells, *forced, true, !emptyIsText, values, present, refused);
+  infer(cells, !emptyIsText, values, present);
+  return true;
+}
+
+std::string refusedCellMessage(const std::string& source, SourcePosition place, std::string_view cell, ColumnType type,
+                               std::string_view column) {
+  const std::string refused = positionPrefix(source, place) + "\"" + visible(cell) + "\"";
+  if (type == ColumnType::INTEGER && integerOutOfRange(cell)) {
+    // The framework's integers are 32-bit; its doubles hold every whole number up to
+    // 2^53 exactly, and a string keeps any number of digits as written.
+    return refused + " is out of the range of integer, the type of column \"" + visible(column) +
+           "\" (32 bits: -2147483648 to 2147483647); read the column with --type \"" + visible(column) +
+           "=double\" (whole numbers exact up to 9007199254740992) or --type \"" + visible(column) +
+           "=string\" (the digits kept as written)";
+  }
+  return refused + " does not read as " + columnTypeName(type) + ", the type of column \"" + visible(column) +
+         "\"; correct the cell or give the column another type with --type";
+}
+
 ColumnType inferredType(const Texts& cells) {
   ValueColumn::Values values;
   std::vector<unsigned char> present;
@@ -116,28 +138,12 @@ bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& f
   std::vector<bool> inferred(ncols, true);
   for (std::size_t c = 0; c < ncols; ++c) {
     const TextColumn& column = text.columns[c];
-    const bool missingAllowed = c >= emptyIsText.size() || !emptyIsText[c];
-    if (c < forced.size() && forced[c]) {
-      inferred[c] = false;
-      std::size_t r = 0;
-      if (!readAs(column, *forced[c], true, missingAllowed, values[c], present[c], r)) {
-        std::string place =
-            positionPrefix(text.source, text.cellPosition(r, c)) + "\"" + visible(column.cell(r)) + "\"";
-        if (*forced[c] == ColumnType::INTEGER && integerOutOfRange(column.cell(r))) {
-          // The framework's integers are 32-bit; its doubles hold every whole number up
-          // to 2^53 exactly, and a string keeps any number of digits as written.
-          message = place + " is out of the range of integer, the type of column \"" + visible(column.name) +
-                    "\" (32 bits: -2147483648 to 2147483647); read the column with --type \"" + visible(column.name) +
-                    "=double\" (whole numbers exact up to 9007199254740992) or --type \"" + visible(column.name) +
-                    "=string\" (the digits kept as written)";
-        } else {
-          message = place + " does not read as " + columnTypeName(*forced[c]) + ", the type of column \"" +
-                    visible(column.name) + "\"; correct the cell or give the column another type with --type";
-        }
-        return false;
-      }
-    } else {
-      infer(column, missingAllowed, values[c], present[c]);
+    const std::optional<ColumnType> type = c < forced.size() ? forced[c] : std::nullopt;
+    inferred[c] = !type;
+    std::size_t r = 0;
+    if (!typeColumn(column, type, c < emptyIsText.size() && emptyIsText[c], values[c], present[c], r)) {
+      message = refusedCellMessage(text.source, text.cellPosition(r, c), column.cell(r), *type, column.name);
+      return false;
     }
   }
 

@@ -22,6 +22,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dyadform {
@@ -34,6 +35,18 @@ namespace dyadform {
 // `text` as it was.
 bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced,
                  const std::vector<bool>& emptyIsText, Table& typed, std::string& message);
+
+// One column typed as typeColumns types each: as `forced` when given, else as its cells
+// show. A column that stays text gets empty Texts in `values`, the cells being the
+// caller's to hand over. Answers false, with `refused` the row of the first cell that
+// does not read as the given type.
+bool typeColumn(const Texts& cells, std::optional<ColumnType> forced, bool emptyIsText, ValueColumn::Values& values,
+                std::vector<unsigned char>& present, std::size_t& refused);
+
+// The message for a cell at `place` that does not read as `type`, the type given to its
+// column.
+std::string refusedCellMessage(const std::string& source, SourcePosition place, std::string_view cell, ColumnType type,
+                               std::string_view column);
 
 // The type the strict rules give a column of these cells, an empty one a missing value.
 ColumnType inferredType(const Texts& cells);

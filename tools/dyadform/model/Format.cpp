@@ -14,6 +14,8 @@ const std::vector<FormatInfo>& formatTable() {
       {Format::SVG, "svg", nullptr, nullptr, {".svg"}, "SVG", false, "the drawing shows two parts", SVG_NODE_LIMIT},
       {Format::PAJEK, "pajek", nullptr, "pajek (.net)", {".net", ".pajek"}, "Pajek", true, nullptr, 0},
       {Format::MTX, "mtx", nullptr, "mtx (Matrix Market)", {".mtx"}, "Matrix Market", true, nullptr, 0},
+      {Format::HTML, "html", "htm", "html (a view to open in a browser)", {".html", ".htm"}, "HTML", false, nullptr,
+       HTML_NODE_LIMIT},
   };
   return table;
 }

@@ -14,10 +14,13 @@
 
 namespace dyadform {
 
-enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG, PAJEK, MTX };
+enum class Format { GRAPHML, GEXF, JSON, DOT, CSV, SVG, PAJEK, MTX, HTML };
 
 // The largest graph the SVG drawing takes; beyond it the drawing would be unreadable.
 constexpr std::size_t SVG_NODE_LIMIT = 500;
+// The largest graph the HTML view is written for: past it a browser takes too long to
+// draw it (the README's figures). Its edges have a limit too (output/HtmlPage.h).
+constexpr std::size_t HTML_NODE_LIMIT = 100000;
 
 struct FormatInfo {
   Format value;

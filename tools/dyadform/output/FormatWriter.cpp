@@ -48,6 +48,7 @@ std::unique_ptr<FormatWriter> makeFormatWriter(Format format, OutBuffer& out) {
     case Format::SVG: return makeSvgWriter(out);
     case Format::PAJEK: return makePajekWriter(out);
     case Format::MTX: return makeMatrixMarketWriter(out);
+    case Format::HTML: return makeHtmlWriter(out);
     case Format::GRAPHML: break;
   }
   return makeGraphMLWriter(out);

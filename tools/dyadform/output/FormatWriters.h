@@ -21,6 +21,7 @@ std::unique_ptr<FormatWriter> makePajekWriter(OutBuffer& out);
 // A projection's entries past `entriesInMemory` bytes wait for the header in a temporary
 // file of TMPDIR (else /tmp).
 std::unique_ptr<FormatWriter> makeMatrixMarketWriter(OutBuffer& out, std::size_t entriesInMemory = std::size_t(64) << 20);
+std::unique_ptr<FormatWriter> makeHtmlWriter(OutBuffer& out);
 
 // "n<n>" and "e<e>".
 inline void putNodeId(OutBuffer& out, std::uint64_t node) {
