@@ -201,9 +201,9 @@ def test_corrections_keep_the_edges_their_order_allows(command, scratch):
 def test_every_format_carries_the_p_values(command, scratch, ext):
     out = os.path.join(scratch, f"w.{ext}")
     command.convert([EXAMPLE, "-q", "--project", "part1", "--backbone", "fixedrow", "-o", out])
-    reference = backbone_edges(command, scratch, EXAMPLE, "--project", "part1", "--backbone", "fixedrow")
+    written = backbone_edges(command, scratch, EXAMPLE, "--project", "part1", "--backbone", "fixedrow")
     want = {pair: (float(row["p_value"]), int(row["observed"]), float(row["expected"])) for pair, row in
-            reference.items()}
+            written.items()}
     assert len(want) == 17
     if ext == "csv":
         got = want
