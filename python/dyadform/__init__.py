@@ -732,7 +732,8 @@ class TwoPartGraph:
 
     # ---- projection and files
 
-    def project(self, part, weight="count", min_weight=None, top_k=None, shared=None):
+    def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
+                top_k=None, shared=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
@@ -753,14 +754,24 @@ class TwoPartGraph:
         shared: also give each edge the texts of its first `shared` shared neighbours,
             in the order of the graph's nodes, joined by ";" (Projection.shared_texts;
             Projection.shared has their number), as the command's --shared writes them.
+        backbone: keep only the edges significant under a null model, as the command's
+            --backbone: "fixedrow" (hypergeometric), "fixedcol", "fixedfill" or
+            "disparity"; their p-values are then ``p_values`` (and, but for disparity,
+            ``expected`` beside ``shared``).
+        alpha: the backbone's level, above 0 and at most 1.
+        correction: "none", "bonferroni", "holm" or "fdr" (Benjamini-Hochberg), over
+            every pair of the projected part.
 
         Time grows as the sum over the other part's nodes of their degree squared; the
         edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
         """
         index = _part_index(part, self.part_names)
-        return Projection(self, self._core.project(index, weight, None if min_weight is None else float(min_weight),
-                                                   None if top_k is None else operator.index(top_k),
-                                                   None if shared is None else operator.index(shared)))
+        return Projection(
+            self,
+            self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
+                               float(alpha), correction, None if top_k is None else operator.index(top_k),
+                               None if shared is None else operator.index(shared)),
+        )
 
     def write(self, path, format=None, nodes=None, compress=None):
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress)
@@ -880,6 +891,32 @@ class Projection:
         the order of the graph's nodes, joined by ";" (an object array of str, copied)."""
         return self._core.shared_texts()
 
+    @property
+    def backbone(self):
+        """The backbone's model ("fixedrow", "fixedcol", "fixedfill", "disparity"), or None."""
+        return self._core.backbone
+
+    @property
+    def alpha(self):
+        """The backbone's level, or None without a backbone."""
+        return self._core.alpha
+
+    @property
+    def correction(self):
+        """The backbone's correction, or None without a backbone."""
+        return self._core.correction
+
+    @property
+    def p_values(self):
+        """With a backbone, the p-value of each edge (float64, shared), else None."""
+        return self._core.p_values()
+
+    @property
+    def expected(self):
+        """With a backbone of co-occurrence (all but disparity), the shared neighbours each
+        edge's nodes are expected to have under the model (float64, shared), else None."""
+        return self._core.expected()
+
     def __repr__(self):
         text = (
             f"<dyadform.Projection on {self.part_name}: {self.node_count} nodes, {self.edge_count} edges, "
@@ -887,6 +924,8 @@ class Projection:
         )
         if self.min_weight is not None:
             text += f" >= {self.min_weight:g}"
+        if self.backbone is not None:
+            text += f", backbone {self.backbone} ({self.correction} at {self.alpha:g})"
         return text + ">"
 
     def _repr_html_(self):

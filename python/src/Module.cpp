@@ -29,6 +29,7 @@
 #include "input/ByteSource.h"
 #include "input/Decompress.h"
 #include "input/Split.h"
+#include "model/Backbone.h"
 #include "model/Choices.h"
 #include "model/ColumnType.h"
 #include "model/Compression.h"
@@ -309,6 +310,9 @@ struct ProjectionResult {
   std::vector<double> weights;
   // With shared=N, the texts of each edge's first N shared neighbours, joined.
   Texts sharedTexts;
+  // With a backbone: each edge's p-value, and for a model of co-occurrence the shared
+  // neighbours expected (those observed are `shared`).
+  std::vector<double> pValues, expected;
 };
 
 struct Interrupted {};
@@ -329,6 +333,13 @@ class EdgeCollector : public ProjectedEdgeVisitor {
     result.shared.push_back(sharedCount);
     if (result.request.weight != ProjectionWeight::COUNT) result.weights.push_back(weight);
     if ((result.sources.size() & ((1u << 20) - 1)) == 0 && errors.interrupted()) throw Interrupted();
+  }
+  void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight,
+                       const Significance& significance) override {
+    result.pValues.push_back(significance.pValue);
+    if (backboneModelInfo(result.request.backbone->model).cooccurrence)
+      result.expected.push_back(significance.expected);
+    edge(u, v, sharedCount, weight);
   }
 
  private:
@@ -523,6 +534,8 @@ py::dict choiceTables() {
   tables["formats"] = choiceNames(formatTable());
   tables["codecs"] = choiceNames(compressionTable());
   tables["weights"] = choiceNames(projectionWeightTable());
+  tables["backbones"] = choiceNames(backboneModelTable());
+  tables["corrections"] = choiceNames(correctionTable());
   tables["edge_policies"] = choiceNames(edgePolicyTable());
   tables["aggregates"] = choiceNames(aggregateTable());
   tables["node_rules"] = choiceNames(nodeRuleTable());
@@ -539,7 +552,8 @@ py::dict choiceTables() {
 }
 
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
-                                          std::optional<double> minWeight, std::optional<std::int64_t> topK,
+                                          std::optional<double> minWeight, const std::optional<std::string>& backbone,
+                                          double alpha, const std::string& correction, std::optional<std::int64_t> topK,
                                           std::optional<std::int64_t> shared) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
@@ -556,6 +570,25 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   if (shared && (*shared < 0 || *shared > std::int64_t(UINT32_MAX)))
     throw py::value_error("shared is a whole number from 0 (got " + std::to_string(*shared) + ")");
   if (shared) result->request.shared = std::uint32_t(*shared);
+  if (backbone) {
+    BackboneRequest request;
+    if (!parseBackboneModel(*backbone, request.model))
+      throw py::value_error("backbone takes " + listed(choiceNames(backboneModelTable()), " or ") + " (got \"" +
+                            *backbone + "\")");
+    if (!(alpha > 0 && alpha <= 1))
+      throw py::value_error("alpha takes a number above 0 and at most 1 (got " + std::to_string(alpha) + ")");
+    request.alpha = alpha;
+    if (!parseCorrection(correction, request.correction))
+      throw py::value_error("correction takes " + listed(choiceNames(correctionTable()), " or ") + " (got \"" +
+                            correction + "\")");
+    result->request.backbone = request;
+  }
+  {
+    Plan plan;
+    plan.project = result->request;
+    std::string message;
+    if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(message);
+  }
   std::string refused;
   if (!checkProjectionValues(*graph.graph, result->request.weight, refused))
     throw py::value_error(withKeywords(refused));
@@ -572,7 +605,13 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
       result->nodes = projection.nodes();
       if (result->request.shared) projection.holdOrderedNeighbours();
       EdgeCollector collector(*result, projection, source, errors);
-      projection.run(weighting, collector);
+      if (result->request.backbone) {
+        const Backbone chosen(projection, weighting, *result->request.backbone);
+        BackboneFilter filter(chosen, collector);
+        projection.run(weighting, filter);
+      } else {
+        projection.run(weighting, collector);
+      }
     } catch (const Interrupted&) {
       stopped = true;
     } catch (const std::bad_alloc&) {
@@ -666,7 +705,9 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none(),
            py::arg("compress") = py::none())
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
-           py::arg("top_k") = py::none(), py::arg("shared") = py::none());
+           py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
+           py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
+           py::arg("shared") = py::none());
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
@@ -680,6 +721,33 @@ PYBIND11_MODULE(_dyadform, m) {
              return textArray(p.sharedTexts);
            })
       .def_property_readonly("edge_count", [](const ProjectionResult& p) { return p.sources.size(); })
+      .def_property_readonly("backbone",
+                             [](const ProjectionResult& p) {
+                               return p.request.backbone ? py::object(py::str(backboneModelName(p.request.backbone->model)))
+                                                         : py::object(py::none());
+                             })
+      .def_property_readonly("alpha",
+                             [](const ProjectionResult& p) {
+                               return p.request.backbone ? py::object(py::float_(p.request.backbone->alpha))
+                                                         : py::object(py::none());
+                             })
+      .def_property_readonly("correction",
+                             [](const ProjectionResult& p) {
+                               return p.request.backbone
+                                          ? py::object(py::str(correctionName(p.request.backbone->correction)))
+                                          : py::object(py::none());
+                             })
+      .def("p_values",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             return p->request.backbone ? py::object(sharedArray(p, p->pValues, py::dtype::of<double>()))
+                                        : py::object(py::none());
+           })
+      .def("expected",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             return p->request.backbone && backboneModelInfo(p->request.backbone->model).cooccurrence
+                        ? py::object(sharedArray(p, p->expected, py::dtype::of<double>()))
+                        : py::object(py::none());
+           })
       .def("nodes",
            [](const std::shared_ptr<ProjectionResult>& p) {
              return sharedArray(p, p->nodes, py::dtype::of<std::uint32_t>());

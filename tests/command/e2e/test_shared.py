@@ -100,3 +100,14 @@ def test_refused(command, scratch, args, says):
     result = command.run([table(scratch), "-f", "csv"] + args)
     assert result.returncode == 2
     assert f"dyadform: {says}" in result.stderr.decode()
+
+
+def test_with_a_backbone(command, scratch):
+    # Every pair tested: the kept edges carry their shared neighbours beside their p-value.
+    out = os.path.join(scratch, "p.csv")
+    command.convert([table(scratch), "-q", "--project", "part1", "--shared", "2", "--backbone", "fixedrow",
+                     "--alpha", "1", "-o", out])
+    rows = read_csv(out)
+    assert rows[0][:5] == ["source", "target", "weight", "shared", "shared_list"] and "p_value" in rows[0]
+    assert {(r[0], r[1]): (r[3], r[4]) for r in rows[1:]} == {("A", "B"): ("3", "z;y"), ("A", "C"): ("1", "y"),
+                                                              ("B", "C"): ("1", "y")}

@@ -136,6 +136,8 @@ def test_json_reads_back(command, scratch):
     (["--project", "part1", "--top-k", "4294967296"], 2,
      '--top-k takes a whole number from 1, for example 10 (got "4294967296")'),
     (["--top-k", "2"], 2, "--top-k goes with --project part1 or --project part2"),
+    (["--project", "part1", "--top-k", "2", "--backbone", "fixedrow"], 2,
+     "--top-k and --backbone do not go together: a backbone keeps its edges by their p-value"),
 ])
 def test_refused(command, scratch, args, status, says):
     path = write_table(os.path.join(scratch, "t.csv"), ["person", "event"], TABLE)

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include "model/Backbone.h"
 #include "model/Choices.h"
 #include "model/Parts.h"
 
@@ -282,6 +283,34 @@ std::vector<OptionInfo> makeTable() {
        "print the projection's number of edges and the memory it\n"
        "needs, and write nothing",
        readFlag<&Options::estimate>, nullptr},
+      {'\0', "backbone", "MODEL", words(choiceNames(backboneModelTable())), false, SHAPING,
+       wrapped("keep only the projected edges significant under MODEL: " +
+               listed(choiceHelps(backboneModelTable()), ", ") + "; each carries its p_value"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(backboneModelTable(), "backbone", value, options.backbone, message, spelling);
+       },
+       nullptr},
+      {'\0', "alpha", "A", "", false, SHAPING, "the backbone's level: above 0 and at most 1 (default 0.05)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         double alpha = 0;
+         const char* end = value.data() + value.size();
+         auto [ptr, ec] = std::from_chars(value.data(), end, alpha);
+         if (ec != std::errc() || ptr != end || !(alpha > 0 && alpha <= 1)) {
+           message = spelling.name("alpha") + " takes a number above 0 and at most 1, for example 0.01 (got \"" +
+                     value + "\")";
+           return false;
+         }
+         options.alpha = alpha;
+         return true;
+       },
+       nullptr},
+      {'\0', "correction", "C", words(choiceNames(correctionTable())), false, SHAPING,
+       wrapped("how the backbone's level is corrected for testing every pair of the projected part: " +
+               listed(choiceHelps(correctionTable()), " or ")),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(correctionTable(), "correction", value, options.correction, message, spelling);
+       },
+       nullptr},
       {'\0', "node-attr", "[part1:|part2:]COL[=RULE]", "", true, SHAPING,
        wrapped("give each node COL's value over the rows it stands for:\n" +
                listed(choiceHelps(nodeRuleTable()), " or ") + "; with " + listed(partPrefixes, " or ") +

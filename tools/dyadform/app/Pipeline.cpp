@@ -178,8 +178,11 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     const ProjectionRequest& request = *plan.project;
     // One walk finds the edges and measures what they would be written as.
     const OutputEstimate output = estimateProjectionOutput(plan.format, result, request);
-    summary.estimate = projectionEstimate(result, request.part, request.weighting(), output.edges) +
-                       outputEstimateText(output, plan.format, plan.outputCompression) + "\n";
+    summary.estimate = projectionEstimate(result, request.part, request.weighting(), output.edges);
+    if (request.backbone)
+      summary.estimate += backboneEstimate(Projection(result.nodeParts, result.sources, result.targets, request.part),
+                                           *request.backbone);
+    summary.estimate += outputEstimateText(output, plan.format, plan.outputCompression) + "\n";
     run.ok = true;
     return;
   }

@@ -106,7 +106,21 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
     request.minWeight = options.minWeight;
     request.topK = options.topK;
     request.shared = options.shared;
+    if (options.backbone) {
+      BackboneRequest backbone;
+      backbone.model = *options.backbone;
+      backbone.alpha = options.alpha.value_or(backbone.alpha);
+      backbone.correction = options.correction.value_or(backbone.correction);
+      request.backbone = backbone;
+    }
     plan.project = request;
+  }
+  // A level and a correction are those of a backbone's test.
+  for (const auto& [given, name] : {std::pair{options.alpha.has_value(), "alpha"},
+                                    std::pair{options.correction.has_value(), "correction"}}) {
+    if (!given || options.backbone) continue;
+    message = spelling.name(name) + " goes with " + spelling.given("backbone", "MODEL");
+    return false;
   }
   // A plan has no place for a weight without a projection: checkPlan says so where it
   // checks what goes with a projection.
@@ -115,6 +129,7 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   if (options.minWeight && !plan.project) withoutPlace.push_back("min-weight");
   if (options.topK && !plan.project) withoutPlace.push_back("top-k");
   if (options.shared && !plan.project) withoutPlace.push_back("shared");
+  if (options.backbone && !plan.project) withoutPlace.push_back("backbone");
   return checkPlan(plan, message, spelling, withoutPlace);
 }
 
@@ -196,6 +211,14 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
       message = spelling.name("estimate") + projectionNeeded(spelling);
       return false;
     }
+  } else if (plan.project->backbone && plan.project->minWeight) {
+    message = spelling.name("min-weight") + " and " + spelling.name("backbone") +
+              " do not go together: a backbone keeps its edges by their p-value";
+    return false;
+  } else if (plan.project->backbone && plan.project->topK) {
+    message = spelling.name("top-k") + " and " + spelling.name("backbone") +
+              " do not go together: a backbone keeps its edges by their p-value";
+    return false;
   } else if (plan.style.directed) {
     message = spelling.name("directed") + " and " + spelling.name("project") +
               " do not go together: a projection is undirected";

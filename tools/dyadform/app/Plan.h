@@ -14,6 +14,7 @@
 #include "model/ProjectionWeight.h"
 #include "model/Table.h"
 #include "output/FormatWriter.h"
+#include "shape/Backbone.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 #include "shape/Weighting.h"
@@ -28,15 +29,17 @@
 namespace dyadform {
 
 struct ProjectionRequest {
-  // {part, weight, minWeight}; the rest is set by name.
+  // {part, weight, minWeight, backbone}; the rest is set by name.
   ProjectionRequest(unsigned char projected = 0, ProjectionWeight chosen = ProjectionWeight::COUNT,
-                    std::optional<double> least = std::nullopt)
-      : part(projected), weight(chosen), minWeight(least) {}
+                    std::optional<double> least = std::nullopt, std::optional<BackboneRequest> tested = std::nullopt)
+      : part(projected), weight(chosen), minWeight(least), backbone(tested) {}
 
   // 0 for part 1, 1 for part 2.
   unsigned char part;
   ProjectionWeight weight;
   std::optional<double> minWeight;
+  // Only the edges of this backbone.
+  std::optional<BackboneRequest> backbone;
   std::optional<std::uint32_t> topK;
   // --shared N: the edges carry their shared neighbours, N of them by name.
   std::optional<std::uint32_t> shared;

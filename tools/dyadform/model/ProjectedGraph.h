@@ -8,6 +8,7 @@
 #ifndef DYADFORM_PROJECTEDGRAPH_H
 #define DYADFORM_PROJECTEDGRAPH_H
 
+#include "model/Backbone.h"
 #include "model/ProjectionWeight.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
@@ -27,6 +28,12 @@ class ProjectedEdgeVisitor {
   // Edge u-v with u < v, indexes of projected nodes. `shared` is the number of shared
   // neighbours; `weight` the edge's weight (equal to `shared` for count).
   virtual void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) = 0;
+  // An edge a backbone kept, with what its model says of it (shape/Backbone.h); by
+  // default, the edge alone.
+  virtual void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight,
+                               const Significance&) {
+    edge(u, v, shared, weight);
+  }
   // Asked by the walk after the edges of each node: true ends the walk there, as when
   // the writer the edges go to can no longer write.
   virtual bool stopped() const { return false; }
@@ -57,6 +64,9 @@ struct ProjectedGraph {
   // --shared N: each edge also carries "shared", the number of shared neighbours, and,
   // for N > 0, "shared_list", the texts of the first N of them.
   std::optional<std::uint32_t> sharedListed;
+  // The backbone the edges were chosen by, if any: they then carry p_value (and observed
+  // and expected, for a model of co-occurrence).
+  std::optional<BackboneModel> backbone;
   // One value per projected node.
   std::vector<ValueColumn> nodeAttributes;
   // The edges, found while they are written; must outlive the graph's writing.

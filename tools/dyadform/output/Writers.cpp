@@ -121,7 +121,7 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
       writer(target),
       nodes(*projected.source, projected.nodes, false, projected.nodeAttributes),
       weight("weight", projected.weightType),
-      shared("shared", ColumnType::INTEGER),
+      sharedCount("shared", ColumnType::INTEGER),
       sharedList("shared_list", ValueColumn::Values(TextRefs{&sharedText})) {
   if (weight.type() == ColumnType::INTEGER) {
     std::get<Integers>(weight.values).assign(1, 0);
@@ -131,9 +131,17 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
   }
   edgeColumns = {&weight};
   if (projected.sharedListed) {
-    std::get<Integers>(shared.values).assign(1, 0);
-    edgeColumns.push_back(&shared);
+    std::get<Integers>(sharedCount.values).assign(1, 0);
+    edgeColumns.push_back(&sharedCount);
     if (*projected.sharedListed > 0) edgeColumns.push_back(&sharedList);
+  }
+  if (projected.backbone) {
+    significance.emplace_back("p_value", ValueColumn::Values(Doubles(1, 1.0)));
+    if (backboneModelInfo(*projected.backbone).cooccurrence) {
+      significance.emplace_back("observed", ValueColumn::Values(Integers(1, 0)));
+      significance.emplace_back("expected", ValueColumn::Values(Doubles(1, 0.0)));
+    }
+    for (const ValueColumn& column : significance) edgeColumns.push_back(&column);
   }
 }
 
@@ -144,9 +152,11 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   info.partNodes = {graph.nodeCount()};
   info.nodeFields = nodeFields;
   info.edgeFields = {fieldOf(weight, FieldRole::WEIGHT, "d3", "3")};
-  if (graph.sharedListed) info.edgeFields.push_back(fieldOf(shared, FieldRole::DATA, "d6", "6"));
+  if (graph.sharedListed) info.edgeFields.push_back(fieldOf(sharedCount, FieldRole::DATA, "d6", "6"));
   if (graph.sharedListed && *graph.sharedListed > 0)
     info.edgeFields.push_back(fieldOf(sharedList, FieldRole::DATA, "d7", "7"));
+  const Schema tested = schemaOf(significance, 's');
+  info.edgeFields.insert(info.edgeFields.end(), tested.begin(), tested.end());
   return info;
 }
 
@@ -173,11 +183,23 @@ void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t coun
     if (!weight.present.empty()) weight.present[0] = std::isnan(w) ? 0 : 1;
   }
   if (graph.sharedListed) {
-    std::get<Integers>(shared.values)[0] = count;
+    std::get<Integers>(sharedCount.values)[0] = count;
     sharedText.clear();
     if (*graph.sharedListed > 0) graph.edges->appendShared(u, v, *graph.sharedListed, sharedText);
   }
   writer.edge({u, v, &graph.text(u), &graph.text(v), {&edgeColumns, 0}});
+}
+
+void ProjectionWriter::significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double w,
+                                       const Significance& tested) {
+  if (!significance.empty()) {
+    std::get<Doubles>(significance[0].values)[0] = tested.pValue;
+    if (significance.size() == 3) {
+      std::get<Integers>(significance[1].values)[0] = tested.observed;
+      std::get<Doubles>(significance[2].values)[0] = tested.expected;
+    }
+  }
+  edge(u, v, shared, w);
 }
 
 void ProjectionWriter::end() { writer.end(); }

@@ -76,6 +76,9 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   void write();
   void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
+  // With a backbone: the edge with its p_value (and observed, expected).
+  void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight,
+                       const Significance& significance) override;
   // The writer failed: the walk has no more use for its edges.
   bool stopped() const override;
   void end();
@@ -94,7 +97,9 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   // One value: the weight of the edge being written, and with --shared its shared
   // neighbours' number and texts (sharedText, which sharedList points at).
   std::string sharedText;
-  ValueColumn weight, shared, sharedList;
+  ValueColumn weight, sharedCount, sharedList;
+  // With a backbone, the edge's p_value, observed and expected (those a model has).
+  std::vector<ValueColumn> significance;
   std::vector<const ValueColumn*> edgeColumns;
 };
 

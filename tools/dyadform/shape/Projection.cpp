@@ -299,11 +299,16 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
 }
 
 GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                                 const std::optional<BackboneRequest>& significance,
                                  std::optional<std::uint32_t> sharedListed)
     : twoParts(source),
       projection(source.nodeParts, source.sources, source.targets, part,
                  weighting.readsValues() ? &source.edgeValue : nullptr),
       walker(projection, weighting) {
+  if (significance) {
+    backbone.emplace(projection, weighting, *significance);
+    projected.backbone = significance->model;
+  }
   projected.part = part;
   projected.name = source.name + " projected on " + source.partNames[part];
   projected.source = &source;
@@ -323,7 +328,11 @@ GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part,
   }
 }
 
-void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const { walker.run(visitor); }
+void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const {
+  if (!backbone) return walker.run(visitor);
+  BackboneFilter filter(*backbone, visitor);
+  walker.run(filter);
+}
 
 void GraphProjection::appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const {
   projection.appendSharedTexts(u, v, limit, twoParts.nodeTexts, out);

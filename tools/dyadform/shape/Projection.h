@@ -28,6 +28,7 @@
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
+#include "shape/Backbone.h"
 #include "shape/Weighting.h"
 
 #include <cstddef>
@@ -140,12 +141,14 @@ class ProjectionWalk {
 
 // The projection of a two-part graph on one of its parts, assembled: its adjacency, the
 // graph its writers see (its nodes with their fields, its edges' weight and their walk).
-// `source` must outlive it.
+// With a backbone, only the edges it keeps, with their significance. `source` must
+// outlive it.
 class GraphProjection : public ProjectedEdges {
  public:
-  // `sharedListed`: the edges also carry their shared neighbours, that many of their texts
-  // (--shared).
+  // `backbone`: only its edges, with their significance. `sharedListed`: the edges also
+  // carry their shared neighbours, that many of their texts (--shared).
   GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                  const std::optional<BackboneRequest>& backbone = std::nullopt,
                   std::optional<std::uint32_t> sharedListed = std::nullopt);
   GraphProjection(const GraphProjection&) = delete;
   GraphProjection& operator=(const GraphProjection&) = delete;
@@ -159,6 +162,7 @@ class GraphProjection : public ProjectedEdges {
   const TwoPartGraph& twoParts;
   Projection projection;
   ProjectionWalk walker;
+  std::optional<Backbone> backbone;
   ProjectedGraph projected;
 };
 
