@@ -2,12 +2,11 @@
 of the first N of them in the two-part graph's order ("shared_list", joined by ";"), in
 every format that carries fields, read back by networkx; with the other options of a
 projection. Hand-worked fixtures."""
-import json
 import os
 
 import pytest
 
-from e2e import node_link_graph, read_csv
+from e2e import read_csv, read_networkx
 
 # The events in the order first met: z, y, x (A's order), which is neither B's (x, y, z)
 # nor the alphabet's. A-B share z, y, x; A-C and B-C share y; D shares nothing.
@@ -48,11 +47,7 @@ def test_formats_read_back(command, scratch, ext):
     nx = pytest.importorskip("networkx", reason="networkx is not importable (make deps installs python3-networkx)")
     out = os.path.join(scratch, f"p.{ext}")
     command.convert([table(scratch), "-q", "--project", "part1", "--weight", "jaccard", "--shared", "2", "-o", out])
-    if ext == "json":
-        with open(out, encoding="utf-8") as f:
-            g = node_link_graph(nx, json.load(f))
-    else:
-        g = nx.read_graphml(out) if ext == "graphml" else nx.read_gexf(out)
+    g = read_networkx(nx, out, ext)
     name = {n: d.get("name", d.get("label")) for n, d in g.nodes(data=True)}
     got = {tuple(sorted((name[u], name[v]))): (d["shared"], d["shared_list"]) for u, v, d in g.edges(data=True)}
     assert got == CASES[1][1]

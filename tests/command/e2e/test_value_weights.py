@@ -4,13 +4,12 @@ Southern Women (its day column) and on a random table of repeated pairs and valu
 both signs; a pair met in several records, with and without --edges merge; missing
 values; the columns refused; every format read back."""
 import csv
-import json
 import os
 import random
 
 import pytest
 
-from e2e import EXAMPLE, node_link_graph, read_csv
+from e2e import EXAMPLE, read_csv, read_networkx
 
 TERMS = {
     "product": lambda a, b: a * b,
@@ -140,11 +139,7 @@ def test_formats_read_back(command, scratch, ext):
     path = write_table(os.path.join(scratch, "m.csv"), ["who", "what", "v"], MISSING_ROWS)
     out = os.path.join(scratch, f"p.{ext}")
     command.convert([path, "-q", "--type", "v=double", "--project", "part1", "--weight", "product", "-o", out])
-    if ext == "json":
-        with open(out, encoding="utf-8") as f:
-            g = node_link_graph(nx, json.load(f))
-    else:
-        g = nx.read_graphml(out) if ext == "graphml" else nx.read_gexf(out)
+    g = read_networkx(nx, out, ext)
     name = {n: d.get("name", d.get("label")) for n, d in g.nodes(data=True)}
     got = {(name[u], name[v]) if name[u] < name[v] else (name[v], name[u]): d.get("weight")
            for u, v, d in g.edges(data=True)}
