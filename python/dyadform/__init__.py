@@ -29,6 +29,7 @@ Example:
 """
 
 import builtins
+import operator
 import os
 import sys
 from collections.abc import Mapping
@@ -731,20 +732,46 @@ class TwoPartGraph:
 
     # ---- projection and files
 
-    def project(self, part, weight="count", min_weight=None):
+    def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
+                top_k=None, shared=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
         weight: "count" (the shared neighbours), "newman" (Newman's collaboration
             weight) or "jaccard" (shared / all neighbours), the weights of networkx's
             weighted, collaboration and overlap projected graphs; parallel edges count once.
-        min_weight: keep only the edges of at least this weight.
+            Or, of the edges' values w (the edge column's, or the merged value of
+            edges="merge"), the sum over the shared neighbours x of w_ux * w_vx
+            ("product", the entries of B^T B), min(w_ux, w_vx) ("min") or
+            (w_ux + w_vx) / 2 ("mean"): a pair met in several records holds the sum of
+            their values, a pair without a value adds no term, and an edge none of whose
+            shared neighbours adds one weighs nan (written as a missing value).
+        min_weight: keep only the edges of at least this weight (default: all of them).
+        top_k: keep only each node's top_k heaviest edges: an edge stays when it is among
+            those of either end, ranked by weight (a missing one last), then by the other
+            end, the one first in the graph's node order first; after min_weight. The
+            walk then runs twice.
+        shared: also give each edge the texts of its first `shared` shared neighbours,
+            in the order of the graph's nodes, joined by ";" (Projection.shared_texts;
+            Projection.shared has their number), as the command's --shared writes them.
+        backbone: keep only the edges significant under a null model, as the command's
+            --backbone: "fixedrow" (hypergeometric), "fixedcol", "fixedfill" or
+            "disparity"; their p-values are then ``p_values`` (and, but for disparity,
+            ``expected`` beside ``shared``).
+        alpha: the backbone's level, above 0 and at most 1.
+        correction: "none", "bonferroni", "holm" or "fdr" (Benjamini-Hochberg), over
+            every pair of the projected part.
 
         Time grows as the sum over the other part's nodes of their degree squared; the
         edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
         """
         index = _part_index(part, self.part_names)
-        return Projection(self, self._core.project(index, weight, None if min_weight is None else float(min_weight)))
+        return Projection(
+            self,
+            self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
+                               float(alpha), correction, None if top_k is None else operator.index(top_k),
+                               None if shared is None else operator.index(shared)),
+        )
 
     def write(self, path, format=None, nodes=None, compress=None):
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress)
@@ -778,7 +805,7 @@ class Projection:
     neighbours. Edges come grouped by their first node, in increasing order of both ends.
 
     Shared with the C++ storage, read-only: nodes, sources, targets, shared (uint32) and
-    weights (uint32 for count, float64 for newman and jaccard). Copied: node_texts.
+    weights (uint32 for count, float64 for the others). Copied: node_texts.
     """
 
     __slots__ = ("graph", "_core")
@@ -799,13 +826,18 @@ class Projection:
 
     @property
     def weight(self):
-        """The weight: "count", "newman" or "jaccard"."""
+        """The weight: "count", "newman", "jaccard", "product", "min" or "mean"."""
         return self._core.weight
 
     @property
     def min_weight(self):
         """The least weight kept, or None."""
         return self._core.min_weight
+
+    @property
+    def top_k(self):
+        """The number of each node's heaviest edges kept, or None."""
+        return self._core.top_k
 
     @property
     def nodes(self):
@@ -853,6 +885,38 @@ class Projection:
         """The number of shared neighbours of each edge's nodes (uint32, shared)."""
         return self._core.shared()
 
+    @property
+    def shared_texts(self):
+        """With project(shared=N): the texts of each edge's first N shared neighbours, in
+        the order of the graph's nodes, joined by ";" (an object array of str, copied)."""
+        return self._core.shared_texts()
+
+    @property
+    def backbone(self):
+        """The backbone's model ("fixedrow", "fixedcol", "fixedfill", "disparity"), or None."""
+        return self._core.backbone
+
+    @property
+    def alpha(self):
+        """The backbone's level, or None without a backbone."""
+        return self._core.alpha
+
+    @property
+    def correction(self):
+        """The backbone's correction, or None without a backbone."""
+        return self._core.correction
+
+    @property
+    def p_values(self):
+        """With a backbone, the p-value of each edge (float64, shared), else None."""
+        return self._core.p_values()
+
+    @property
+    def expected(self):
+        """With a backbone of co-occurrence (all but disparity), the shared neighbours each
+        edge's nodes are expected to have under the model (float64, shared), else None."""
+        return self._core.expected()
+
     def __repr__(self):
         text = (
             f"<dyadform.Projection on {self.part_name}: {self.node_count} nodes, {self.edge_count} edges, "
@@ -860,6 +924,8 @@ class Projection:
         )
         if self.min_weight is not None:
             text += f" >= {self.min_weight:g}"
+        if self.backbone is not None:
+            text += f", backbone {self.backbone} ({self.correction} at {self.alpha:g})"
         return text + ">"
 
     def _repr_html_(self):

@@ -73,7 +73,7 @@ TEST_F(PipelineTest, EachStepOfThePlan) {
        "id,text,bipartite,part,type\r\nn0,p,0,a,false\r\nn1,x,1,b,true\r\nn2,q,0,a,false\r\nn3,y,1,b,true\r\n"},
       {"projected on the items", RATINGS,
        [](Plan& p) {
-         p.project = ProjectionRequest{1, ProjectionWeight::COUNT, std::nullopt};
+         p.project = ProjectionRequest{1, ProjectionWeight::COUNT, std::nullopt, std::nullopt};
          p.nodeAttributes = {{"city", NodeRule::FIRST, std::nullopt}};
        },
        "source,target,weight\r\nx,y,1\r\n", "id,text,bipartite,part,city\r\nn0,x,1,item,Oslo\r\nn1,y,1,item,Oslo\r\n"},
@@ -150,7 +150,7 @@ TEST_F(PipelineTest, ATableOfTypedColumnsRunsAsItsText) {
 
 TEST_F(PipelineTest, AnEstimateWritesNothing) {
   Plan plan;
-  plan.project = ProjectionRequest{0, ProjectionWeight::JACCARD, 0.5};
+  plan.project = ProjectionRequest{0, ProjectionWeight::JACCARD, 0.5, std::nullopt};
   plan.estimate = true;
   MemorySource source(RATINGS, "t.csv");
   PipelineResult run = runPipeline(plan, source, {});

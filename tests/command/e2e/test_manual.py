@@ -77,7 +77,8 @@ def test_the_manual_names_the_readers_of_every_format(command):
             name = line.split()[0].rstrip(",")
             entries[name] = ""
         elif name and line.startswith(" " * 14):
-            entries[name] += line.strip() + " "
+            # man justifies its lines: the spaces between words vary with the page's width.
+            entries[name] += " ".join(line.split()) + " "
     formats = bash_words(command, "-f", "")
     # gv and htm are the other names of dot and html, given with them.
     assert sorted(entries) == sorted(set(formats) - {"gv", "htm"}), entries
@@ -160,7 +161,7 @@ def test_fish_completion_offers_every_option(command):
 
     longs, _ = help_options(command)
     assert sorted(offered("dyadform --")) == sorted(f"--{name}" for name in longs)
-    assert sorted(offered("dyadform --weight ")) == ["count", "jaccard", "newman"]
+    assert sorted(offered("dyadform --weight ")) == ["count", "jaccard", "mean", "min", "newman", "product"]
 
 
 def test_zsh_completion_is_a_function_with_every_option(command):

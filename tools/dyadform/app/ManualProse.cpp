@@ -78,6 +78,10 @@ With
 the command writes instead the one-part projection: the nodes of one part, two of them
 joined when they share a neighbour in the other, weighted by
 .BR --weight .
+With
+.BR --backbone ,
+only the projected edges significant under a null model of the two-part graph, each
+with its p-value.
 .SS Input
 CSV (RFC 4180) in UTF-8 with a header row; cells are separated by commas, by tabs for a
 file named .tsv, or by the
@@ -267,6 +271,20 @@ E8,E7,8
 dyadform: 89 rows read; 18 + 14 nodes (woman, event), 89 edges, 0 pairs met more than once; projected on event: 14 nodes, 7 edges; written to standard output (csv)
 $ dyadform --project part2 --weight newman --min-weight 0.5 examples/southern_women.csv -o events.graphml
 dyadform: 89 rows read; 18 + 14 nodes (woman, event), 89 edges, 0 pairs met more than once; projected on event: 14 nodes, 32 edges; written to events.graphml (graphml)
+.fi
+.RE
+.PP
+The pairs of events that share more women than chance would give them, under the
+hypergeometric model, at a false discovery rate of 0.05:
+.PP
+.RS
+.nf
+$ dyadform --project part2 --backbone fixedrow --correction fdr examples/southern_women.csv -f csv
+source,target,weight,p_value,observed,expected
+E3,E5,6,0.0015082956259426902,6,2.6666666666666665
+E12,E10,5,0.0007002801120448168,5,1.6666666666666667
+E13,E14,3,0.0012254901960784305,3,0.5
+dyadform: 89 rows read; 18 + 14 nodes (woman, event), 89 edges, 0 pairs met more than once; projected on event: 14 nodes, 3 edges; written to standard output (csv)
 .fi
 .RE
 .SH "SEE ALSO"

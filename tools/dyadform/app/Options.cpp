@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include "model/Backbone.h"
 #include "model/Choices.h"
 #include "model/Parts.h"
 
@@ -57,6 +58,21 @@ bool readChoice(const Rows& rows, const char* longName, const std::string& value
   }
   message = spelling.name(longName) + " takes " + listed(choiceNames(rows), " or ") + " (got \"" + value + "\")";
   return false;
+}
+
+// A whole number from `least` up to 2^32 - 1.
+bool readCount(const char* longName, const std::string& value, std::uint32_t least, std::optional<std::uint32_t>& into,
+               std::string& message, const OptionSpelling& spelling) {
+  std::uint32_t count = 0;
+  const char* end = value.data() + value.size();
+  auto [ptr, ec] = std::from_chars(value.data(), end, count);
+  if (ec != std::errc() || ptr != end || count < least) {
+    message = spelling.name(longName) + " takes a whole number from " + std::to_string(least) +
+              ", for example 10 (got \"" + value + "\")";
+    return false;
+  }
+  into = count;
+  return true;
 }
 
 template <bool Options::*flag>
@@ -263,10 +279,54 @@ std::vector<OptionInfo> makeTable() {
          return true;
        },
        nullptr},
+      {'\0', "top-k", "K", "", false, SHAPING,
+       "keep only each projected node's K heaviest edges (an edge\n"
+       "stays when it is among those of either end; ties go to the\n"
+       "node met first)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readCount("top-k", value, 1, options.topK, message, spelling);
+       },
+       nullptr},
+      {'\0', "shared", "N", "", false, SHAPING,
+       "give each projected edge its number of shared neighbours\n"
+       "(shared) and the texts of the first N of them, joined by ;\n"
+       "(shared_list, left out for 0)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readCount("shared", value, 0, options.shared, message, spelling);
+       },
+       nullptr},
       {'\0', "estimate", nullptr, "", false, SHAPING,
        "print the projection's number of edges and the memory it\n"
        "needs, and write nothing",
        readFlag<&Options::estimate>, nullptr},
+      {'\0', "backbone", "MODEL", words(choiceNames(backboneModelTable())), false, SHAPING,
+       wrapped("keep only the projected edges significant under MODEL: " +
+               listed(choiceHelps(backboneModelTable()), ", ") + "; each carries its p_value"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(backboneModelTable(), "backbone", value, options.backbone, message, spelling);
+       },
+       nullptr},
+      {'\0', "alpha", "A", "", false, SHAPING, "the backbone's level: above 0 and at most 1 (default 0.05)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         double alpha = 0;
+         const char* end = value.data() + value.size();
+         auto [ptr, ec] = std::from_chars(value.data(), end, alpha);
+         if (ec != std::errc() || ptr != end || !(alpha > 0 && alpha <= 1)) {
+           message = spelling.name("alpha") + " takes a number above 0 and at most 1, for example 0.01 (got \"" +
+                     value + "\")";
+           return false;
+         }
+         options.alpha = alpha;
+         return true;
+       },
+       nullptr},
+      {'\0', "correction", "C", words(choiceNames(correctionTable())), false, SHAPING,
+       wrapped("how the backbone's level is corrected for testing every pair of the projected part: " +
+               listed(choiceHelps(correctionTable()), " or ")),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(correctionTable(), "correction", value, options.correction, message, spelling);
+       },
+       nullptr},
       {'\0', "node-attr", "[part1:|part2:]COL[=RULE]", "", true, SHAPING,
        wrapped("give each node COL's value over the rows it stands for:\n" +
                listed(choiceHelps(nodeRuleTable()), " or ") + "; with " + listed(partPrefixes, " or ") +
@@ -300,6 +360,8 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "project") return a.projectPart == b.projectPart;
   if (name == "weight") return a.weight == b.weight;
   if (name == "min-weight") return a.minWeight == b.minWeight;
+  if (name == "top-k") return a.topK == b.topK;
+  if (name == "shared") return a.shared == b.shared;
   if (name == "seed") return a.seed == b.seed;
   return false;
 }

@@ -21,6 +21,7 @@
 #define DYADFORM_OPTIONS_H
 
 #include "input/Split.h"
+#include "model/Backbone.h"
 #include "model/ColumnType.h"
 #include "model/Compression.h"
 #include "model/Format.h"
@@ -72,7 +73,13 @@ struct Options {
   std::optional<unsigned char> projectPart;
   std::optional<ProjectionWeight> weight;
   std::optional<double> minWeight;
+  std::optional<std::uint32_t> topK;
+  std::optional<std::uint32_t> shared;
   bool estimate = false;
+  // The projection's backbone (--backbone, --alpha, --correction).
+  std::optional<BackboneModel> backbone;
+  std::optional<double> alpha;
+  std::optional<Correction> correction;
   std::vector<NodeAttributeRule> nodeAttributes;
 };
 

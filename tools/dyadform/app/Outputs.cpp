@@ -86,7 +86,7 @@ std::string roundedBytes(double bytes) {
 }  // namespace
 
 OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request) {
-  const GraphProjection projection(result, request.part, {request.weight, {request.minWeight.value_or(0)}});
+  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
   CountingSink counter;
   OutBuffer out(counter);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
@@ -128,8 +128,9 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
 }
 
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
-                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message) {
-  const GraphProjection projection(result, request.part, {request.weight, {request.minWeight.value_or(0)}});
+                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
+                     std::string& message) {
+  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);

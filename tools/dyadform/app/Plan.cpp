@@ -6,6 +6,7 @@
 #include "model/MessageText.h"
 #include "model/Parts.h"
 #include "output/OutputFile.h"
+#include "shape/Weighting.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,13 +105,32 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
     request.part = *options.projectPart;
     request.weight = options.weight.value_or(ProjectionWeight::COUNT);
     request.minWeight = options.minWeight;
+    request.topK = options.topK;
+    request.shared = options.shared;
+    if (options.backbone) {
+      BackboneRequest backbone;
+      backbone.model = *options.backbone;
+      backbone.alpha = options.alpha.value_or(backbone.alpha);
+      backbone.correction = options.correction.value_or(backbone.correction);
+      request.backbone = backbone;
+    }
     plan.project = request;
+  }
+  // A level and a correction are those of a backbone's test.
+  for (const auto& [given, name] : {std::pair{options.alpha.has_value(), "alpha"},
+                                    std::pair{options.correction.has_value(), "correction"}}) {
+    if (!given || options.backbone) continue;
+    message = spelling.name(name) + " goes with " + spelling.given("backbone", "MODEL");
+    return false;
   }
   // A plan has no place for a weight without a projection: checkPlan says so where it
   // checks what goes with a projection.
   std::vector<const char*> withoutPlace;
   if (options.weight && !plan.project) withoutPlace.push_back("weight");
   if (options.minWeight && !plan.project) withoutPlace.push_back("min-weight");
+  if (options.topK && !plan.project) withoutPlace.push_back("top-k");
+  if (options.shared && !plan.project) withoutPlace.push_back("shared");
+  if (options.backbone && !plan.project) withoutPlace.push_back("backbone");
   return checkPlan(plan, message, spelling, withoutPlace);
 }
 
@@ -198,11 +218,21 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
       message = spelling.name("estimate") + projectionNeeded(spelling);
       return false;
     }
+  } else if (plan.project->backbone && plan.project->minWeight) {
+    message = spelling.name("min-weight") + " and " + spelling.name("backbone") +
+              " do not go together: a backbone keeps its edges by their p-value";
+    return false;
+  } else if (plan.project->backbone && plan.project->topK) {
+    message = spelling.name("top-k") + " and " + spelling.name("backbone") +
+              " do not go together: a backbone keeps its edges by their p-value";
+    return false;
   } else if (plan.style.directed) {
     message = spelling.name("directed") + " and " + spelling.name("project") +
               " do not go together: a projection is undirected";
     return false;
-  } else if (plan.edges == EdgePolicy::MERGE) {
+  } else if (plan.edges == EdgePolicy::MERGE && !weightReadsValues(plan.project->weight)) {
+    // The weights of the values read the merged value; the others count the shared
+    // neighbours, which merging leaves as they are.
     message = spelling.given("edges", edgePolicyName(EdgePolicy::MERGE)) + " and " + spelling.name("project") +
               " do not go together: a projection has one edge per pair already";
     return false;

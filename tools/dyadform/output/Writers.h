@@ -11,7 +11,8 @@
 // The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
 // they never sit in memory: an undirected simple graph of one part, whose nodes carry
 // bipartite, part, name and the node attributes, and whose edges carry "weight" (in the
-// weighting's type) in the format's own place for a weight. SVG is not offered for it:
+// weighting's type) in the format's own place for a weight, then with --shared "shared"
+// (an integer) and "shared_list" (a text) as data. SVG is not offered for it:
 // its two-column drawing is made for two parts.
 //
 // The node list (--nodes) has the columns it has always had, in their order: the node's
@@ -76,6 +77,9 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   void write();
   void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
+  // With a backbone: the edge with its p_value (and observed, expected).
+  void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight,
+                       const Significance& significance) override;
   // The writer failed: the walk has no more use for its edges.
   bool stopped() const override;
   void end();
@@ -92,8 +96,12 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   FormatWriter& writer;
   std::optional<std::uint64_t> layoutSeed;
   NodeFields nodes;
-  // One value: the weight of the edge being written.
-  ValueColumn weight;
+  // One value: the weight of the edge being written, and with --shared its shared
+  // neighbours' number and texts (sharedText, which sharedList points at).
+  std::string sharedText;
+  ValueColumn weight, sharedCount, sharedList;
+  // With a backbone, the edge's p_value, observed and expected (those a model has).
+  std::vector<ValueColumn> significance;
   std::vector<const ValueColumn*> edgeColumns;
 };
 
