@@ -84,6 +84,8 @@ TEST(HtmlPageTest, AGraphPastTheNodeLimitIsRefusedNamingMinWeight) {
   EXPECT_NE(written.refusal.find("at most " + std::to_string(HTML_NODE_LIMIT) + " nodes"), std::string::npos)
       << written.refusal;
   EXPECT_NE(written.refusal.find("--min-weight"), std::string::npos);
+  EXPECT_NE(written.refusal.find("--top-k"), std::string::npos);
+  EXPECT_NE(written.refusal.find("--backbone"), std::string::npos);
   EXPECT_EQ(written.page.find("<script"), std::string::npos);
 }
 

@@ -1,4 +1,5 @@
 #include "layout/ForceAtlas2.h"
+#include "model/Format.h"
 #include "output/FormatWriters.h"
 #include "output/HtmlPage.h"
 #include "output/Values.h"
@@ -68,8 +69,9 @@ class HtmlWriter : public FormatWriter {
   void refuseSize() {
     refuse("the HTML view is made for at most " + std::to_string(HTML_NODE_LIMIT) + " nodes and " +
            std::to_string(HTML_EDGE_LIMIT) +
-           " edges, and this graph has more, so nothing was written; keep the heavier edges of a projection with "
-           "--min-weight, or choose another format (graphml, gexf, json, dot, csv)");
+           " edges, and this graph has more, so nothing was written; keep fewer edges of a projection (--min-weight, "
+           "--top-k or --backbone), or choose another format (" +
+           formatNames([](const FormatInfo& other) { return other.nodeLimit == 0; }, ", ") + ")");
   }
 
   void putEnd() override {
