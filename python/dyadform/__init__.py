@@ -773,8 +773,9 @@ class TwoPartGraph:
                                None if shared is None else operator.index(shared)),
         )
 
-    def write(self, path, format=None, nodes=None, compress=None):
-        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress)
+    def write(self, path, format=None, nodes=None, compress=None, seed=None):
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress,
+                         None if seed is None else str(seed))
 
     write.__doc__ = f"""Writes the graph as the command does: {_listed("formats")}.
 
@@ -788,6 +789,8 @@ class TwoPartGraph:
         compress: the codec of both files, as the command's --compress: {_listed("codecs")};
             a name ending in another codec's extension is refused, and a UserWarning
             says so of a compressed file whose name ends in none.
+        seed: with the HTML format, the seed of the layout (a whole number from 0; default
+            1), as the command's --seed: the same seed gives the same page.
 
         The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
         KeyboardInterrupt) stops the write between two blocks and removes the unfinished
@@ -969,9 +972,10 @@ class Projection:
         graph.es["weight"] = self.weights.tolist()
         return graph
 
-    def write(self, path, format=None, nodes=None, compress=None):
-        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress)
+    def write(self, path, format=None, nodes=None, compress=None, seed=None):
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress,
+                         None if seed is None else str(seed))
 
     write.__doc__ = f"""Writes the projection as ``dyadform --project`` does ({_listed("projection_formats")},
         from the extension or format; nodes: the node list, with {_listed("node_list_formats")}; compress: the
-        codec); the files appear only once complete, compressed and interrupted as TwoPartGraph.write says."""
+        codec; seed: the HTML view's layout seed); the files appear only once complete, compressed and interrupted as TwoPartGraph.write says."""

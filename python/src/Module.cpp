@@ -454,10 +454,11 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
 }
 
 // What write() is asked, read as the command reads --output, --format, --nodes and
-// --compress (and --project for a projection): the plan of the same formats, codecs and
-// rules between them, its messages naming the keywords.
+// --compress, --seed (and --project for a projection): the plan of the same formats,
+// codecs and rules between them, its messages naming the keywords.
 Plan writePlan(const std::string& path, const std::optional<std::string>& formatName,
-               const std::optional<std::string>& nodes, const std::optional<std::string>& compress, bool projection) {
+               const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
+               const std::optional<std::string>& seed, bool projection) {
   Format named;
   if (formatName && !parseFormat(*formatName, named))
     throw py::value_error("format takes " + formatNames() + " (got \"" + *formatName + "\")");
@@ -465,6 +466,7 @@ Plan writePlan(const std::string& path, const std::optional<std::string>& format
   if (formatName) values.emplace_back("format", *formatName);
   if (nodes) values.emplace_back("nodes", *nodes);
   if (compress) values.emplace_back("compress", *compress);
+  if (seed) values.emplace_back("seed", *seed);
   if (projection) values.emplace_back("project", partChoices().front());
   const Plan plan = makePlan(values);
   // What the command warns of, a Python warning.
@@ -508,8 +510,9 @@ void writeFiles(const Plan& plan, Write write) {
 }
 
 void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
-                    const std::optional<std::string>& nodes, const std::optional<std::string>& compress) {
-  const Plan plan = writePlan(path, formatName, nodes, compress, false);
+                    const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
+                    const std::optional<std::string>& seed) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, seed, false);
   const TwoPartGraph& graph = *result.graph;
   std::string message;
   if (!withinNodeLimit(plan.format, graph.nodeCount(), message)) throw py::value_error(message);
@@ -520,8 +523,8 @@ void writeGraphFile(const GraphResult& result, const std::string& path, const st
 
 void writeProjectionFile(const ProjectionResult& result, const std::string& path,
                          const std::optional<std::string>& formatName, const std::optional<std::string>& nodes,
-                         const std::optional<std::string>& compress) {
-  const Plan plan = writePlan(path, formatName, nodes, compress, true);
+                         const std::optional<std::string>& compress, const std::optional<std::string>& seed) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, seed, true);
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
     return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message);
@@ -703,7 +706,7 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
       .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none(),
-           py::arg("compress") = py::none())
+           py::arg("compress") = py::none(), py::arg("seed") = py::none())
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
@@ -771,7 +774,7 @@ PYBIND11_MODULE(_dyadform, m) {
                         : sharedArray(p, p->weights, py::dtype::of<double>());
            })
       .def("write", &writeProjectionFile, py::arg("path"), py::arg("format") = py::none(),
-           py::arg("nodes") = py::none(), py::arg("compress") = py::none());
+           py::arg("nodes") = py::none(), py::arg("compress") = py::none(), py::arg("seed") = py::none());
 
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");

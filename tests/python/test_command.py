@@ -259,3 +259,20 @@ def test_a_notebook_shows_the_commands_page_in_a_frame(command, tmp_path):
     large = "a,b\n" + "".join(f"a{i},b{i}\n" for i in range(dyadform.NOTEBOOK_VIEW_LIMIT))
     (tmp_path / "large.csv").write_text(large)
     assert dyadform.read_csv(tmp_path / "large.csv")._repr_html_() is None
+
+
+def test_a_seed_lays_out_the_page_as_the_commands(command, tmp_path):
+    """seed= is the command's --seed: the same page for the same seed, another for another,
+    and refused, naming the keyword, where nothing is laid out."""
+    command("-q", SOUTHERN, "--seed", "7", "-o", str(tmp_path / "c.html"))
+    graph = dyadform.read_csv(SOUTHERN)
+    graph.write(tmp_path / "m.html", seed=7)
+    assert (tmp_path / "m.html").read_bytes() == (tmp_path / "c.html").read_bytes()
+    graph.write(tmp_path / "other.html", seed=8)
+    assert (tmp_path / "other.html").read_bytes() != (tmp_path / "c.html").read_bytes()
+    command("-q", SOUTHERN, "--project", "part1", "--seed", "7", "-o", str(tmp_path / "p.html"))
+    graph.project("woman").write(tmp_path / "q.html", seed=7)
+    assert (tmp_path / "q.html").read_bytes() == (tmp_path / "p.html").read_bytes()
+    with pytest.raises(ValueError, match=r"seed goes with the HTML format"):
+        graph.write(tmp_path / "g.graphml", seed=7)
+    assert not (tmp_path / "g.graphml").exists()
