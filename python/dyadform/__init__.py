@@ -740,8 +740,8 @@ class TwoPartGraph:
             weighted, collaboration and overlap projected graphs; parallel edges count once.
         min_weight: keep only the edges of at least this weight.
         backbone: keep only the edges significant under a null model, as the command's
-            --backbone: "fixedrow" (hypergeometric), "fixedcol", "fixedfill" or
-            "disparity"; their p-values are then ``p_values`` (and, but for disparity,
+            --backbone: "fixedrow" (hypergeometric), "sdsm" (the stochastic degree
+            sequence model), "fixedcol", "fixedfill" or "disparity"; their p-values are then ``p_values`` (and, but for disparity,
             ``expected`` beside ``shared``).
         alpha: the backbone's level, above 0 and at most 1.
         correction: "none", "bonferroni", "holm" or "fdr" (Benjamini-Hochberg), over
@@ -866,7 +866,8 @@ class Projection:
 
     @property
     def backbone(self):
-        """The backbone's model ("fixedrow", "fixedcol", "fixedfill", "disparity"), or None."""
+        """The backbone's model ("fixedrow", "sdsm", "fixedcol", "fixedfill", "disparity"), or
+        None."""
         return self._core.backbone
 
     @property
