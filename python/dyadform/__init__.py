@@ -29,6 +29,7 @@ Example:
 """
 
 import builtins
+import operator
 import os
 import sys
 from collections.abc import Mapping
@@ -731,14 +732,28 @@ class TwoPartGraph:
 
     # ---- projection and files
 
-    def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none"):
+    def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
+                top_k=None, shared=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
         weight: "count" (the shared neighbours), "newman" (Newman's collaboration
             weight) or "jaccard" (shared / all neighbours), the weights of networkx's
             weighted, collaboration and overlap projected graphs; parallel edges count once.
-        min_weight: keep only the edges of at least this weight.
+            Or, of the edges' values w (the edge column's, or the merged value of
+            edges="merge"), the sum over the shared neighbours x of w_ux * w_vx
+            ("product", the entries of B^T B), min(w_ux, w_vx) ("min") or
+            (w_ux + w_vx) / 2 ("mean"): a pair met in several records holds the sum of
+            their values, a pair without a value adds no term, and an edge none of whose
+            shared neighbours adds one weighs nan (written as a missing value).
+        min_weight: keep only the edges of at least this weight (default: all of them).
+        top_k: keep only each node's top_k heaviest edges: an edge stays when it is among
+            those of either end, ranked by weight (a missing one last), then by the other
+            end, the one first in the graph's node order first; after min_weight. The
+            walk then runs twice.
+        shared: also give each edge the texts of its first `shared` shared neighbours,
+            in the order of the graph's nodes, joined by ";" (Projection.shared_texts;
+            Projection.shared has their number), as the command's --shared writes them.
         backbone: keep only the edges significant under a null model, as the command's
             --backbone: "fixedrow" (hypergeometric), "sdsm" (the stochastic degree
             sequence model), "fixedcol", "fixedfill" or "disparity"; their p-values are then ``p_values`` (and, but for disparity,
@@ -754,7 +769,8 @@ class TwoPartGraph:
         return Projection(
             self,
             self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
-                               float(alpha), correction),
+                               float(alpha), correction, None if top_k is None else operator.index(top_k),
+                               None if shared is None else operator.index(shared)),
         )
 
     def write(self, path, format=None, nodes=None, compress=None):
@@ -789,7 +805,7 @@ class Projection:
     neighbours. Edges come grouped by their first node, in increasing order of both ends.
 
     Shared with the C++ storage, read-only: nodes, sources, targets, shared (uint32) and
-    weights (uint32 for count, float64 for newman and jaccard). Copied: node_texts.
+    weights (uint32 for count, float64 for the others). Copied: node_texts.
     """
 
     __slots__ = ("graph", "_core")
@@ -810,13 +826,18 @@ class Projection:
 
     @property
     def weight(self):
-        """The weight: "count", "newman" or "jaccard"."""
+        """The weight: "count", "newman", "jaccard", "product", "min" or "mean"."""
         return self._core.weight
 
     @property
     def min_weight(self):
         """The least weight kept, or None."""
         return self._core.min_weight
+
+    @property
+    def top_k(self):
+        """The number of each node's heaviest edges kept, or None."""
+        return self._core.top_k
 
     @property
     def nodes(self):
@@ -863,6 +884,12 @@ class Projection:
     def shared(self):
         """The number of shared neighbours of each edge's nodes (uint32, shared)."""
         return self._core.shared()
+
+    @property
+    def shared_texts(self):
+        """With project(shared=N): the texts of each edge's first N shared neighbours, in
+        the order of the graph's nodes, joined by ";" (an object array of str, copied)."""
+        return self._core.shared_texts()
 
     @property
     def backbone(self):

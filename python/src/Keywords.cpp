@@ -1,6 +1,7 @@
 #include "Keywords.h"
 
 #include "model/ColumnType.h"
+#include "model/ProjectionWeight.h"
 #include "shape/EdgeMerge.h"
 
 #include <algorithm>
@@ -37,6 +38,11 @@ bool edgesChoice(std::string_view word) {
   return parseEdgePolicy(word, policy);
 }
 
+bool weightChoice(std::string_view word) {
+  ProjectionWeight weight;
+  return parseProjectionWeight(word, weight);
+}
+
 // Longer options first where one begins another (--edges, --edge).
 constexpr Keyword KEYWORDS[] = {
     {"--part1", "part1", Value::NONE, nullptr, false},
@@ -50,6 +56,8 @@ constexpr Keyword KEYWORDS[] = {
     {"--aggregate", "aggregate", Value::WORD, aggregateChoice, false},
     {"--node-attr", "node_attrs", Value::RULE, nullptr, false},
     {"--compress", "compress", Value::NONE, nullptr, false},
+    // project()'s.
+    {"--weight", "weight", Value::WORD, weightChoice, false},
 };
 
 bool optionCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }

@@ -306,8 +306,10 @@ struct ProjectionResult {
   std::shared_ptr<const TwoPartGraph> source;
   ProjectionRequest request;
   std::vector<std::uint32_t> nodes, sources, targets, shared;
-  // For newman and jaccard; a count is `shared`.
+  // For the weights but count, which is `shared`.
   std::vector<double> weights;
+  // With shared=N, the texts of each edge's first N shared neighbours, joined.
+  Texts sharedTexts;
   // With a backbone: each edge's p-value, and for a model of co-occurrence the shared
   // neighbours expected (those observed are `shared`).
   std::vector<double> pValues, expected;
@@ -318,8 +320,14 @@ struct Interrupted {};
 // Keeps the walk's edges, and looks for Ctrl-C every million of them.
 class EdgeCollector : public ProjectedEdgeVisitor {
  public:
-  EdgeCollector(ProjectionResult& into, PythonErrors& pythonErrors) : result(into), errors(pythonErrors) {}
+  EdgeCollector(ProjectionResult& into, const Projection& walked, const TwoPartGraph& graph, PythonErrors& pythonErrors)
+      : result(into), projection(walked), source(graph), errors(pythonErrors) {}
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
+    if (result.request.shared) {
+      text.clear();
+      projection.appendSharedTexts(u, v, *result.request.shared, source.nodeTexts, text);
+      result.sharedTexts.append(text);
+    }
     result.sources.push_back(u);
     result.targets.push_back(v);
     result.shared.push_back(sharedCount);
@@ -336,7 +344,10 @@ class EdgeCollector : public ProjectedEdgeVisitor {
 
  private:
   ProjectionResult& result;
+  const Projection& projection;
+  const TwoPartGraph& source;
   PythonErrors& errors;
+  std::string text;
 };
 
 // Runs the plan on the CSV `source` or, when it is null, on the columns of `columns`.
@@ -513,7 +524,7 @@ void writeProjectionFile(const ProjectionResult& result, const std::string& path
   const Plan plan = writePlan(path, formatName, nodes, compress, true);
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(plan.format, *result.source, result.request, outputs, summary, message);
+    return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message);
   });
 }
 
@@ -542,7 +553,8 @@ py::dict choiceTables() {
 
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
-                                          double alpha, const std::string& correction) {
+                                          double alpha, const std::string& correction, std::optional<std::int64_t> topK,
+                                          std::optional<std::int64_t> shared) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
   result->source = graph.graph;
@@ -552,6 +564,12 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
                           "\")");
   if (minWeight && std::isnan(*minWeight)) throw py::value_error("min_weight is a number, not nan");
   result->request.minWeight = minWeight;
+  if (topK && (*topK < 1 || *topK > std::int64_t(UINT32_MAX)))
+    throw py::value_error("top_k is a whole number from 1 (got " + std::to_string(*topK) + ")");
+  if (topK) result->request.topK = std::uint32_t(*topK);
+  if (shared && (*shared < 0 || *shared > std::int64_t(UINT32_MAX)))
+    throw py::value_error("shared is a whole number from 0 (got " + std::to_string(*shared) + ")");
+  if (shared) result->request.shared = std::uint32_t(*shared);
   if (backbone) {
     BackboneRequest request;
     if (!parseBackboneModel(*backbone, request.model))
@@ -571,6 +589,9 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     std::string message;
     if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(message);
   }
+  std::string refused;
+  if (!checkProjectionValues(*graph.graph, result->request.weight, refused))
+    throw py::value_error(withKeywords(refused));
   PythonErrors errors;
   bool stopped = false;
   bool outOfMemory = false;
@@ -578,10 +599,12 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     py::gil_scoped_release release;
     const TwoPartGraph& source = *graph.graph;
     try {
-      Projection projection(source.nodeParts, source.sources, source.targets, part);
+      const Weighting weighting = result->request.weighting();
+      Projection projection(source.nodeParts, source.sources, source.targets, part,
+                            weighting.readsValues() ? &source.edgeValue : nullptr);
       result->nodes = projection.nodes();
-      EdgeCollector collector(*result, errors);
-      const Weighting weighting{result->request.weight, {minWeight.value_or(0)}};
+      if (result->request.shared) projection.holdOrderedNeighbours();
+      EdgeCollector collector(*result, projection, source, errors);
       if (result->request.backbone) {
         const Backbone chosen(projection, weighting, *result->request.backbone);
         BackboneFilter filter(chosen, collector);
@@ -683,13 +706,20 @@ PYBIND11_MODULE(_dyadform, m) {
            py::arg("compress") = py::none())
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
-           py::arg("correction") = correctionName(BackboneRequest().correction));
+           py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
+           py::arg("shared") = py::none());
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
       .def_property_readonly("part", [](const ProjectionResult& p) { return p.request.part; })
       .def_property_readonly("weight", [](const ProjectionResult& p) { return projectionWeightName(p.request.weight); })
       .def_property_readonly("min_weight", [](const ProjectionResult& p) { return p.request.minWeight; })
+      .def_property_readonly("top_k", [](const ProjectionResult& p) { return p.request.topK; })
+      .def("shared_texts",
+           [](const ProjectionResult& p) {
+             if (!p.request.shared) throw py::value_error("the projection was made without shared=");
+             return textArray(p.sharedTexts);
+           })
       .def_property_readonly("edge_count", [](const ProjectionResult& p) { return p.sources.size(); })
       .def_property_readonly("backbone",
                              [](const ProjectionResult& p) {

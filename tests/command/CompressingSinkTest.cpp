@@ -6,6 +6,8 @@
 #include "ReferenceCodecs.h"
 #include "output/ByteSink.h"
 
+#include "FullDiskSink.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -64,23 +66,6 @@ TEST(CompressingSinkTest, WithoutFinishTheStreamIsIncomplete) {
   }
 }
 
-// Takes `room` bytes, then fails as a full disk does.
-class FullSink : public ByteSink {
- public:
-  explicit FullSink(std::size_t bytes) : ByteSink("full.csv.z"), room(bytes) {}
-  bool write(const char*, std::size_t size, int& error) override {
-    if (size > room) {
-      error = ENOSPC;
-      return false;
-    }
-    room -= size;
-    return true;
-  }
-
- private:
-  std::size_t room;
-};
-
 TEST(CompressingSinkTest, AFailedWriteBelowIsItsFailure) {
   std::mt19937 random(9);
   std::string text;
@@ -88,7 +73,7 @@ TEST(CompressingSinkTest, AFailedWriteBelowIsItsFailure) {
   for (Compression codec : CODECS) {
     SCOPED_TRACE(compressionName(codec));
     for (std::size_t room : {std::size_t(0), std::size_t(100)}) {
-      FullSink target(room);
+      dyadform::testing::FullDiskSink target(room, "full.csv.z");
       int error = 0;
       bool ok;
       {

@@ -14,6 +14,8 @@
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
 
+#include "FullDiskSink.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -179,7 +181,7 @@ TEST(FormatWriterTest, DirectedChangesOnlyTheDirection) {
           {Format::MTX, {}},
       },
       small, [](FormatWriter& writer) {
-        write(SMALL, writer, {true, false});
+        write(SMALL, writer, {true, false, std::nullopt});
       });
 }
 
@@ -196,7 +198,7 @@ TEST(FormatWriterTest, DotLabelsOnlyWhenAsked) {
           {Format::SVG, {}},
       },
       small, [](FormatWriter& writer) {
-        write(SMALL, writer, {false, true});
+        write(SMALL, writer, {false, true, std::nullopt});
       });
 }
 
@@ -314,23 +316,6 @@ TEST(FormatWriterTest, GraphMLKeyNamesAreNameTokens) {
   }
 }
 
-// Takes the first `room` bytes, then fails every write as a full disk does.
-class FillingSink : public ByteSink {
- public:
-  explicit FillingSink(std::size_t bytes) : ByteSink("full"), room(bytes) {}
-  bool write(const char*, std::size_t size, int& error) override {
-    if (size > room) {
-      error = ENOSPC;
-      return false;
-    }
-    room -= size;
-    return true;
-  }
-
- private:
-  std::size_t room;
-};
-
 // A graph of `people` women who each went to one of ten events, with a number on each
 // edge.
 TwoPartGraph crowd(std::size_t people) {
@@ -363,11 +348,11 @@ TwoPartGraph crowd(std::size_t people) {
 TEST(FormatWriterTest, AWriterStopsAtTheFirstFailedWrite) {
   const TwoPartGraph graph = crowd(5000);
   // SVG draws at most SVG_NODE_LIMIT nodes, all at the end: nothing of it runs long.
-  for (Format format : {Format::GRAPHML, Format::GEXF, Format::JSON, Format::DOT, Format::CSV, Format::PAJEK,
-                        Format::MTX}) {
+  for (Format format :
+       {Format::GRAPHML, Format::GEXF, Format::JSON, Format::DOT, Format::CSV, Format::PAJEK, Format::MTX}) {
     SCOPED_TRACE(formatName(format));
     for (std::size_t room : {std::size_t(0), std::size_t(3) << 12}) {
-      FillingSink full(room);
+      dyadform::testing::FullDiskSink full(room);
       OutBuffer out(full, 4096);
       std::uint64_t blocks = 0, blocksAfterFailure = 0;
       out.watch([&](std::uint64_t) {
@@ -394,7 +379,7 @@ TEST(FormatWriterTest, AProjectionWriterStopsTheWalk) {
   projected.name = "woman";
   projected.source = &graph;
   projected.nodes = &women;
-  FillingSink full(4096);
+  dyadform::testing::FullDiskSink full(4096);
   OutBuffer out(full, 1024);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(Format::CSV, out);
   ProjectionWriter writer(projected, *formatWriter);
@@ -426,8 +411,8 @@ TEST(FormatWriterTest, PajekRefusesAWeightItCannotHold) {
     ASSERT_TRUE(formatWriter->failed());
     std::string shown = std::isnan(weight) ? "nan" : weight > 0 ? "inf" : "-inf";
     EXPECT_EQ(formatWriter->refusal(), "edge e1 (bob->party, big) has the weight " + shown +
-                                   ", which a Pajek file cannot hold (its readers take finite numbers only); "
-                                   "write GraphML, GEXF or CSV, which keep it");
+                                           ", which a Pajek file cannot hold (its readers take finite numbers only); "
+                                           "write GraphML, GEXF or CSV, which keep it");
     // Nothing after the refused edge.
     const std::string last = "*Edges\n1 3 1.5\n";
     ASSERT_GE(bytes.text.size(), last.size());
@@ -515,7 +500,10 @@ TEST(FormatWriterTest, MatrixEntriesWithNoRoomToWaitAreRefused) {
   projection.begin();
   projection.edge(0, 1, 1, 1);
   projection.end();
-  if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  if (old)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
   EXPECT_TRUE(writer->failed());
   EXPECT_NE(writer->refusal().find("cannot keep the matrix's entries"), std::string::npos) << writer->refusal();
 }

@@ -223,7 +223,7 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
             "--aggregate takes sum, mean, min, max, first, last or list (got \"median\")"},
            {{"a.csv", "--project", "part3"}, "--project takes part1 or part2 (got \"part3\")"},
            {{"a.csv", "--project", "part1", "--weight", "overlap"},
-            "--weight takes count, newman or jaccard (got \"overlap\")"},
+            "--weight takes count, newman, jaccard, product, min or mean (got \"overlap\")"},
            {{"a.csv", "--project", "part1", "--min-weight", "2x"},
             "--min-weight takes a number, for example 2 or 0.25 (got \"2x\")"},
            {{"a.csv", "--project", "part1", "--min-weight", "nan"},

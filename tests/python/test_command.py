@@ -1,6 +1,7 @@
 """The module's graph is the command's: for the same table and options, the graph read
 back from the command's GraphML file has the same nodes, edges and values as the one the
 module hands back, and so has the projection."""
+import csv
 import os
 
 import pytest
@@ -74,6 +75,9 @@ PROJECTIONS = [
     ("women, jaccard at least 0.5", None, "part1", "jaccard", 0.5),
     ("split papers on authors", PAPERS, "part1", "count", None),
     ("repeated pairs count once", "a,b,w\nx,y,1\nx,y,2\nz,y,3\nz,q,1\n", "part1", "count", 1),
+    ("events, product of days", None, "part2", "product", None),
+    ("women, mean day at least 6", None, "part1", "mean", 6),
+    ("repeated pairs' values summed, min", "a,b,w\nx,y,1\nx,y,2\nz,y,3\nz,q,1\nx,q,-4\n", "part1", "min", None),
 ]
 
 
@@ -143,6 +147,43 @@ def test_write_compresses_by_the_name_as_the_command_does(name, nodes, command, 
     graph.write(tmp_path / "named.csv.gz", "csv")
     import pandas as pd
     assert len(pd.read_csv(tmp_path / "named.csv.gz")) == graph.edge_count
+
+
+@pytest.mark.parametrize("part, weight, min_weight, top_k", [
+    ("part1", "count", None, 1),
+    ("part2", "newman", None, 3),
+    ("part1", "jaccard", 0.3, 2),
+    ("part2", "product", None, 2),
+])
+def test_top_k_equals_the_commands_file(part, weight, min_weight, top_k, command, tmp_path):
+    output = str(tmp_path / "out.graphml")
+    arguments = ["--project", part, "--weight", weight, "--top-k", str(top_k)]
+    threshold = [] if min_weight is None else ["--min-weight", str(min_weight)]
+    command("-q", SOUTHERN, "-o", output, *arguments, *threshold)
+    projection = dyadform.read_csv(SOUTHERN).project(part, weight=weight, min_weight=min_weight, top_k=top_k)
+    assert projection.top_k == top_k
+    assert projection_module_form(projection) == projection_file_form(output)
+    # Fewer edges than the whole projection, which a node of the top keeps at least one of.
+    whole = dyadform.read_csv(SOUTHERN).project(part, weight=weight, min_weight=min_weight)
+    assert projection.edge_count < whole.edge_count
+
+
+@pytest.mark.parametrize("part, weight, shared", [("part1", "count", 2), ("part2", "mean", 4), ("part1", "min", 0)])
+def test_shared_equals_the_commands_file(part, weight, shared, command, tmp_path):
+    output = str(tmp_path / "out.csv")
+    command("-q", SOUTHERN, "-o", output, "--project", part, "--weight", weight, "--shared", str(shared))
+    with open(output, newline="", encoding="utf-8") as f:
+        rows = list(csv.reader(f))[1:]
+    projection = dyadform.read_csv(SOUTHERN).project(part, weight=weight, shared=shared)
+    texts = projection.node_texts.tolist()
+    lists = projection.shared_texts.tolist()
+    got = [[texts[u], texts[v], str(c)] + ([lists[e]] if shared else [])
+           for e, (u, v, c) in enumerate(zip(projection.sources.tolist(), projection.targets.tolist(),
+                                             projection.shared.tolist()))]
+    assert got == [[r[0], r[1]] + r[3:] for r in rows]
+    assert projection.shared_texts.dtype == object
+    with pytest.raises(ValueError, match="without shared="):
+        dyadform.read_csv(SOUTHERN).project(part).shared_texts
 
 
 # (id, table, command arguments, read_csv keywords, project() arguments, write() keywords,

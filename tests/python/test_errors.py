@@ -120,8 +120,16 @@ def test_wrong_arguments_of_the_graphs_methods(tmp_path):
     for call, message in [
         (lambda: graph.project(2), "part is 0, 1"),
         (lambda: graph.project("c"), "part is 0, 1"),
-        (lambda: graph.project("a", weight="cosine"), 'weight takes count, newman or jaccard (got "cosine")'),
+        (lambda: graph.project("a", weight="cosine"),
+         'weight takes count, newman, jaccard, product, min or mean (got "cosine")'),
         (lambda: graph.biadjacency(weight="w"), 'weight is None, "count" or "value"'),
+        (lambda: graph.project("a", top_k=0), "top_k is a whole number from 1 (got 0)"),
+        (lambda: graph.project("a", shared=-1), "shared is a whole number from 0 (got -1)"),
+        (lambda: dyadform.read_csv(io.BytesIO(b"a,b,w\nx,y,p\nz,y,q\n")).project("a", weight="min"),
+         'weight="min" combines the edges\' values, but the edge column "w" holds string values; name a column of '
+         'numbers with edge=, or read this one as numbers with types={"w": "double"}'),
+        (lambda: dyadform.read_csv(io.BytesIO(b"a,b\nx,y\nz,y\n")).project("a", weight="product"),
+         'weight="product" combines the edges\' values, and the table gives none; name a column of numbers with edge='),
         (lambda: graph.write(tmp_path / "g.txt"),
          '; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, .mtx or .html, or use format'),
         (lambda: graph.write(tmp_path / "g", format="pdf"), "format takes graphml"),

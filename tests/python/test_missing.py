@@ -80,3 +80,12 @@ def test_pandas_nullable_columns_keep_their_type():
         "600", "", "1000"]
     parts = dyadform.from_pandas(frame, "samplesize", "state", "margin")
     assert parts.node_texts.tolist() == ["600", "X", "", "Y", "1000"]
+
+
+def test_a_projection_of_values_skips_the_pairs_without_one(write_csv):
+    # X and Y share A and B: A's poll of Y has no size and adds no term, B's adds
+    # 1000 * 400. With only A's polls, the one edge has no term: nan.
+    projection = dyadform.read_csv(write_csv(POLLS)).project("state", weight="product")
+    assert projection.weights.tolist() == [400000.0]
+    alone = dyadform.read_csv(write_csv("pollster,state,samplesize\nA,X,600\nA,Y,\n")).project("state", weight="mean")
+    assert (alone.shared.tolist(), [math.isnan(w) for w in alone.weights.tolist()]) == ([1], [True])

@@ -168,3 +168,48 @@ test("a generated graph of 10^5 nodes opens with its counts, asking for nothing"
   assert.match(await page.textContent("#status"), /^100000 nodes, \d+ edges$/);
   await page.close();
 });
+
+test("the layout button lays the graph out further in a worker while the page answers", async () => {
+  const file = write("southern-layout.html", SOUTHERN);
+  const { page, requests, errors } = await openPage(browser, file);
+  const neighbours = southernNeighbours();
+  // Where the node is in the graph's own coordinates, whatever the camera does.
+  const where = () => page.evaluate(() => window.dyadformView.positionOf("Evelyn Jefferson"));
+  const before = await where();
+  // Reached from the search box with the keyboard and pressed with Enter.
+  await page.focus("#search");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "layout");
+  await page.keyboard.press("Enter");
+  assert.equal(await page.getAttribute("#layout", "aria-pressed"), "true");
+  assert.ok(await page.evaluate(() => window.dyadformView.layoutRunning()));
+  await page.waitForFunction((start) => {
+    const now = window.dyadformView.positionOf("Evelyn Jefferson");
+    return now.x !== start.x || now.y !== start.y;
+  }, before, { timeout: 60000 });
+
+  // While it runs, a search still finds a node and the status line still follows.
+  await page.fill("#search", "no such woman");
+  await page.focus("#search");
+  await page.keyboard.press("Enter");
+  assert.equal(await page.textContent("#status"), 'No node\'s text holds "no such woman"');
+  await page.fill("#search", "evelyn");
+  await page.keyboard.press("Enter");
+  const lit = await page.evaluate(() => window.dyadformView.highlighted());
+  assert.equal(lit[0], "Evelyn Jefferson");
+  assert.deepEqual(new Set(lit.slice(1)), neighbours.get("Evelyn Jefferson"));
+  assert.equal(await page.textContent("#status"), "32 nodes, 89 edges");
+
+  // Pressed again, it stops, and the nodes stay where they are.
+  await page.click("#layout");
+  assert.equal(await page.getAttribute("#layout", "aria-pressed"), "false");
+  assert.equal(await page.evaluate(() => window.dyadformView.layoutRunning()), false);
+  const stopped = await where();
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 300)));
+  assert.deepEqual(await where(), stopped);
+
+  // The worker comes from inside the page: nothing but the file itself and blob URLs of it.
+  assert.deepEqual(requests.filter((url) => !url.startsWith("blob:")), ["file://" + file]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

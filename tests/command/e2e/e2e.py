@@ -2,6 +2,7 @@
 the shared fixtures, and reading its outputs back with the standard library's parsers."""
 import csv
 import inspect
+import json
 import os
 import re
 import subprocess
@@ -69,6 +70,14 @@ def node_link_graph(nx, data):
     if "edges" in inspect.signature(nx.node_link_graph).parameters:
         return nx.node_link_graph(data, edges="links")
     return nx.node_link_graph(data)
+
+
+def read_networkx(nx, path, ext):
+    """The graph of a GraphML, GEXF or node-link JSON file, as networkx reads each."""
+    if ext == "json":
+        with open(path, encoding="utf-8") as f:
+            return node_link_graph(nx, json.load(f))
+    return nx.read_graphml(path) if ext == "graphml" else nx.read_gexf(path)
 
 
 def read_csv(path):

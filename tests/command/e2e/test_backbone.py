@@ -5,7 +5,6 @@ a graph worked by hand, the corrections' kept edges against the p-values written
 every format that carries fields read back with p_value."""
 import csv
 import itertools
-import json
 import math
 import os
 import random
@@ -14,7 +13,7 @@ from collections import defaultdict
 
 import pytest
 
-from e2e import EXAMPLE, node_link_graph, read_csv
+from e2e import EXAMPLE, read_csv, read_networkx
 
 
 def write_table(scratch, name, pairs):
@@ -219,11 +218,7 @@ def test_every_format_carries_the_p_values(command, scratch, ext):
                                                          float(fields["data_expected"]))
     else:
         nx = pytest.importorskip("networkx", reason="networkx is not importable (make deps installs python3-networkx)")
-        if ext == "json":
-            with open(out, encoding="utf-8") as f:
-                g = node_link_graph(nx, json.load(f))
-        else:
-            g = nx.read_graphml(out) if ext == "graphml" else nx.read_gexf(out)
+        g = read_networkx(nx, out, ext)
         name = {n: d.get("name", d.get("label")) for n, d in g.nodes(data=True)}
         got = {tuple(sorted((name[u], name[v]))): (d["p_value"], d["observed"], d["expected"])
                for u, v, d in g.edges(data=True)}

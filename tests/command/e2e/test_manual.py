@@ -161,7 +161,7 @@ def test_fish_completion_offers_every_option(command):
 
     longs, _ = help_options(command)
     assert sorted(offered("dyadform --")) == sorted(f"--{name}" for name in longs)
-    assert sorted(offered("dyadform --weight ")) == ["count", "jaccard", "newman"]
+    assert sorted(offered("dyadform --weight ")) == ["count", "jaccard", "mean", "min", "newman", "product"]
 
 
 def test_zsh_completion_is_a_function_with_every_option(command):

@@ -60,6 +60,21 @@ bool readChoice(const Rows& rows, const char* longName, const std::string& value
   return false;
 }
 
+// A whole number from `least` up to 2^32 - 1.
+bool readCount(const char* longName, const std::string& value, std::uint32_t least, std::optional<std::uint32_t>& into,
+               std::string& message, const OptionSpelling& spelling) {
+  std::uint32_t count = 0;
+  const char* end = value.data() + value.size();
+  auto [ptr, ec] = std::from_chars(value.data(), end, count);
+  if (ec != std::errc() || ptr != end || count < least) {
+    message = spelling.name(longName) + " takes a whole number from " + std::to_string(least) +
+              ", for example 10 (got \"" + value + "\")";
+    return false;
+  }
+  into = count;
+  return true;
+}
+
 template <bool Options::*flag>
 bool readFlag(const std::string&, Options& options, std::string&, const OptionSpelling&) {
   options.*flag = true;
@@ -174,6 +189,22 @@ std::vector<OptionInfo> makeTable() {
       {'\0', "dot-labels", nullptr, "", false, MAIN,
        "with the " + std::string(formatName(Format::DOT)) + " format, write each edge's label too",
        readFlag<&Options::dotLabels>, nullptr},
+      {'\0', "seed", "S", "", false, MAIN,
+       wrapped("with the " + std::string(formatName(Format::HTML)) +
+               " format, start the layout from seed S, a whole number from 0 (by default 1): one seed, "
+               "one picture"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         std::uint64_t seed = 0;
+         const char* end = value.data() + value.size();
+         auto [ptr, ec] = std::from_chars(value.data(), end, seed);
+         if (ec != std::errc() || ptr != end) {
+           message = spelling.name("seed") + " takes a whole number from 0, for example 7 (got \"" + value + "\")";
+           return false;
+         }
+         options.seed = seed;
+         return true;
+       },
+       nullptr},
       {'\0', "nodes", "FILE", "", false, MAIN,
        wrapped("with the " + listed(nodeListFormats, " or ") + " format, also write the node list there"),
        readText<&Options::nodesFile>, "needs a file name"},
@@ -248,6 +279,22 @@ std::vector<OptionInfo> makeTable() {
          return true;
        },
        nullptr},
+      {'\0', "top-k", "K", "", false, SHAPING,
+       "keep only each projected node's K heaviest edges (an edge\n"
+       "stays when it is among those of either end; ties go to the\n"
+       "node met first)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readCount("top-k", value, 1, options.topK, message, spelling);
+       },
+       nullptr},
+      {'\0', "shared", "N", "", false, SHAPING,
+       "give each projected edge its number of shared neighbours\n"
+       "(shared) and the texts of the first N of them, joined by ;\n"
+       "(shared_list, left out for 0)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readCount("shared", value, 0, options.shared, message, spelling);
+       },
+       nullptr},
       {'\0', "estimate", nullptr, "", false, SHAPING,
        "print the projection's number of edges and the memory it\n"
        "needs, and write nothing",
@@ -313,6 +360,9 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "project") return a.projectPart == b.projectPart;
   if (name == "weight") return a.weight == b.weight;
   if (name == "min-weight") return a.minWeight == b.minWeight;
+  if (name == "top-k") return a.topK == b.topK;
+  if (name == "shared") return a.shared == b.shared;
+  if (name == "seed") return a.seed == b.seed;
   return false;
 }
 

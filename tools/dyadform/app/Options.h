@@ -57,6 +57,8 @@ struct Options {
   bool directed = false;
   // DOT edges with their labels.
   bool dotLabels = false;
+  // The seed of the HTML view's layout.
+  std::optional<std::uint64_t> seed;
   bool list = false;
   bool help = false;
   bool version = false;
@@ -71,6 +73,8 @@ struct Options {
   std::optional<unsigned char> projectPart;
   std::optional<ProjectionWeight> weight;
   std::optional<double> minWeight;
+  std::optional<std::uint32_t> topK;
+  std::optional<std::uint32_t> shared;
   bool estimate = false;
   // The projection's backbone (--backbone, --alpha, --correction).
   std::optional<BackboneModel> backbone;

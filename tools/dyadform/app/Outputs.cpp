@@ -86,8 +86,7 @@ std::string roundedBytes(double bytes) {
 }  // namespace
 
 OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request) {
-  const GraphProjection projection(result, request.part, {request.weight, {request.minWeight.value_or(0)}},
-                                   request.backbone);
+  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
   CountingSink counter;
   OutBuffer out(counter);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
@@ -128,15 +127,15 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
          before + ")";
 }
 
-bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
-                     const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message) {
-  const GraphProjection projection(result, request.part, {request.weight, {request.minWeight.value_or(0)}},
-                                   request.backbone);
+bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
+                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
+                     std::string& message) {
+  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
-  ProjectionWriter writer(graph, *formatWriter);
+  ProjectionWriter writer(graph, *formatWriter, style);
   writer.write();
   if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {

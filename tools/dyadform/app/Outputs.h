@@ -21,8 +21,8 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
 
 // Computes the projection of `result` and writes it to outputs.graph while computing, and
 // its node list to outputs.nodes when given; `summary` gets its size.
-bool writeProjection(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
-                     const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message);
+bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
+                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message);
 
 // What --estimate foresees of the projection's output: its edges, found by the same walk
 // a run makes, and its bytes in the format. Every edge up to ESTIMATE_SAMPLE is written to

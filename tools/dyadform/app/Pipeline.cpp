@@ -159,11 +159,26 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
   summary.partNames[0] = result.partNames[0];
   summary.partNames[1] = result.partNames[1];
   summary.edges = result.edgeCount();
+  // The weights of the values read the merged value, which the estimate's walk reads too.
+  if (plan.edges == EdgePolicy::MERGE) {
+    summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
+    if (!plan.estimate)
+      tellSkipped(result.edgeValue, std::string("the merged edges' ") + aggregateName(aggregate) + " (--edges merge)",
+                  summary);
+    mergeParallelEdges(result, aggregate);
+    summary.mergedEdges = result.edgeCount();
+  }
+  if (plan.project && !checkProjectionValues(result, plan.project->weight, message)) return;
+  // Merging has said what it skipped: the pairs of no value it made are those records.
+  if (plan.project && !plan.estimate && plan.edges != EdgePolicy::MERGE && weightReadsValues(plan.project->weight))
+    tellSkipped(result.edgeValue,
+                std::string("the projection's weight (--weight ") + projectionWeightName(plan.project->weight) + ")",
+                summary);
   if (plan.estimate) {
     const ProjectionRequest& request = *plan.project;
     // One walk finds the edges and measures what they would be written as.
     const OutputEstimate output = estimateProjectionOutput(plan.format, result, request);
-    summary.estimate = projectionEstimate(result, request.part, request.weight, request.minWeight, output.edges);
+    summary.estimate = projectionEstimate(result, request.part, request.weighting(), output.edges);
     if (request.backbone)
       summary.estimate += backboneEstimate(Projection(result.nodeParts, result.sources, result.targets, request.part),
                                            *request.backbone);
@@ -171,13 +186,8 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     run.ok = true;
     return;
   }
-  summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
-  if (plan.edges == EdgePolicy::MERGE) {
-    tellSkipped(result.edgeValue, std::string("the merged edges' ") + aggregateName(aggregate) + " (--edges merge)",
-                summary);
-    mergeParallelEdges(result, aggregate);
-    summary.mergedEdges = result.edgeCount();
-  }
+  if (plan.edges != EdgePolicy::MERGE)
+    summary.repeatedPairs = repeatedPairs(result.nodeCount(), result.sources, result.targets);
   if (outputs.result != nullptr) {
     // The labels point into the run's graph, which the caller need not keep.
     std::vector<std::string> labels;
@@ -198,7 +208,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, result, request, watched, projected, message)) return;
+    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message)) return;
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)

@@ -6,6 +6,7 @@
 #include "model/MessageText.h"
 #include "model/Parts.h"
 #include "output/OutputFile.h"
+#include "shape/Weighting.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,7 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   plan.nodesCompression = compressionOf(plan.nodes);
   plan.style.directed = options.directed;
   plan.style.dotLabels = options.dotLabels;
+  plan.style.layoutSeed = options.seed;
   plan.delimiter = options.delimiter ? *options.delimiter : defaultDelimiter(options.input.value_or(""));
   plan.splits = options.splits;
   plan.trim = options.trim;
@@ -103,6 +105,8 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
     request.part = *options.projectPart;
     request.weight = options.weight.value_or(ProjectionWeight::COUNT);
     request.minWeight = options.minWeight;
+    request.topK = options.topK;
+    request.shared = options.shared;
     if (options.backbone) {
       BackboneRequest backbone;
       backbone.model = *options.backbone;
@@ -124,6 +128,8 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   std::vector<const char*> withoutPlace;
   if (options.weight && !plan.project) withoutPlace.push_back("weight");
   if (options.minWeight && !plan.project) withoutPlace.push_back("min-weight");
+  if (options.topK && !plan.project) withoutPlace.push_back("top-k");
+  if (options.shared && !plan.project) withoutPlace.push_back("shared");
   if (options.backbone && !plan.project) withoutPlace.push_back("backbone");
   return checkPlan(plan, message, spelling, withoutPlace);
 }
@@ -152,6 +158,12 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     const FormatInfo& dot = formatInfo(Format::DOT);
     message = spelling.name("dot-labels") + " goes with the " + dot.title + " format (" + dot.extensions.front() +
               " or " + spelling.given("format", dot.name) + ")";
+    return false;
+  }
+  if (plan.style.layoutSeed && plan.format != Format::HTML) {
+    const FormatInfo& html = formatInfo(Format::HTML);
+    message = spelling.name("seed") + " goes with the " + html.title + " format, the one laid out (" +
+              html.extensions.front() + " or " + spelling.given("format", html.name) + ")";
     return false;
   }
   if (plan.nodes && *plan.nodes == plan.output) {
@@ -210,11 +222,17 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     message = spelling.name("min-weight") + " and " + spelling.name("backbone") +
               " do not go together: a backbone keeps its edges by their p-value";
     return false;
+  } else if (plan.project->backbone && plan.project->topK) {
+    message = spelling.name("top-k") + " and " + spelling.name("backbone") +
+              " do not go together: a backbone keeps its edges by their p-value";
+    return false;
   } else if (plan.style.directed) {
     message = spelling.name("directed") + " and " + spelling.name("project") +
               " do not go together: a projection is undirected";
     return false;
-  } else if (plan.edges == EdgePolicy::MERGE) {
+  } else if (plan.edges == EdgePolicy::MERGE && !weightReadsValues(plan.project->weight)) {
+    // The weights of the values read the merged value; the others count the shared
+    // neighbours, which merging leaves as they are.
     message = spelling.given("edges", edgePolicyName(EdgePolicy::MERGE)) + " and " + spelling.name("project") +
               " do not go together: a projection has one edge per pair already";
     return false;

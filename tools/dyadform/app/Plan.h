@@ -17,7 +17,9 @@
 #include "shape/Backbone.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
+#include "shape/Weighting.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +29,26 @@
 namespace dyadform {
 
 struct ProjectionRequest {
+  // {part, weight, minWeight, backbone}; the rest is set by name.
+  ProjectionRequest(unsigned char projected = 0, ProjectionWeight chosen = ProjectionWeight::COUNT,
+                    std::optional<double> least = std::nullopt, std::optional<BackboneRequest> tested = std::nullopt)
+      : part(projected), weight(chosen), minWeight(least), backbone(tested) {}
+
   // 0 for part 1, 1 for part 2.
-  unsigned char part = 0;
-  ProjectionWeight weight = ProjectionWeight::COUNT;
+  unsigned char part;
+  ProjectionWeight weight;
   std::optional<double> minWeight;
   // Only the edges of this backbone.
   std::optional<BackboneRequest> backbone;
+  std::optional<std::uint32_t> topK;
+  // --shared N: the edges carry their shared neighbours, N of them by name.
+  std::optional<std::uint32_t> shared;
+
+  Weighting weighting() const {
+    Weighting chosen(weight, {minWeight});
+    chosen.topK = topK;
+    return chosen;
+  }
 };
 
 struct Plan {
@@ -89,7 +105,7 @@ char defaultDelimiter(std::string_view input);
 // any name; and a node list that is the output file under another name (the same device
 // and inode, or the same name in the same directory for files not made yet, once the
 // links that end either name are followed). `withoutPlace` names the options given that only a projection has a place
-// for (weight, min-weight), refused in the order of the rules.
+// for (weight, min-weight, top-k, shared), refused in the order of the rules.
 bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
                const std::vector<const char*>& withoutPlace = {});
 

@@ -3,7 +3,7 @@
 // The projection is an undirected simple graph of one part. Its nodes are those of the
 // projected part, with the ids "n0", "n1"... in their order, and the fields of their
 // two-part node (bipartite, part, name, then the node attributes). Each edge carries
-// "weight", of weightType: an integer for count, a double for newman and jaccard. Edges
+// "weight", of weightType: an integer for count, a double for the others. Edges
 // are handed out one by one as the walk finds them, so they never sit in memory.
 #ifndef DYADFORM_PROJECTEDGRAPH_H
 #define DYADFORM_PROJECTEDGRAPH_H
@@ -44,6 +44,9 @@ class ProjectedEdges {
  public:
   virtual ~ProjectedEdges();
   virtual void walk(ProjectedEdgeVisitor& visitor) const = 0;
+  // Appends the texts of the first `limit` shared neighbours of u and v, in the two-part
+  // graph's order, joined by the list separator (shape/FieldNames.h).
+  virtual void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const = 0;
 };
 
 struct ProjectedGraph {
@@ -55,6 +58,12 @@ struct ProjectedGraph {
   const std::vector<std::uint32_t>* nodes = nullptr;
   ProjectionWeight weight = ProjectionWeight::COUNT;
   ColumnType weightType = ColumnType::INTEGER;
+  // A weight of the edges' values, which an edge whose shared neighbours add no value has
+  // not (nan in the walk): it is written as a missing value.
+  bool weightMayBeMissing = false;
+  // --shared N: each edge also carries "shared", the number of shared neighbours, and,
+  // for N > 0, "shared_list", the texts of the first N of them.
+  std::optional<std::uint32_t> sharedListed;
   // The backbone the edges were chosen by, if any: they then carry p_value (and observed
   // and expected, for a model of co-occurrence).
   std::optional<BackboneModel> backbone;

@@ -7,6 +7,9 @@ const std::vector<Choice<ProjectionWeight>>& projectionWeightTable() {
       {ProjectionWeight::COUNT, "count", nullptr, "count (shared neighbours, the default)"},
       {ProjectionWeight::NEWMAN, "newman", nullptr, "newman (collaboration weight)"},
       {ProjectionWeight::JACCARD, "jaccard", nullptr, nullptr},
+      {ProjectionWeight::PRODUCT, "product", nullptr, nullptr},
+      {ProjectionWeight::MIN, "min", nullptr, nullptr},
+      {ProjectionWeight::MEAN, "mean", nullptr, "mean (of the two edges' values, summed over the shared neighbours)"},
   };
   return table;
 }

@@ -10,12 +10,12 @@
 
 namespace dyadform {
 
-enum class ProjectionWeight { COUNT, NEWMAN, JACCARD };
+enum class ProjectionWeight { COUNT, NEWMAN, JACCARD, PRODUCT, MIN, MEAN };
 
 // The first is the default.
 const std::vector<Choice<ProjectionWeight>>& projectionWeightTable();
 
-// "count", "newman", "jaccard".
+// "count", "newman", "jaccard", "product", "min", "mean".
 bool parseProjectionWeight(std::string_view name, ProjectionWeight& weight);
 const char* projectionWeightName(ProjectionWeight weight);
 

@@ -43,6 +43,9 @@ struct WriteStyle {
   bool directed = false;
   // DOT edges drawn with their labels.
   bool dotLabels = false;
+  // Where the layout of the formats that lay the graph out (HTML) starts from; absent,
+  // the layout's own default.
+  std::optional<std::uint64_t> layoutSeed;
 };
 
 struct GraphInfo {
@@ -57,6 +60,8 @@ struct GraphInfo {
   std::vector<std::uint64_t> partNodes;
   // Formats that draw (DOT) show the edges' labels.
   bool drawLabels = false;
+  // WriteStyle::layoutSeed.
+  std::optional<std::uint64_t> layoutSeed;
   Schema nodeFields;
   Schema edgeFields;
 };

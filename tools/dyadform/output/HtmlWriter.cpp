@@ -25,6 +25,7 @@ class HtmlWriter : public FormatWriter {
     page.name = graph.name;
     page.projected = graph.partNames.size() == 1;
     page.partNames = graph.partNames;
+    seed = graph.layoutSeed;
     shown.clear();
     for (std::size_t k = 0; k < graph.nodeFields.size(); ++k) {
       if (graph.nodeFields[k].role != FieldRole::DATA) continue;
@@ -77,7 +78,9 @@ class HtmlWriter : public FormatWriter {
     // ends of an edge together a little.
     laid.weights.reserve(page.weights.size());
     for (float w : page.weights) laid.weights.push_back(w > 0 ? w : 0.01f);
-    Positions positions = forceAtlas2(page.texts.size(), laid, ForceAtlas2Settings{});
+    ForceAtlas2Settings settings;
+    if (seed) settings.seed = *seed;
+    Positions positions = forceAtlas2(page.texts.size(), laid, settings);
     page.sources = std::move(laid.sources);
     page.targets = std::move(laid.targets);
     page.x = std::move(positions.x);
@@ -89,6 +92,7 @@ class HtmlWriter : public FormatWriter {
   // The node fields shown (those of the data), and the edge field of the weight.
   std::vector<std::size_t> shown;
   std::optional<std::size_t> weight;
+  std::optional<std::uint64_t> seed;
 };
 
 }  // namespace

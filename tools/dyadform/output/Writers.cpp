@@ -1,5 +1,6 @@
 #include "output/Writers.h"
 
+#include <cmath>
 #include <utility>
 
 namespace dyadform {
@@ -75,6 +76,7 @@ TwoPartWriter::TwoPartWriter(const TwoPartGraph& twoParts, const WriteStyle& sty
   graphInfo.directed = style.directed;
   graphInfo.multigraph = pairsRepeat;
   graphInfo.drawLabels = style.dotLabels;
+  graphInfo.layoutSeed = style.layoutSeed;
   graphInfo.partNames = graph.partNames;
   graphInfo.partNodes.assign(graph.partNames.size(), 0);
   for (unsigned char part : graph.nodeParts) ++graphInfo.partNodes[part];
@@ -115,17 +117,26 @@ void TwoPartWriter::writeNodeList(FormatWriter& writer) const {
   writer.end();
 }
 
-ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter& target)
+ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter& target, const WriteStyle& style)
     : graph(projected),
       writer(target),
+      layoutSeed(style.layoutSeed),
       nodes(*projected.source, projected.nodes, false, projected.nodeAttributes),
-      weight("weight", projected.weightType) {
+      weight("weight", projected.weightType),
+      sharedCount("shared", ColumnType::INTEGER),
+      sharedList("shared_list", ValueColumn::Values(TextRefs{&sharedText})) {
   if (weight.type() == ColumnType::INTEGER) {
     std::get<Integers>(weight.values).assign(1, 0);
   } else {
     std::get<Doubles>(weight.values).assign(1, 0.0);
+    if (projected.weightMayBeMissing) weight.present.assign(1, 1);
   }
   edgeColumns = {&weight};
+  if (projected.sharedListed) {
+    std::get<Integers>(sharedCount.values).assign(1, 0);
+    edgeColumns.push_back(&sharedCount);
+    if (*projected.sharedListed > 0) edgeColumns.push_back(&sharedList);
+  }
   if (projected.backbone) {
     significance.emplace_back("p_value", ValueColumn::Values(Doubles(1, 1.0)));
     if (backboneModelInfo(*projected.backbone).cooccurrence) {
@@ -141,8 +152,12 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   info.name = graph.name;
   info.partNames = {graph.partName()};
   info.partNodes = {graph.nodeCount()};
+  info.layoutSeed = layoutSeed;
   info.nodeFields = nodeFields;
   info.edgeFields = {fieldOf(weight, FieldRole::WEIGHT, "d3", "3")};
+  if (graph.sharedListed) info.edgeFields.push_back(fieldOf(sharedCount, FieldRole::DATA, "d6", "6"));
+  if (graph.sharedListed && *graph.sharedListed > 0)
+    info.edgeFields.push_back(fieldOf(sharedList, FieldRole::DATA, "d7", "7"));
   const Schema tested = schemaOf(significance, 's');
   info.edgeFields.insert(info.edgeFields.end(), tested.begin(), tested.end());
   return info;
@@ -162,11 +177,18 @@ void ProjectionWriter::begin() {
 
 bool ProjectionWriter::stopped() const { return writer.failed(); }
 
-void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double w) {
+void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t count, double w) {
   if (weight.type() == ColumnType::INTEGER) {
     std::get<Integers>(weight.values)[0] = std::int64_t(w);
   } else {
     std::get<Doubles>(weight.values)[0] = w;
+    // A weight of values none of which was there.
+    if (!weight.present.empty()) weight.present[0] = std::isnan(w) ? 0 : 1;
+  }
+  if (graph.sharedListed) {
+    std::get<Integers>(sharedCount.values)[0] = count;
+    sharedText.clear();
+    if (*graph.sharedListed > 0) graph.edges->appendShared(u, v, *graph.sharedListed, sharedText);
   }
   writer.edge({u, v, &graph.text(u), &graph.text(v), {&edgeColumns, 0}});
 }

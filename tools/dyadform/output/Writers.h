@@ -11,7 +11,8 @@
 // The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
 // they never sit in memory: an undirected simple graph of one part, whose nodes carry
 // bipartite, part, name and the node attributes, and whose edges carry "weight" (in the
-// weighting's type) in the format's own place for a weight. SVG is not offered for it:
+// weighting's type) in the format's own place for a weight, then with --shared "shared"
+// (an integer) and "shared_list" (a text) as data. SVG is not offered for it:
 // its two-column drawing is made for two parts.
 //
 // The node list (--nodes) has the columns it has always had, in their order: the node's
@@ -71,7 +72,8 @@ class TwoPartWriter {
 // does the three, with the graph's own walk.
 class ProjectionWriter : public ProjectedEdgeVisitor {
  public:
-  ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer);
+  // Of the style, only the layout's seed applies to a projection.
+  ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer, const WriteStyle& style = WriteStyle());
   void write();
   void begin();
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
@@ -92,9 +94,12 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
 
   const ProjectedGraph& graph;
   FormatWriter& writer;
+  std::optional<std::uint64_t> layoutSeed;
   NodeFields nodes;
-  // One value: the weight of the edge being written.
-  ValueColumn weight;
+  // One value: the weight of the edge being written, and with --shared its shared
+  // neighbours' number and texts (sharedText, which sharedList points at).
+  std::string sharedText;
+  ValueColumn weight, sharedCount, sharedList;
   // With a backbone, the edge's p_value, observed and expected (those a model has).
   std::vector<ValueColumn> significance;
   std::vector<const ValueColumn*> edgeColumns;

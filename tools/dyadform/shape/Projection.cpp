@@ -1,15 +1,18 @@
 #include "shape/Projection.h"
 
 #include "model/ValueColumn.h"
+#include "shape/FieldNames.h"
+#include "shape/TopEdges.h"
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dyadform {
 
 Projection::Projection(const std::vector<unsigned char>& nodeParts, const std::vector<std::uint32_t>& sources,
-                       const std::vector<std::uint32_t>& targets, unsigned char part) {
+                       const std::vector<std::uint32_t>& targets, unsigned char part, const ValueColumn* edgeValues) {
   // Each node's index within its own part.
   std::vector<std::uint32_t> local(nodeParts.size());
   std::uint32_t counts[2] = {0, 0};
@@ -27,43 +30,126 @@ Projection::Projection(const std::vector<unsigned char>& nodeParts, const std::v
   }
   for (std::size_t i = 0; i < np; ++i) offsets[i + 1] += offsets[i];
   neighbours.resize(sources.size());
+  // A value that is none (missing, or nan) is nan.
+  auto valueOf = [edgeValues](std::size_t e) {
+    if (!edgeValues->has(e)) return std::nan("");
+    return edgeValues->type() == ColumnType::INTEGER ? double(edgeValues->integer(e)) : edgeValues->real(e);
+  };
+  if (edgeValues != nullptr) values.resize(sources.size());
   {
     std::vector<std::size_t> fill(offsets.begin(), offsets.end() - 1);
     for (std::size_t e = 0; e < sources.size(); ++e) {
       bool sourceProjected = nodeParts[sources[e]] == part;
       std::uint32_t p = sourceProjected ? sources[e] : targets[e];
       std::uint32_t o = sourceProjected ? targets[e] : sources[e];
+      if (edgeValues != nullptr) values[fill[local[p]]] = valueOf(e);
       neighbours[fill[local[p]]++] = local[o];
     }
   }
   std::vector<std::uint32_t>().swap(local);
 
-  // Fold parallel edges: a mark per other-part node says which projected node saw it last.
+  // Fold parallel edges: a mark per other-part node says which projected node saw it last
+  // (and, with values, where it keeps their sum).
   std::vector<std::uint32_t> seenBy(no, UINT32_MAX);
+  std::vector<std::size_t> keptAt(edgeValues != nullptr ? no : 0);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < np; ++i) {
     std::size_t begin = offsets[i], end = offsets[i + 1];
     offsets[i] = kept;
     for (std::size_t k = begin; k < end; ++k) {
       std::uint32_t w = neighbours[k];
-      if (seenBy[w] == i) continue;
+      if (seenBy[w] == i) {
+        if (edgeValues != nullptr && !std::isnan(values[k])) {
+          double& sum = values[keptAt[w]];
+          sum = std::isnan(sum) ? values[k] : sum + values[k];
+        }
+        continue;
+      }
       seenBy[w] = std::uint32_t(i);
+      if (edgeValues != nullptr) {
+        keptAt[w] = kept;
+        values[kept] = values[k];
+      }
       neighbours[kept++] = w;
     }
   }
   offsets[np] = kept;
   neighbours.resize(kept);
   neighbours.shrink_to_fit();
+  values.resize(edgeValues != nullptr ? kept : 0);
+  values.shrink_to_fit();
   std::vector<std::uint32_t>().swap(seenBy);
+  std::vector<std::size_t>().swap(keptAt);
 
   // The other side, filled in increasing order of the projected node.
   otherOffsets.assign(no + 1, 0);
   for (std::uint32_t w : neighbours) ++otherOffsets[w + 1];
   for (std::size_t w = 0; w < no; ++w) otherOffsets[w + 1] += otherOffsets[w];
   otherNeighbours.resize(kept);
+  if (edgeValues != nullptr) otherValues.resize(kept);
   std::vector<std::size_t> fill(otherOffsets.begin(), otherOffsets.end() - 1);
-  for (std::size_t i = 0; i < np; ++i)
-    for (std::size_t k = offsets[i]; k < offsets[i + 1]; ++k) otherNeighbours[fill[neighbours[k]]++] = std::uint32_t(i);
+  for (std::size_t i = 0; i < np; ++i) {
+    for (std::size_t k = offsets[i]; k < offsets[i + 1]; ++k) {
+      if (edgeValues != nullptr) otherValues[fill[neighbours[k]]] = values[k];
+      otherNeighbours[fill[neighbours[k]]++] = std::uint32_t(i);
+    }
+  }
+}
+
+void Projection::holdOrderedNeighbours() {
+  // The nodes of the two-part graph that are not projected, in order.
+  otherNodes.clear();
+  otherNodes.reserve(otherPartSize());
+  std::size_t next = 0;
+  for (std::uint32_t n = 0; otherNodes.size() < otherPartSize(); ++n) {
+    if (next < projected.size() && projected[next] == n) {
+      ++next;
+    } else {
+      otherNodes.push_back(n);
+    }
+  }
+  orderedNeighbours = neighbours;
+  for (std::size_t i = 0; i + 1 < offsets.size(); ++i)
+    std::sort(orderedNeighbours.begin() + std::ptrdiff_t(offsets[i]),
+              orderedNeighbours.begin() + std::ptrdiff_t(offsets[i + 1]));
+}
+
+void Projection::appendSharedTexts(std::uint32_t u, std::uint32_t v, std::uint32_t limit,
+                                   const std::vector<std::string>& nodeTexts, std::string& out) const {
+  const std::uint32_t* a = orderedNeighbours.data() + offsets[u];
+  const std::uint32_t* aEnd = orderedNeighbours.data() + offsets[u + 1];
+  const std::uint32_t* b = orderedNeighbours.data() + offsets[v];
+  const std::uint32_t* bEnd = orderedNeighbours.data() + offsets[v + 1];
+  std::uint32_t listed = 0;
+  while (listed < limit && a < aEnd && b < bEnd) {
+    if (*a < *b) {
+      ++a;
+    } else if (*b < *a) {
+      ++b;
+    } else {
+      if (listed++ != 0) out += LIST_SEPARATOR;
+      out += nodeTexts[otherNodes[*a]];
+      ++a;
+      ++b;
+    }
+  }
+}
+
+bool checkProjectionValues(const TwoPartGraph& graph, ProjectionWeight weight, std::string& message) {
+  if (!weightReadsValues(weight)) return true;
+  const ValueColumn& value = graph.edgeValue;
+  const std::string wanted = std::string("--weight ") + projectionWeightName(weight) + " combines the edges' values";
+  // The framework's stand-in when the table has no edge column holds no value of it.
+  if (value.name == "viewMetric") {
+    message = wanted + ", and the table gives none; name a column of numbers with --edge";
+    return false;
+  }
+  if (value.type() == ColumnType::INTEGER || value.type() == ColumnType::DOUBLE) return true;
+  message = wanted + ", but the edge column \"" + value.name + "\" holds " + columnTypeName(value.type()) +
+            " values; name a column of numbers with --edge";
+  if (value.type() == ColumnType::STRING)
+    message += ", or read this one as numbers with --type " + value.name + "=double";
+  return false;
 }
 
 std::uint64_t Projection::walkLength() const {
@@ -79,9 +165,12 @@ std::size_t Projection::workingBytes(const Weighting& weighting) const {
   std::size_t np = projected.size();
   std::size_t bytes = projected.capacity() * sizeof(std::uint32_t) + offsets.capacity() * sizeof(std::size_t) +
                       neighbours.capacity() * sizeof(std::uint32_t) + otherOffsets.capacity() * sizeof(std::size_t) +
-                      otherNeighbours.capacity() * sizeof(std::uint32_t);
+                      otherNeighbours.capacity() * sizeof(std::uint32_t) +
+                      (otherNodes.capacity() + orderedNeighbours.capacity()) * sizeof(std::uint32_t) +
+                      (values.capacity() + otherValues.capacity()) * sizeof(double);
   // The count accumulator and the touched list, then what the weight needs.
-  return bytes + np * 2 * sizeof(std::uint32_t) + weighting.workingBytes(np, otherPartSize());
+  bytes += np * 2 * sizeof(std::uint32_t) + weighting.workingBytes(np, otherPartSize());
+  return bytes + (weighting.topK ? TopEdges::bytes(np, *weighting.topK) : 0);
 }
 
 namespace {
@@ -101,6 +190,8 @@ ProjectionWalk::ProjectionWalk(const Projection& adjacency, const Weighting& cho
     : projection(adjacency), weighting(chosen) {
   withWeight(weighting.weight, [&](auto w) {
     using W = decltype(w);
+    countingTerms = ReadsValues<W>::value;
+    summing = W::SUMS || countingTerms;
     if (!W::SUMS) return;
     neighbourValues.resize(projection.otherPartSize());
     for (std::uint32_t x = 0; x < neighbourValues.size(); ++x)
@@ -109,7 +200,9 @@ ProjectionWalk::ProjectionWalk(const Projection& adjacency, const Weighting& cho
 }
 
 ProjectionWalk::Accumulator::Accumulator(const ProjectionWalk& walk)
-    : shared(walk.projection.nodes().size(), 0), sums(walk.neighbourValues.empty() ? 0 : shared.size(), 0.0) {}
+    : shared(walk.projection.nodes().size(), 0),
+      sums(walk.summing ? shared.size() : 0, 0.0),
+      terms(walk.countingTerms ? shared.size() : 0, 0) {}
 
 void ProjectionWalk::run(std::uint32_t first, std::uint32_t last, Accumulator& accumulator,
                          ProjectedEdgeVisitor& visitor) const {
@@ -118,7 +211,16 @@ void ProjectionWalk::run(std::uint32_t first, std::uint32_t last, Accumulator& a
 
 void ProjectionWalk::run(ProjectedEdgeVisitor& visitor) const {
   Accumulator accumulator(*this);
-  run(0, std::uint32_t(projection.nodes().size()), accumulator, visitor);
+  const std::uint32_t nodes = std::uint32_t(projection.nodes().size());
+  if (!weighting.topK) {
+    run(0, nodes, accumulator, visitor);
+    return;
+  }
+  // Once to rank each node's edges, once to hand on those that stay.
+  TopEdges top(nodes, *weighting.topK);
+  run(0, nodes, accumulator, top.findBest());
+  TopEdgesFilter kept(top, visitor);
+  run(0, nodes, accumulator, kept);
 }
 
 template <typename W>
@@ -129,6 +231,7 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
   std::vector<std::uint32_t>& shared = accumulator.shared;
   std::vector<std::uint32_t>& touched = accumulator.touched;
   std::vector<double>& sums = accumulator.sums;
+  std::vector<std::uint32_t>& terms = accumulator.terms;
   const KeepRule keep = weighting.keep;
   for (std::uint32_t u = first; u < last; ++u) {
     for (std::size_t k = p.offsets[u]; k < p.offsets[u + 1]; ++k) {
@@ -137,7 +240,19 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
       const std::uint32_t* end = p.otherNeighbours.data() + p.otherOffsets[w + 1];
       // Each list is in increasing order: only the nodes after u make new edges.
       const std::uint32_t* after = std::upper_bound(begin, end, u);
-      if constexpr (W::SUMS) {
+      if constexpr (ReadsValues<W>::value) {
+        // A term of the two pairs' values, when both have one.
+        const double a = p.values[k];
+        const double* b = p.otherValues.data() + (after - p.otherNeighbours.data());
+        for (const std::uint32_t* q = after; q < end; ++q, ++b) {
+          std::uint32_t v = *q;
+          if (shared[v]++ == 0) touched.push_back(v);
+          if (!std::isnan(a) && !std::isnan(*b)) {
+            sums[v] += W::term(a, *b);
+            ++terms[v];
+          }
+        }
+      } else if constexpr (W::SUMS) {
         const double add = neighbourValues[w];
         for (const std::uint32_t* q = after; q < end; ++q) {
           std::uint32_t v = *q;
@@ -155,7 +270,11 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
     auto hand = [&](std::uint32_t v) {
       const std::uint32_t c = shared[v];
       double sum = 0.0;
-      if constexpr (W::SUMS) {
+      if constexpr (ReadsValues<W>::value) {
+        sum = terms[v] != 0 ? sums[v] : std::nan("");
+        sums[v] = 0.0;
+        terms[v] = 0;
+      } else if constexpr (W::SUMS) {
         sum = sums[v];
         sums[v] = 0.0;
       }
@@ -180,8 +299,12 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
 }
 
 GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
-                                 const std::optional<BackboneRequest>& significance)
-    : projection(source.nodeParts, source.sources, source.targets, part), walker(projection, weighting) {
+                                 const std::optional<BackboneRequest>& significance,
+                                 std::optional<std::uint32_t> sharedListed)
+    : twoParts(source),
+      projection(source.nodeParts, source.sources, source.targets, part,
+                 weighting.readsValues() ? &source.edgeValue : nullptr),
+      walker(projection, weighting) {
   if (significance) {
     backbone.emplace(projection, weighting, *significance);
     projected.backbone = significance->model;
@@ -192,6 +315,9 @@ GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part,
   projected.nodes = &projection.nodes();
   projected.weight = weighting.weight;
   projected.weightType = weighting.valueType();
+  projected.weightMayBeMissing = weighting.readsValues();
+  projected.sharedListed = sharedListed;
+  if (sharedListed) projection.holdOrderedNeighbours();
   projected.edges = this;
   for (const ValueColumn& all : source.nodeAttributes) {
     ValueColumn chosen = all.select(projection.nodes());
@@ -208,6 +334,10 @@ void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const {
   walker.run(filter);
 }
 
+void GraphProjection::appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const {
+  projection.appendSharedTexts(u, v, limit, twoParts.nodeTexts, out);
+}
+
 namespace {
 
 std::string bytesText(std::size_t bytes) {
@@ -219,10 +349,12 @@ std::string bytesText(std::size_t bytes) {
 
 }  // namespace
 
-std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, ProjectionWeight weight,
-                               std::optional<double> minWeight, std::uint64_t edges) {
-  Projection projection(source.nodeParts, source.sources, source.targets, part);
-  const Weighting weighting{weight, {minWeight.value_or(0)}};
+std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                               std::uint64_t edges) {
+  const ProjectionWeight weight = weighting.weight;
+  const std::optional<double> minWeight = weighting.keep.minWeight;
+  Projection projection(source.nodeParts, source.sources, source.targets, part,
+                        weighting.readsValues() ? &source.edgeValue : nullptr);
   std::size_t nodes = projection.nodes().size();
   std::string text = "projection on " + source.partNames[part] + ": " + std::to_string(nodes) +
                      (nodes == 1 ? " node, " : " nodes, ") + std::to_string(edges) +
@@ -232,6 +364,7 @@ std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, P
     appendDoubleText(threshold, *minWeight);
     text += " at least " + threshold;
   }
+  if (weighting.topK) text += ", the top " + std::to_string(*weighting.topK) + " of each node";
   // What the run has held so far (the table, the framework's graph, the result) is the
   // floor of what the projection's run needs: its own memory comes on top.
   struct rusage usage;

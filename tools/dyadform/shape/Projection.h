@@ -5,7 +5,9 @@
 // as in a projection of the simple graph of the same pairs. The weights (count, newman,
 // jaccard) and the rule that keeps edges are those of shape/Weighting.h, the weights of
 // networkx's weighted_projected_graph, collaboration_weighted_projected_graph and
-// overlap_weighted_projected_graph.
+// overlap_weighted_projected_graph; the weights of the edges' values (product, min,
+// mean) those of its generic_weighted_projected_graph with the matching function, a
+// pair met in several records holding the sum of their values.
 //
 // The walk never holds the projection: for each node u of the projected part, in
 // order, it visits the neighbours v > u of u's neighbours, adds up their weights in one
@@ -41,9 +43,10 @@ namespace dyadform {
 class Projection {
  public:
   // `nodeParts` gives the part of each node (two parts); edge e joins sources[e] and
-  // targets[e], one in each part.
+  // targets[e], one in each part. `values`, one a edge (a column of numbers), is held
+  // for a weight that reads them (Weighting::readsValues), and left out (null) otherwise.
   Projection(const std::vector<unsigned char>& nodeParts, const std::vector<std::uint32_t>& sources,
-             const std::vector<std::uint32_t>& targets, unsigned char part);
+             const std::vector<std::uint32_t>& targets, unsigned char part, const ValueColumn* values = nullptr);
 
   // The nodes of the projected part, as indexes of the two-part graph, in its order.
   const std::vector<std::uint32_t>& nodes() const { return projected; }
@@ -60,6 +63,15 @@ class Projection {
   // until the visitor says it has stopped.
   void run(const Weighting& weighting, ProjectedEdgeVisitor& visitor) const;
 
+  // --shared: keeps each projected node's neighbours also in the order of the other part
+  // (4 bytes a distinct pair), which sharedTexts() reads.
+  void holdOrderedNeighbours();
+  // Appends to `out` the texts (`nodeTexts`, of the two-part graph) of the first `limit`
+  // neighbours u and v share, in the order of the two-part graph, joined by
+  // LIST_SEPARATOR. Needs holdOrderedNeighbours(); costs deg(u) + deg(v) steps at most.
+  void appendSharedTexts(std::uint32_t u, std::uint32_t v, std::uint32_t limit,
+                         const std::vector<std::string>& nodeTexts, std::string& out) const;
+
  private:
   friend class ProjectionWalk;
 
@@ -71,7 +83,18 @@ class Projection {
   // Neighbours of other-part node w, projected indexes in increasing order.
   std::vector<std::size_t> otherOffsets;
   std::vector<std::uint32_t> otherNeighbours;
+  // With holdOrderedNeighbours(): the other part's nodes, as indexes of the two-part
+  // graph, in its order; and `neighbours`, each node's in increasing order.
+  std::vector<std::uint32_t> otherNodes;
+  std::vector<std::uint32_t> orderedNeighbours;
+  // With values: the value of each distinct pair, beside `neighbours` and beside
+  // `otherNeighbours` (the sum of the pair's values, nan for a pair with none).
+  std::vector<double> values, otherValues;
 };
+
+// Whether the edges of `graph` have values a weight of `weight` can read: a weight that
+// reads none, or an edge column of numbers. Answers false with the message otherwise.
+bool checkProjectionValues(const TwoPartGraph& graph, ProjectionWeight weight, std::string& message);
 
 // One walk of a projection with a weighting, over ranges of projected nodes: what the
 // ranges share (the projection, the weighting, the value each node of the other part
@@ -92,12 +115,16 @@ class ProjectionWalk {
     std::vector<std::uint32_t> shared;
     std::vector<std::uint32_t> touched;
     std::vector<double> sums;
+    // For a weight of values, the terms added up in each sum.
+    std::vector<std::uint32_t> terms;
   };
 
-  // Hands every kept edge u-v with first <= u < last to the visitor, in increasing u,
+  // Hands every edge u-v the keep-rule keeps with first <= u < last to the visitor (before
+  // --top-k, which needs the whole walk), in increasing u,
   // then v, until the visitor says it has stopped (asked after each u's edges).
   void run(std::uint32_t first, std::uint32_t last, Accumulator& accumulator, ProjectedEdgeVisitor& visitor) const;
-  // The whole walk, with an accumulator of its own.
+  // The whole walk, with an accumulator of its own; with topK, walked twice
+  // (shape/TopEdges.h).
   void run(ProjectedEdgeVisitor& visitor) const;
 
  private:
@@ -108,6 +135,8 @@ class ProjectionWalk {
   Weighting weighting;
   // For a weight that SUMS, what each node of the other part adds.
   std::vector<double> neighbourValues;
+  // Whether the walkers add up sums (SUMS), and terms too (a weight of values).
+  bool summing = false, countingTerms = false;
 };
 
 // The projection of a two-part graph on one of its parts, assembled: its adjacency, the
@@ -116,16 +145,21 @@ class ProjectionWalk {
 // outlive it.
 class GraphProjection : public ProjectedEdges {
  public:
+  // `backbone`: only its edges, with their significance. `sharedListed`: the edges also
+  // carry their shared neighbours, that many of their texts (--shared).
   GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
-                  const std::optional<BackboneRequest>& backbone = std::nullopt);
+                  const std::optional<BackboneRequest>& backbone = std::nullopt,
+                  std::optional<std::uint32_t> sharedListed = std::nullopt);
   GraphProjection(const GraphProjection&) = delete;
   GraphProjection& operator=(const GraphProjection&) = delete;
 
   const Projection& adjacency() const { return projection; }
   const ProjectedGraph& graph() const { return projected; }
   void walk(ProjectedEdgeVisitor& visitor) const override;
+  void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const override;
 
  private:
+  const TwoPartGraph& twoParts;
   Projection projection;
   ProjectionWalk walker;
   std::optional<Backbone> backbone;
@@ -133,11 +167,11 @@ class GraphProjection : public ProjectedEdges {
 };
 
 // The text --estimate prints: the projection's nodes and its number of `edges` (found by
-// the walk without keeping them), and the memory the computation needs. `minWeight` is
-// the threshold given, if one was. The text ends with the walk's length, without a line
-// break, for the caller to add what it foresees of the output.
-std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, ProjectionWeight weight,
-                               std::optional<double> minWeight, std::uint64_t edges);
+// the walk without keeping them), and the memory the computation needs, with the
+// weighting's weight and what it keeps. The text ends with the walk's length, without a
+// line break, for the caller to add what it foresees of the output.
+std::string projectionEstimate(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                               std::uint64_t edges);
 
 }  // namespace dyadform
 

@@ -1,6 +1,7 @@
 // The page's drawing and its controls: the graph drawn by sigma (WebGL) from a graphology
 // graph built once from the packed arrays, at the positions the command laid out.
 import Graph from "graphology";
+import FA2Layout from "graphology-layout-forceatlas2/worker";
 import Sigma from "sigma";
 import { readGraph } from "./data.js";
 
@@ -16,7 +17,7 @@ body { display: grid; grid-template-rows: auto 1fr auto; grid-template-columns: 
 header { grid-column: 1 / 3; display: flex; flex-wrap: wrap; gap: 1em; align-items: center; padding: .5em 1em; border-bottom: 1px solid #ccc; }
 header h1 { font-size: 1em; margin: 0; }
 #graph { position: relative; min-height: 0; }
-#graph:focus-visible, input:focus-visible { outline: 3px solid #CC79A7; }
+#graph:focus-visible, input:focus-visible, button:focus-visible { outline: 3px solid #CC79A7; }
 #details { overflow: auto; padding: .5em 1em; border-left: 1px solid #ccc; }
 #details dl { display: grid; grid-template-columns: auto 1fr; gap: .1em .8em; margin: 0; }
 #details dt { font-weight: bold; }
@@ -86,6 +87,9 @@ function start() {
   }
   const header = element("header", {}, element("h1", {}, document.title), legend,
     element("label", { for: "search" }, "Find a node "), search);
+  // Lays the graph out further on request, in a worker, so the page answers meanwhile.
+  const layoutButton = element("button", { id: "layout", type: "button", "aria-pressed": "false" }, "Go on laying out");
+  header.append(layoutButton);
   let slider = null;
   let threshold = -Infinity;
   if (data.projected && m > 0) {
@@ -147,6 +151,28 @@ function start() {
       const touches = data.ends[2 * e] === focus || data.ends[2 * e + 1] === focus;
       return touches ? { ...attributes, color: "#444", zIndex: 1 } : { ...attributes, hidden: true };
     },
+  });
+
+  // ForceAtlas2 in a Web Worker (from a Blob URL, which the page's policy lets in) over the
+  // graph's positions; sigma redraws as the worker hands them back.
+  let layout = null;
+  function setLayoutRunning(running) {
+    layoutButton.textContent = running ? "Stop laying out" : "Go on laying out";
+    layoutButton.setAttribute("aria-pressed", String(running));
+  }
+  layoutButton.addEventListener("click", () => {
+    if (layout === null) {
+      layout = new FA2Layout(graph, {
+        settings: { barnesHutOptimize: n > 2000, scalingRatio: 10, gravity: 1, slowDown: 1 + Math.log(1 + n) },
+        getEdgeWeight: (edge) => data.weights[Number(edge)] > 0 ? data.weights[Number(edge)] : 0.01,
+      });
+    }
+    if (layout.isRunning()) {
+      layout.stop();
+    } else {
+      layout.start();
+    }
+    setLayoutRunning(layout.isRunning());
   });
 
   function neighboursOf(id) {
@@ -258,6 +284,15 @@ function start() {
       const focus = focusNode();
       if (focus === null) return [];
       return [focus, ...neighbours].map((id) => data.texts[id]);
+    },
+    positionOf(text) {
+      const id = data.texts.indexOf(text);
+      if (id < 0) return null;
+      const { x, y } = graph.getNodeAttributes(id);
+      return { x, y };
+    },
+    layoutRunning() {
+      return layout !== null && layout.isRunning();
     },
     neighboursInGraph(text) {
       return [...neighboursOf(data.texts.indexOf(text))].map((id) => data.texts[id]);
