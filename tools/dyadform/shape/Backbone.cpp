@@ -245,7 +245,7 @@ DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std:
   };
   // The fixed point x_a = d_a / sum_b m_b y_b / (1 + x_a y_b), and its mirror for y, in
   // turns, until every degree is met to 1e-10 or the steps' budget is spent.
-  const double budget = 4e9;
+  const double budget = 5e8;
   const std::size_t steps = std::size_t(std::max(50.0, std::min(100000.0, budget / double(std::max<std::size_t>(A * B, 1)))));
   for (std::size_t step = 0; step < steps; ++step) {
     for (std::size_t a = 0; a < A; ++a) {
