@@ -755,8 +755,8 @@ class TwoPartGraph:
             in the order of the graph's nodes, joined by ";" (Projection.shared_texts;
             Projection.shared has their number), as the command's --shared writes them.
         backbone: keep only the edges significant under a null model, as the command's
-            --backbone: "fixedrow" (hypergeometric), "fixedcol", "fixedfill" or
-            "disparity"; their p-values are then ``p_values`` (and, but for disparity,
+            --backbone: "fixedrow" (hypergeometric), "sdsm" (the stochastic degree
+            sequence model), "fixedcol", "fixedfill" or "disparity"; their p-values are then ``p_values`` (and, but for disparity,
             ``expected`` beside ``shared``).
         alpha: the backbone's level, above 0 and at most 1.
         correction: "none", "bonferroni", "holm" or "fdr" (Benjamini-Hochberg), over
@@ -896,7 +896,8 @@ class Projection:
 
     @property
     def backbone(self):
-        """The backbone's model ("fixedrow", "fixedcol", "fixedfill", "disparity"), or None."""
+        """The backbone's model ("fixedrow", "sdsm", "fixedcol", "fixedfill", "disparity"), or
+        None."""
         return self._core.backbone
 
     @property

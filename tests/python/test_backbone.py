@@ -65,7 +65,7 @@ def test_without_a_backbone_there_are_no_p_values():
 
 
 @pytest.mark.parametrize("keywords,message", [
-    ({"backbone": "nope"}, "backbone takes fixedrow, fixedcol, fixedfill or disparity"),
+    ({"backbone": "nope"}, "backbone takes fixedrow, sdsm, fixedcol, fixedfill or disparity"),
     ({"backbone": "fixedrow", "alpha": 0}, "alpha takes a number above 0 and at most 1"),
     ({"backbone": "fixedrow", "correction": "bh"}, "correction takes none, bonferroni, holm or fdr"),
     ({"backbone": "fixedrow", "min_weight": 2}, "min_weight and backbone do not go together"),

@@ -252,7 +252,7 @@ def test_the_estimate_counts_the_pairs_tested(command):
     (["--project", "part1", "--correction", "fdr"], "--correction goes with --backbone MODEL"),
     (["--project", "part1", "--backbone", "fixedrow", "--alpha", "0"], "--alpha takes a number above 0 and at most 1"),
     (["--project", "part1", "--backbone", "fixedrow", "--alpha", "1.5"], "--alpha takes a number above 0"),
-    (["--project", "part1", "--backbone", "sdsm2"], "--backbone takes fixedrow, fixedcol, fixedfill or disparity"),
+    (["--project", "part1", "--backbone", "sdsm2"], "--backbone takes fixedrow, sdsm, fixedcol, fixedfill or disparity"),
     (["--project", "part1", "--backbone", "fixedrow", "--correction", "bh"],
      "--correction takes none, bonferroni, holm or fdr"),
     (["--project", "part1", "--backbone", "fixedrow", "--min-weight", "2"],
@@ -273,3 +273,90 @@ def test_far_tails_stay_accurate_on_a_large_other_part(command, scratch):
     edges = backbone_edges(command, scratch, path, "--project", "part1", "--backbone", "fixedrow")
     log_p = -sum(math.log((20000 - i) / (40 - i)) for i in range(40))
     assert math.log(float(edges[("A", "B")]["p_value"])) == pytest.approx(log_p, rel=1e-10)
+
+
+def fitted_probabilities(pairs, part):
+    """sdsm's p_uw from a direct solve of the degree equations, one unknown a node (no
+    degree classes): sum_w p_uw = d_u and sum_u p_uw = d_w, p_uw = x_u y_w / (1 + x_u y_w),
+    solved for log x and log y by scipy's least squares."""
+    optimize = pytest.importorskip("scipy.optimize", reason="scipy is not importable")
+    np = pytest.importorskip("numpy")
+    mine, theirs = neighbours(pairs, part), neighbours(pairs, 1 - part)
+    rows, cols = sorted(mine), sorted(theirs)
+    d = np.array([len(mine[u]) for u in rows], float)
+    e = np.array([len(theirs[w]) for w in cols], float)
+
+    def gaps(theta):
+        t = np.add.outer(theta[:len(rows)], theta[len(rows):])
+        p = 1 / (1 + np.exp(-t))
+        return np.concatenate([p.sum(axis=1) - d, p.sum(axis=0) - e])
+
+    start = np.concatenate([np.log(d / np.sqrt(d.sum())), np.log(e / np.sqrt(d.sum()))])
+    solved = optimize.least_squares(gaps, start, xtol=1e-15, ftol=1e-15, gtol=1e-15, method="lm")
+    assert np.abs(gaps(solved.x)).max() < 1e-9
+    t = np.add.outer(solved.x[:len(rows)], solved.x[len(rows):])
+    p = 1 / (1 + np.exp(-t))
+    return {u: {w: p[i, j] for j, w in enumerate(cols)} for i, u in enumerate(rows)}
+
+
+def poisson_binomial_tail(probabilities, k):
+    """P(X >= k) for X the sum of independent Bernoulli(p), from its whole distribution by
+    dynamic programming (sums of positive terms, exact far into the tail)."""
+    dist = [1.0]
+    for p in probabilities:
+        grown = [0.0] * (len(dist) + 1)
+        for x, mass in enumerate(dist):
+            grown[x] += mass * (1 - p)
+            grown[x + 1] += mass * p
+        dist = grown
+    return sum(dist[k:])
+
+
+def far_tail_pairs():
+    """A long-tailed random graph, and two people who share forty events that others go to
+    as well: their p-value falls far below 1e-15."""
+    pairs = set(random_pairs(5, 150, 400, 1500))
+    pairs.update((who, f"e{i}") for who in ("A", "B") for i in range(50, 90))
+    return sorted(pairs)
+
+
+@pytest.mark.parametrize("table,part", [("small", 0), ("small", 1), ("southern", 0), ("southern", 1),
+                                        ("far", 0)])
+def test_sdsm_is_the_poisson_binomial_tail_of_the_fitted_model(command, scratch, table, part):
+    if table == "southern":
+        path = EXAMPLE
+        pairs = table_pairs(path)
+    else:
+        pairs = SMALL if table == "small" else far_tail_pairs()
+        path = write_table(scratch, "t.csv", pairs)
+    p = fitted_probabilities(pairs, part)
+    nb = neighbours(pairs, part)
+    others = sorted(neighbours(pairs, 1 - part))
+    edges = backbone_edges(command, scratch, path, "--project", f"part{part + 1}", "--backbone", "sdsm",
+                           "--alpha", "1")
+    assert set(edges) == {tuple(sorted((u, v))) for u, v in itertools.combinations(nb, 2) if nb[u] & nb[v]}
+    smallest = 1.0
+    # On the far graph, the pairs of A or B and one in ten of the others.
+    checked = [(pair, row) for i, (pair, row) in enumerate(sorted(edges.items()))
+               if table != "far" or i % 10 == 0 or {"A", "B"} & set(pair)]
+    for (u, v), row in checked:
+        q = [p[u][w] * p[v][w] for w in others]
+        k = len(nb[u] & nb[v])
+        assert int(row["observed"]) == k
+        assert float(row["expected"]) == pytest.approx(sum(q), rel=1e-8), (u, v)
+        expected = poisson_binomial_tail(q, k)
+        assert float(row["p_value"]) == pytest.approx(expected, rel=1e-7), (u, v, k)
+        smallest = min(smallest, expected)
+    if table == "far":
+        assert smallest < 1e-17
+        assert float(edges[("A", "B")]["p_value"]) == pytest.approx(smallest, rel=1e-7)
+
+
+def test_sdsm_says_how_well_it_fits_the_degrees(command):
+    result = command.run([EXAMPLE, "--project", "part2", "--backbone", "sdsm", "--estimate"])
+    text = result.stdout.decode() + result.stderr.decode()
+    found = re.search(r"sdsm fits the degrees of (\d+) x (\d+) classes within (\S+) of every degree", text)
+    assert found, text
+    # Southern Women, projected on the events: the events' degrees take 8 values, the women's 7.
+    assert (found.group(1), found.group(2)) == ("8", "7")
+    assert float(found.group(3)) < 1e-9

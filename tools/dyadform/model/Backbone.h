@@ -11,7 +11,7 @@
 
 namespace dyadform {
 
-enum class BackboneModel { FIXEDROW, FIXEDCOL, FIXEDFILL, DISPARITY };
+enum class BackboneModel { FIXEDROW, SDSM, FIXEDCOL, FIXEDFILL, DISPARITY };
 enum class Correction { NONE, BONFERRONI, HOLM, FDR };
 
 struct BackboneModelInfo {
@@ -36,7 +36,7 @@ const std::vector<BackboneModelInfo>& backboneModelTable();
 // The first is the default.
 const std::vector<Choice<Correction>>& correctionTable();
 
-// "fixedrow", "fixedcol", "fixedfill", "disparity".
+// "fixedrow", "sdsm", "fixedcol", "fixedfill", "disparity".
 bool parseBackboneModel(std::string_view name, BackboneModel& model);
 const char* backboneModelName(BackboneModel model);
 const BackboneModelInfo& backboneModelInfo(BackboneModel model);
