@@ -80,6 +80,15 @@ def read_networkx(nx, path, ext):
     return nx.read_graphml(path) if ext == "graphml" else nx.read_gexf(path)
 
 
+def write_table(path, header, rows):
+    """Writes `header` and `rows` as a CSV table at `path`, and answers the path."""
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        w = csv.writer(f)
+        w.writerow(header)
+        w.writerows(rows)
+    return path
+
+
 def read_csv(path):
     with open(path, newline="", encoding="utf-8") as f:
         return list(csv.reader(f))

@@ -2,14 +2,13 @@
 those of either end; ties go to the other end met first in the table, a missing weight
 ranks last; --min-weight acts first. Hand-worked fixtures, then a random table against
 a ranking made here from networkx's projection; read back through networkx."""
-import csv
 import json
 import os
 import random
 
 import pytest
 
-from e2e import node_link_graph, read_csv
+from e2e import node_link_graph, read_csv, write_table
 
 # A {e1, e2, e3}, B {e1, e2}, C {e1, e3}, D {e3}, E {e1}; the persons in the order A..E.
 # Shared (count): A-B 2, A-C 2, A-D 1, A-E 1, B-C 1, B-E 1, C-D 1, C-E 1.
@@ -30,14 +29,6 @@ CASES = [
     # --min-weight first: only A-B and A-C are ranked.
     (["--top-k", "1", "--min-weight", "2"], {("A", "B"): 2, ("A", "C"): 2}),
 ]
-
-
-def write_table(path, header, rows):
-    with open(path, "w", newline="", encoding="utf-8") as f:
-        w = csv.writer(f)
-        w.writerow(header)
-        w.writerows(rows)
-    return path
 
 
 @pytest.mark.parametrize("args, want", CASES, ids=[" ".join(c[0]) for c in CASES])

@@ -3,13 +3,12 @@ against networkx's generic_weighted_projected_graph with the matching function, 
 Southern Women (its day column) and on a random table of repeated pairs and values of
 both signs; a pair met in several records, with and without --edges merge; missing
 values; the columns refused; every format read back."""
-import csv
 import os
 import random
 
 import pytest
 
-from e2e import EXAMPLE, read_csv, read_networkx
+from e2e import EXAMPLE, read_csv, read_networkx, write_table
 
 TERMS = {
     "product": lambda a, b: a * b,
@@ -33,14 +32,6 @@ def networkx_weights(nx, values, part, weight):
 
     p = nx.algorithms.bipartite.generic_weighted_projected_graph(g, nodes, weight_function=combined)
     return {frozenset((u[1], v[1])): d["weight"] for u, v, d in p.edges(data=True)}
-
-
-def write_table(path, header, rows):
-    with open(path, "w", newline="", encoding="utf-8") as f:
-        w = csv.writer(f)
-        w.writerow(header)
-        w.writerows(rows)
-    return path
 
 
 def projected(command, scratch, args):
