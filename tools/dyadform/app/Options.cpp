@@ -216,6 +216,24 @@ std::vector<OptionInfo> makeTable() {
          return true;
        },
        nullptr},
+      {'\0', "threads", "N", "", false, MAIN,
+       "spread the work over N threads (default: the cores the\n"
+       "process may use); the output is the same whatever N, 1 is\n"
+       "one thread",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         // More threads than any machine's cores would only cost their stacks.
+         constexpr std::uint32_t most = 1024;
+         std::optional<std::uint32_t> count;
+         if (!readCount("threads", value, 1, count, message, spelling)) return false;
+         if (*count > most) {
+           message = spelling.name("threads") + " takes a whole number from 1 to " + std::to_string(most) +
+                     " (got \"" + value + "\")";
+           return false;
+         }
+         options.threads = count;
+         return true;
+       },
+       nullptr},
       {'\0', "list", nullptr, "", false, MAIN, "print the loaded plugins and their parameters",
        readFlag<&Options::list>, nullptr},
       {'q', "quiet", nullptr, "", false, MAIN, "print nothing on standard error but errors", readFlag<&Options::quiet>,
@@ -363,6 +381,7 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "top-k") return a.topK == b.topK;
   if (name == "shared") return a.shared == b.shared;
   if (name == "seed") return a.seed == b.seed;
+  if (name == "threads") return a.threads == b.threads;
   return false;
 }
 

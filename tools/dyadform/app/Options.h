@@ -59,6 +59,8 @@ struct Options {
   bool dotLabels = false;
   // The seed of the HTML view's layout.
   std::optional<std::uint64_t> seed;
+  // The run's threads; absent: the cores the process may use.
+  std::optional<std::uint32_t> threads;
   bool list = false;
   bool help = false;
   bool version = false;

@@ -6,6 +6,7 @@
 #include "input/Split.h"
 #include "model/MessageText.h"
 #include "output/Writers.h"
+#include "parallel/WorkPool.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 #include "shape/Projection.h"
@@ -38,10 +39,14 @@ void tellSkipped(const ValueColumn& column, const std::string& by, Summary& summ
                              (missing == 1 ? "it" : "them"));
 }
 
+// From the table of text on: splitting, typing, then runOnTable.
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
+                         const PipelineHooks& hooks, WorkPool& pool);
+
 // From the typed table on: the framework's graph, the run, the command's steps, the
 // outputs. `run` has the table's rows (and records) counted already.
 void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
-                const PipelineHooks& hooks, PipelineResult& run);
+                const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run);
 
 }  // namespace
 
@@ -53,38 +58,16 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineO
   csvOptions.delimiter = plan.delimiter;
   // The bytes read are the source's to count: only it knows how many lie on disk.
   tell(hooks, "reading");
+  WorkPool pool(plan.threads);
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
-  return runPipeline(plan, table, outputs, hooks);
+  return runOnText(plan, table, outputs, hooks, pool);
 }
 
 PipelineResult runPipeline(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
                            const PipelineHooks& hooks) {
-  PipelineResult run;
-  std::string& message = run.message;
-  if (stopped(hooks, run)) return run;
-  run.summary.rows = table.rowCount;
-  if (!plan.splits.empty()) {
-    CsvTable records;
-    if (!splitTable(table, plan.splits, plan.trim, records, message)) return run;
-    table = std::move(records);
-    run.summary.records = table.rowCount;
-  }
-
-  std::vector<std::string> names;
-  for (const TextColumn& column : table.columns) names.push_back(column.name);
-  ColumnPlan columns;
-  if (!planColumns(plan, table.source, names, columns, message)) return run;
-  // Every text of a part column is a node's, the empty one too: there an empty cell is
-  // no missing value.
-  std::vector<bool> partColumns(names.size(), false);
-  partColumns[std::size_t(columns.part1)] = partColumns[std::size_t(columns.part2)] = true;
-  Table typed;
-  if (!typeColumns(table, columns.forced, partColumns, typed, message)) return run;
-  table = CsvTable();
-  if (stopped(hooks, run)) return run;
-  runOnTable(plan, columns, typed, outputs, hooks, run);
-  return run;
+  WorkPool pool(plan.threads);
+  return runOnText(plan, table, outputs, hooks, pool);
 }
 
 PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs& outputs, const PipelineHooks& hooks) {
@@ -111,14 +94,45 @@ PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs&
   for (const ValueColumn& column : table.columns) names.push_back(column.name);
   ColumnPlan columns;
   if (!planColumns(plan, table.source, names, columns, run.message)) return run;
-  runOnTable(plan, columns, table, outputs, hooks, run);
+  WorkPool pool(plan.threads);
+  runOnTable(plan, columns, table, outputs, hooks, pool, run);
   return run;
 }
 
 namespace {
 
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
+                         const PipelineHooks& hooks, WorkPool& pool) {
+  PipelineResult run;
+  std::string& message = run.message;
+  if (stopped(hooks, run)) return run;
+  run.summary.rows = table.rowCount;
+  if (!plan.splits.empty()) {
+    CsvTable records;
+    if (!splitTable(table, plan.splits, plan.trim, records, message)) return run;
+    table = std::move(records);
+    run.summary.records = table.rowCount;
+  }
+
+  std::vector<std::string> names;
+  for (const TextColumn& column : table.columns) names.push_back(column.name);
+  ColumnPlan columns;
+  if (!planColumns(plan, table.source, names, columns, message)) return run;
+  // Every text of a part column is a node's, the empty one too: there an empty cell is
+  // no missing value.
+  std::vector<bool> partColumns(names.size(), false);
+  partColumns[std::size_t(columns.part1)] = partColumns[std::size_t(columns.part2)] = true;
+  Table typed;
+  if (!typeColumns(table, columns.forced, partColumns, typed, message)) return run;
+  table = CsvTable();
+  if (stopped(hooks, run)) return run;
+  runOnTable(plan, columns, typed, outputs, hooks, pool, run);
+  return run;
+}
+
 void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
-                const PipelineHooks& hooks, PipelineResult& run) {
+                const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run) {
+  (void)pool;  // the steps below take it as they are made parallel
   std::string& message = run.message;
   Summary& summary = run.summary;
   auto progress = [&](const std::string& what) {

@@ -1,11 +1,14 @@
 #include "app/Plan.h"
 
+#include "parallel/WorkPool.h"
+
 #include "app/Options.h"
 #include "model/Choices.h"
 #include "model/Compression.h"
 #include "model/MessageText.h"
 #include "model/Parts.h"
 #include "output/OutputFile.h"
+#include "parallel/WorkPool.h"
 #include "shape/Weighting.h"
 
 #include <sys/stat.h>
@@ -100,6 +103,7 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   plan.edges = options.edges.value_or(EdgePolicy::KEEP);
   plan.aggregate = options.aggregate;
   plan.estimate = options.estimate;
+  plan.threads = options.threads ? *options.threads : usableCores();
   if (options.projectPart) {
     ProjectionRequest request;
     request.part = *options.projectPart;

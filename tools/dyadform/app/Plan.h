@@ -69,6 +69,9 @@ struct Plan {
   std::optional<ProjectionRequest> project;
   // Only the projection's size is worked out; nothing is written.
   bool estimate = false;
+  // The threads the run's steps share (a WorkPool); 1 is the sequential path. Whatever
+  // the number, the outputs are the same bytes.
+  unsigned threads = 1;
 
   // Where the result goes and how it is written. The byte sinks are the caller's to open
   // (PipelineOutputs); these say what they are.
