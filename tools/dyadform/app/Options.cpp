@@ -226,8 +226,8 @@ std::vector<OptionInfo> makeTable() {
          std::optional<std::uint32_t> count;
          if (!readCount("threads", value, 1, count, message, spelling)) return false;
          if (*count > most) {
-           message = spelling.name("threads") + " takes a whole number from 1 to " + std::to_string(most) +
-                     " (got \"" + value + "\")";
+           message = spelling.name("threads") + " takes a whole number from 1 to " + std::to_string(most) + " (got \"" +
+                     value + "\")";
            return false;
          }
          options.threads = count;
