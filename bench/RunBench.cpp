@@ -213,6 +213,10 @@ BENCHMARK(BM_DyadformRootInput)->Arg(100000)->Iterations(10)->Unit(benchmark::kM
 BENCHMARK(BM_DyadformRootInput)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DyadformSubgraphInput)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DyadformSubgraphInput)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Ten million rows: the run's maps and the framework's containers far outgrow the caches,
+// and cache misses rather than work set the time. About 4 GiB at its peak: run it alone
+// (--benchmark_filter=/10000000).
+BENCHMARK(BM_DyadformSubgraphInput)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
