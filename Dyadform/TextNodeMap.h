@@ -52,8 +52,12 @@ class TextNodeMap {
           (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n >> 1])) << 8) |
           static_cast<unsigned char>(p[n - 1]);
     }
-    h = step(step(h, a), b) * K2;
-    return h ^ (h >> 29);
+    // The two words are multiplied side by side, not one after the other: the hash is on
+    // the path of every look-up, and its latency is what a look-up waits for.
+    const std::uint64_t x = step(h, a);
+    const std::uint64_t y = step(h ^ K2, b);
+    const std::uint64_t z = (x ^ (y << 1 | y >> 63)) * K2;
+    return z ^ (z >> 29);
   }
 
   // The node held for `text`, or null. The pointer lasts until the next emplace.
@@ -70,7 +74,8 @@ class TextNodeMap {
 
   // Enters `text` with `n`; the map must not hold `text` yet.
   void emplace(std::string_view text, mvl::node n) { emplace(text, n, hashOf(text)); }
-  // The same, given the text's hashOf.
+  // The same, given the text's hash: its hashOf, or any value the look-ups of the text
+  // are given too.
   void emplace(std::string_view text, mvl::node n, std::uint64_t hash) {
     if (2 * (count_ + 1) > slots_.size()) grow();
     Slot slot;
