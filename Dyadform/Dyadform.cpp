@@ -111,7 +111,9 @@ using dyadform_plugin::Parts;
 // The host sees its calls in the order of the steps: per source node, the first text
 // read, its value-node made and written if new, then the second text likewise; then per
 // source node both texts read, the edge made, its two values written. Where no one can
-// see it, the texts are read a few nodes ahead (SourceWindow.h says when). A source
+// see it, the texts are read a few nodes ahead (SourceWindow.h says when) and an edge
+// value of the framework's own classes is copied as the value its text would give. The
+// run stays on the calling thread, with no lock and no atomic operation. A source
 // value that a listener changes during the run never breaks the second pass: a text it
 // has not met yet gets its value-node there, so every source node still gets its edge.
 //
