@@ -356,6 +356,18 @@ std::vector<OptionInfo> makeTable() {
          return true;
        },
        nullptr},
+      {'\0', "time", "COLUMN", "", false, SHAPING,
+       wrapped("read COLUMN as the times of the records: ISO 8601 dates or date-times (an offset taken to UTC, "
+               "none as UTC), or numbers (years, steps); each edge carries its time, each node its first_time "
+               "and last_time, and merged edges their pair's"),
+       readText<&Options::time>, nullptr},
+      {'\0', "time-unit", "UNIT", words(choiceNames(timeUnitTable())), false, SHAPING,
+       wrapped("with --time, the column's numbers count " + listed(choiceHelps(timeUnitTable()), ", ") +
+               " since 1970-01-01T00:00:00Z"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(timeUnitTable(), "time-unit", value, options.timeUnit, message, spelling);
+       },
+       nullptr},
   };
 }
 
@@ -382,6 +394,7 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "shared") return a.shared == b.shared;
   if (name == "seed") return a.seed == b.seed;
   if (name == "threads") return a.threads == b.threads;
+  if (name == "time-unit") return a.timeUnit == b.timeUnit;
   return false;
 }
 

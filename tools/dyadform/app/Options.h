@@ -26,6 +26,7 @@
 #include "model/Compression.h"
 #include "model/Format.h"
 #include "model/ProjectionWeight.h"
+#include "model/TimeUnit.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 
@@ -83,6 +84,9 @@ struct Options {
   std::optional<double> alpha;
   std::optional<Correction> correction;
   std::vector<NodeAttributeRule> nodeAttributes;
+  // The column read as times, and the unit its numbers count since the epoch.
+  std::optional<std::string> time;
+  std::optional<TimeUnit> timeUnit;
 };
 
 // How messages name the options: "--edges" and "--edges merge" on the command line,
