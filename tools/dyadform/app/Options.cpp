@@ -189,6 +189,19 @@ std::vector<OptionInfo> makeTable() {
       {'\0', "dot-labels", nullptr, "", false, MAIN,
        "with the " + std::string(formatName(Format::DOT)) + " format, write each edge's label too",
        readFlag<&Options::dotLabels>, nullptr},
+      {'\0', "gexf-version", "V", words(choiceSpellings(gexfVersionTable())), false, MAIN,
+       wrapped("with the " + std::string(formatName(Format::GEXF)) + " format, write GEXF " +
+               listed(choiceHelps(gexfVersionTable()), " or ")),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         if (const GexfVersionInfo* row = findChoice(gexfVersionTable(), value)) {
+           options.gexfVersion = row->value;
+           return true;
+         }
+         message = spelling.name("gexf-version") + " takes " + listed(choiceNames(gexfVersionTable()), " or ") +
+                   " (got \"" + value + "\")";
+         return false;
+       },
+       nullptr},
       {'\0', "seed", "S", "", false, MAIN,
        wrapped("with the " + std::string(formatName(Format::HTML)) +
                " format, start the layout from seed S, a whole number from 0 (by default 1): one seed, "
@@ -395,6 +408,7 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "seed") return a.seed == b.seed;
   if (name == "threads") return a.threads == b.threads;
   if (name == "time-unit") return a.timeUnit == b.timeUnit;
+  if (name == "gexf-version") return a.gexfVersion == b.gexfVersion;
   return false;
 }
 

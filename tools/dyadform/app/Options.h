@@ -25,6 +25,7 @@
 #include "model/ColumnType.h"
 #include "model/Compression.h"
 #include "model/Format.h"
+#include "model/GexfVersion.h"
 #include "model/ProjectionWeight.h"
 #include "model/TimeUnit.h"
 #include "shape/EdgeMerge.h"
@@ -60,6 +61,7 @@ struct Options {
   bool dotLabels = false;
   // The seed of the HTML view's layout.
   std::optional<std::uint64_t> seed;
+  std::optional<GexfVersion> gexfVersion;
   // The run's threads; absent: the cores the process may use.
   std::optional<std::uint32_t> threads;
   bool list = false;
