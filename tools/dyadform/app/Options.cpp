@@ -372,10 +372,10 @@ std::vector<OptionInfo> makeTable() {
       {'\0', "time", "COLUMN", "", false, SHAPING,
        wrapped("read COLUMN as the times of the records: ISO 8601 dates or date-times (an offset taken to UTC, "
                "none as UTC), or numbers (years, steps); each edge carries its time, each node its first_time "
-               "and last_time, and merged edges their pair's"),
+               "and last_time, and merged edges their pair's; GEXF is then dynamic"),
        readText<&Options::time>, nullptr},
       {'\0', "time-unit", "UNIT", words(choiceNames(timeUnitTable())), false, SHAPING,
-       wrapped("with --time, the column's numbers count " + listed(choiceHelps(timeUnitTable()), ", ") +
+       wrapped("with --time, the column's numbers count " + listed(choiceHelps(timeUnitTable()), " or ") +
                " since 1970-01-01T00:00:00Z"),
        [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
          return readChoice(timeUnitTable(), "time-unit", value, options.timeUnit, message, spelling);
@@ -652,6 +652,7 @@ Examples:
   cut -d, -f1,2 table.csv | dyadform - -o drawing.svg
   dyadform --split 'author=; ' --part1 author --part2 paper papers.csv -o authors.graphml
   dyadform --edges merge --aggregate mean ratings.csv -o ratings.gexf
+  dyadform --time rated --edges merge ratings.csv -o timeline.gexf
   dyadform --project part2 --weight newman --min-weight 0.5 examples/southern_women.csv -o events.graphml
 
 Exit status: 0 on success, 1 for bad input or a failure to read or write, 2 for a
