@@ -40,8 +40,8 @@ void tellSkipped(const ValueColumn& column, const std::string& by, Summary& summ
 }
 
 // From the table of text on: splitting, typing, then runOnTable.
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool);
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool);
 
 // From the typed table on: the framework's graph, the run, the command's steps, the
 // outputs. `run` has the table's rows (and records) counted already.
@@ -101,8 +101,8 @@ PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs&
 
 namespace {
 
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool) {
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool) {
   PipelineResult run;
   std::string& message = run.message;
   if (stopped(hooks, run)) return run;
@@ -191,7 +191,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
   if (plan.estimate) {
     const ProjectionRequest& request = *plan.project;
     // One walk finds the edges and measures what they would be written as.
-    const OutputEstimate output = estimateProjectionOutput(plan.format, result, request);
+    const OutputEstimate output = estimateProjectionOutput(plan.format, result, request, &pool);
     summary.estimate = projectionEstimate(result, request.part, request.weighting(), output.edges);
     if (request.backbone)
       summary.estimate += backboneEstimate(Projection(result.nodeParts, result.sources, result.targets, request.part),
@@ -222,7 +222,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message)) return;
+    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message, &pool)) return;
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)

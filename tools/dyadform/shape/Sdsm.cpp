@@ -1,0 +1,640 @@
+#include "shape/Sdsm.h"
+
+#include "model/ValueColumn.h"
+#include "parallel/WorkPool.h"
+#include "shape/Projection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace dyadform {
+
+namespace {
+
+constexpr double MINUS_INFINITY = -std::numeric_limits<double>::infinity();
+// A sum of positive terms stops once a term adds less than this share of it.
+constexpr double NEGLIGIBLE = 1e-17;
+// Every degree within this of its observed value ends the fit.
+constexpr double FIT_TOLERANCE = 1e-10;
+constexpr int FIT_STEPS = 200;
+// Below this many pairs of classes, the pairs' tails are found through a table.
+constexpr std::uint64_t TABLE_CELLS = std::uint64_t(1) << 23;
+
+// log(e^a + e^b).
+double logAdd(double a, double b) {
+  if (a == MINUS_INFINITY) return b;
+  if (b == MINUS_INFINITY) return a;
+  const double high = std::max(a, b), low = std::min(a, b);
+  return high + std::log1p(std::exp(low - high));
+}
+
+// log(1 + e^t), without overflow.
+double softplus(double t) { return t > 0 ? t + std::log1p(std::exp(-t)) : std::log1p(std::exp(t)); }
+
+double logistic(double t) { return t >= 0 ? 1 / (1 + std::exp(-t)) : std::exp(t) / (1 + std::exp(t)); }
+
+void forEachItem(WorkPool* pool, std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (pool == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+  } else {
+    pool->forEach(count, work);
+  }
+}
+
+// One side of the fit: for each class it fits, its size, the degree it must reach and its
+// log x (or log y).
+struct FitSide {
+  std::vector<double> size, target, logValue;
+};
+
+// Newton's method on the log-likelihood of the classes `rows` x `cols` (cols the side
+// with fewer classes), cols' last value held where it is (adding t to every row and
+// removing it from every column changes nothing). Leaves the values found.
+void newtonFit(FitSide& rows, FitSide& cols, WorkPool* pool) {
+  const std::size_t R = rows.size.size(), C = cols.size.size();
+  std::vector<double> p(R * C), w(R * C), rowGap(R), colGap(C), rowCurve(R), colCurve(C);
+  // p, the gaps between target and fitted degrees, and the largest of them.
+  auto evaluate = [&](const std::vector<double>& theta, const std::vector<double>& phi) {
+    forEachItem(pool, R, [&](std::size_t a) {
+      double sum = 0;
+      for (std::size_t b = 0; b < C; ++b) {
+        const double q = logistic(theta[a] + phi[b]);
+        p[a * C + b] = q;
+        w[a * C + b] = q * (1 - q);
+        sum += cols.size[b] * q;
+      }
+      rowGap[a] = rows.target[a] - sum;
+    });
+    double worst = 0;
+    for (std::size_t a = 0; a < R; ++a) worst = std::max(worst, std::abs(rowGap[a]));
+    for (std::size_t b = 0; b < C; ++b) {
+      double sum = 0;
+      for (std::size_t a = 0; a < R; ++a) sum += rows.size[a] * p[a * C + b];
+      colGap[b] = cols.target[b] - sum;
+      worst = std::max(worst, std::abs(colGap[b]));
+    }
+    return worst;
+  };
+  auto likelihood = [&](const std::vector<double>& theta, const std::vector<double>& phi) {
+    std::vector<double> partial(R);
+    forEachItem(pool, R, [&](std::size_t a) {
+      double sum = rows.size[a] * rows.target[a] * theta[a];
+      for (std::size_t b = 0; b < C; ++b) sum -= rows.size[a] * cols.size[b] * softplus(theta[a] + phi[b]);
+      partial[a] = sum;
+    });
+    double total = std::accumulate(partial.begin(), partial.end(), 0.0);
+    for (std::size_t b = 0; b < C; ++b) total += cols.size[b] * cols.target[b] * phi[b];
+    return total;
+  };
+  std::vector<double> scaled(C * R), schur, rhs(C), stepRow(R), stepCol(C);
+  std::vector<double> theta = rows.logValue, phi = cols.logValue;
+  double worst = evaluate(theta, phi);
+  for (int step = 0; step < FIT_STEPS && worst > FIT_TOLERANCE; ++step) {
+    // The system, rows' equations solved for their own step: h_a d_a + sum_b m_b w_ab e_b
+    // = g_a; what is left on the columns, times m_b, is symmetric.
+    for (std::size_t a = 0; a < R; ++a) {
+      double h = 0;
+      for (std::size_t b = 0; b < C; ++b) h += cols.size[b] * w[a * C + b];
+      rowCurve[a] = std::max(h, std::numeric_limits<double>::min());
+    }
+    for (std::size_t b = 0; b < C; ++b) {
+      double h = 0;
+      for (std::size_t a = 0; a < R; ++a) {
+        h += rows.size[a] * w[a * C + b];
+        scaled[b * R + a] = w[a * C + b] * std::sqrt(rows.size[a] / rowCurve[a]);
+      }
+      colCurve[b] = h;
+      double r = colGap[b];
+      for (std::size_t a = 0; a < R; ++a) r -= rows.size[a] * w[a * C + b] * rowGap[a] / rowCurve[a];
+      rhs[b] = cols.size[b] * r;
+    }
+    const std::size_t n = C - 1;
+    schur.assign(n * n, 0.0);
+    forEachItem(pool, n, [&](std::size_t b) {
+      const double* x = &scaled[b * R];
+      for (std::size_t c = 0; c <= b; ++c) {
+        const double* y = &scaled[c * R];
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        std::size_t a = 0;
+        for (; a + 4 <= R; a += 4) {
+          s0 += x[a] * y[a];
+          s1 += x[a + 1] * y[a + 1];
+          s2 += x[a + 2] * y[a + 2];
+          s3 += x[a + 3] * y[a + 3];
+        }
+        for (; a < R; ++a) s0 += x[a] * y[a];
+        double value = -cols.size[b] * cols.size[c] * ((s0 + s1) + (s2 + s3));
+        if (b == c) value += cols.size[b] * colCurve[b];
+        schur[b * n + c] = value;
+      }
+    });
+    // Cholesky, lower triangle; a pivot lost to rounding leaves that column unmoved.
+    for (std::size_t j = 0; j < n; ++j) {
+      double d = schur[j * n + j];
+      for (std::size_t k = 0; k < j; ++k) d -= schur[j * n + k] * schur[j * n + k];
+      const double pivot = d > 1e-300 ? std::sqrt(d) : 0.0;
+      schur[j * n + j] = pivot;
+      for (std::size_t i = j + 1; i < n; ++i) {
+        double s = schur[i * n + j];
+        for (std::size_t k = 0; k < j; ++k) s -= schur[i * n + k] * schur[j * n + k];
+        schur[i * n + j] = pivot > 0 ? s / pivot : 0.0;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      double s = rhs[i];
+      for (std::size_t k = 0; k < i; ++k) s -= schur[i * n + k] * stepCol[k];
+      stepCol[i] = schur[i * n + i] > 0 ? s / schur[i * n + i] : 0.0;
+    }
+    for (std::size_t i = n; i-- > 0;) {
+      double s = stepCol[i];
+      for (std::size_t k = i + 1; k < n; ++k) s -= schur[k * n + i] * stepCol[k];
+      stepCol[i] = schur[i * n + i] > 0 ? s / schur[i * n + i] : 0.0;
+    }
+    stepCol[C - 1] = 0.0;
+    for (std::size_t a = 0; a < R; ++a) {
+      double s = rowGap[a];
+      for (std::size_t b = 0; b < C; ++b) s -= cols.size[b] * w[a * C + b] * stepCol[b];
+      stepRow[a] = s / rowCurve[a];
+    }
+    // Halved until the likelihood does not fall (beyond its rounding).
+    const double before = likelihood(theta, phi);
+    std::vector<double> nextTheta(R), nextPhi(C);
+    double length = 1.0;
+    for (int halving = 0; halving < 40; ++halving, length /= 2) {
+      for (std::size_t a = 0; a < R; ++a) nextTheta[a] = theta[a] + length * stepRow[a];
+      for (std::size_t b = 0; b < C; ++b) nextPhi[b] = phi[b] + length * stepCol[b];
+      if (likelihood(nextTheta, nextPhi) >= before - 1e-13 * (1 + std::abs(before))) break;
+    }
+    theta.swap(nextTheta);
+    phi.swap(nextPhi);
+    worst = evaluate(theta, phi);
+  }
+  rows.logValue = theta;
+  cols.logValue = phi;
+}
+
+template <typename DegreeOf>
+DegreeClasses degreeClasses(std::size_t nodes, DegreeOf degreeOf) {
+  DegreeClasses c;
+  c.classOf.resize(nodes);
+  for (std::size_t i = 0; i < nodes; ++i) c.degrees.push_back(degreeOf(i));
+  std::sort(c.degrees.begin(), c.degrees.end());
+  c.degrees.erase(std::unique(c.degrees.begin(), c.degrees.end()), c.degrees.end());
+  c.counts.assign(c.degrees.size(), 0);
+  for (std::size_t i = 0; i < nodes; ++i) {
+    const auto at = std::lower_bound(c.degrees.begin(), c.degrees.end(), degreeOf(i)) - c.degrees.begin();
+    c.classOf[i] = std::uint32_t(at);
+    ++c.counts[at];
+  }
+  return c;
+}
+
+// The masses of Binomial(m, p), 0 < p < 1, for y = 0..top (top <= m), the largest
+// computed from lgamma, the others from it by their ratios; below Real's range they
+// are 0.
+template <typename Real>
+void binomialMasses(double m, double p, std::size_t top, std::vector<Real>& out) {
+  out.assign(top + 1, Real(0));
+  const double mode = std::min(std::floor((m + 1) * p), m);
+  const std::size_t start = std::size_t(std::min(mode, double(top)));
+  const double s = double(start);
+  const double logMass =
+      std::lgamma(m + 1) - std::lgamma(s + 1) - std::lgamma(m - s + 1) + s * std::log(p) + (m - s) * std::log1p(-p);
+  const Real odds = Real(p) / (Real(1) - Real(p));
+  out[start] = std::exp(Real(logMass));
+  for (std::size_t y = start; y > 0 && out[y] > 0; --y)
+    out[y - 1] = out[y] * Real(double(y)) / (Real(m - double(y) + 1) * odds);
+  for (std::size_t y = start; y < top && out[y] > 0; ++y)
+    out[y + 1] = out[y] * Real(m - double(y)) / Real(double(y) + 1) * odds;
+}
+
+// P(Y >= j) for j = 0..last of Binomial(m, p), given its masses for y = 0..top, top =
+// min(m, last): from the mass above top when top is past the mode, else as one minus
+// those below (then at least about a half, so nothing cancels).
+template <typename Real>
+void binomialTails(double m, double p, std::size_t last, const std::vector<Real>& masses, std::vector<Real>& out) {
+  const std::size_t top = masses.size() - 1;
+  out.assign(last + 1, Real(0));
+  const double mode = std::min(std::floor((m + 1) * p), m);
+  Real atTop;
+  if (double(top) > mode) {
+    const Real odds = Real(p) / (Real(1) - Real(p));
+    Real sum = masses[top], term = masses[top];
+    for (double y = double(top); y < m && term > 0; ++y) {
+      term = term * Real(m - y) / Real(y + 1) * odds;
+      sum += term;
+      if (term < sum * Real(NEGLIGIBLE)) break;
+    }
+    atTop = sum;
+  } else {
+    Real below = 0;
+    for (std::size_t y = 0; y < top; ++y) below += masses[y];
+    atTop = std::max(Real(0), Real(1) - below);
+  }
+  out[top] = atTop;
+  for (std::size_t j = top; j-- > 0;) out[j] = out[j + 1] + masses[j];
+}
+
+// binomialSumUpperTail in Real's linear space (Sdsm.h); false when the range was lost,
+// the masses between the largest and the smallest that count spanning more than Real's.
+template <typename Real>
+bool linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q, std::size_t last,
+                     std::vector<double>& result) {
+  const Real tiny = std::numeric_limits<Real>::min() / std::numeric_limits<Real>::epsilon();
+  // mass[j] = P(X = j) / 2^scale for j < last, tail = P(X >= last) / 2^scale; the masses
+  // are positive for j in [low, reach] and 0 elsewhere.
+  std::vector<Real> mass(std::max<std::size_t>(last, 1), Real(0)), next(mass.size()), binomial, binomialTail;
+  Real tail = 0;
+  long scale = 0;
+  if (last == 0)
+    tail = 1;
+  else
+    mass[0] = 1;
+  std::uint64_t low = 0, reach = 0;
+  // Steps where some mass or the tail fell below `tiny`: the error they may leave, in
+  // log2, is below lossyLog2 (each step adds at most (last + 1)^2 masses' worth of
+  // Real's smallest number, at that step's scale).
+  std::size_t lossySteps = 0;
+  long lossyScale = std::numeric_limits<long>::min();
+  double expected = 0.0;
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
+    const double p = q[b], m = sizes[b];
+    if (!(p > 0) || m == 0) continue;
+    expected += m * p;
+    const std::size_t before = std::size_t(std::min<std::uint64_t>(reach, last == 0 ? 0 : last - 1));
+    if (p >= 1) {
+      // Every one of the m is there: the distribution moves up by m.
+      const std::size_t shift = std::size_t(m);
+      std::fill(next.begin(), next.end(), Real(0));
+      for (std::size_t j = std::size_t(low); last > 0 && j <= before; ++j) {
+        if (j + shift < last)
+          next[j + shift] = mass[j];
+        else
+          tail += mass[j];
+      }
+      mass.swap(next);
+      low += shift;
+      reach += shift;
+      continue;
+    }
+    const std::size_t top = std::size_t(std::min(m, double(last)));
+    binomialMasses<Real>(m, p, top, binomial);
+    binomialTails<Real>(m, p, last, binomial, binomialTail);
+    Real newTail = tail;
+    if (last > 0 && low < last) {
+      for (std::size_t x = std::size_t(low); x <= before; ++x) newTail += mass[x] * binomialTail[last - x];
+      const std::size_t after = std::size_t(std::min<std::uint64_t>(reach + std::uint64_t(m), last - 1));
+      std::fill(next.begin() + std::ptrdiff_t(low), next.begin() + std::ptrdiff_t(after) + 1, Real(0));
+      std::size_t firstY = 0;
+      while (firstY <= top && binomial[firstY] == 0) ++firstY;
+      for (std::size_t y = firstY; y <= top && low + y < last; ++y) {
+        const Real weight = binomial[y];
+        if (weight == 0) break;
+        const std::size_t end = std::min(before, last - 1 - y);
+        Real* to = next.data() + y;
+        const Real* from = mass.data();
+        for (std::size_t j = std::size_t(low); j <= end; ++j) to[j] += weight * from[j];
+      }
+      mass.swap(next);
+    }
+    tail = newTail;
+    reach += std::uint64_t(m);
+    // Scaled by a power of two, which loses nothing.
+    Real largest = tail;
+    const std::size_t upTo = std::size_t(std::min<std::uint64_t>(reach, last == 0 ? 0 : last - 1));
+    for (std::size_t j = std::size_t(low); last > 0 && low < last && j <= upTo; ++j)
+      largest = std::max(largest, mass[j]);
+    if (!(largest > 0)) return false;
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    const Real factor = std::ldexp(Real(1), -exponent);
+    bool lossy = reach >= last && tail * factor < tiny;
+    tail *= factor;
+    for (std::size_t j = std::size_t(low); last > 0 && low < last && j <= upTo; ++j) {
+      mass[j] *= factor;
+      lossy = lossy || mass[j] < tiny;
+    }
+    if (lossy) {
+      ++lossySteps;
+      lossyScale = std::max(lossyScale, scale + std::max(0, exponent));
+    }
+    scale += exponent;
+  }
+  if (lossySteps > 0) {
+    // What those steps may have lost must not count beside the tail, which is in every
+    // P(X >= k).
+    const double lost = std::log2(double(lossySteps)) + 2 * std::log2(double(last) + 1) +
+                        double(std::numeric_limits<Real>::min_exponent) + double(lossyScale);
+    if (!(tail > 0)) return false;
+    const double kept = std::log2(double(tail)) + double(scale) - 55.0;
+    if (lost > kept) return false;
+  }
+  result.assign(last + 2, 0.0);
+  Real running = tail;
+  result[last] = double(std::min(Real(1), std::ldexp(running, int(scale))));
+  for (std::size_t k = last; k-- > 0;) {
+    running += mass[k];
+    result[k] = double(std::min(Real(1), std::ldexp(running, int(scale))));
+  }
+  result[0] = 1.0;
+  result[last + 1] = expected;
+  return true;
+}
+
+// binomialSumUpperTail in log space: slower, and with no range to lose.
+std::vector<double> logSpaceUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
+                                      std::size_t last) {
+  std::vector<double> mass(last, MINUS_INFINITY), next(last), binomial, binomialTail(last + 1);
+  double tail = MINUS_INFINITY, expected = 0.0;
+  if (last == 0)
+    tail = 0.0;
+  else
+    mass[0] = 0.0;
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
+    const double p = q[b], m = sizes[b];
+    if (!(p > 0) || m == 0) continue;
+    expected += m * p;
+    // log P(Y = y) for y = 0..last, and log P(Y >= j) for j = 1..last.
+    binomial.assign(last + 1, MINUS_INFINITY);
+    std::fill(binomialTail.begin(), binomialTail.end(), MINUS_INFINITY);
+    if (p >= 1) {
+      if (m <= double(last)) binomial[std::size_t(m)] = 0.0;
+      for (std::size_t j = 1; j <= last && double(j) <= m; ++j) binomialTail[j] = 0.0;
+    } else {
+      const double logOdds = std::log(p) - std::log1p(-p);
+      double term = m * std::log1p(-p);
+      for (std::size_t y = 0; y <= last && double(y) <= m; ++y) {
+        binomial[y] = term;
+        term += std::log((m - double(y)) / (double(y) + 1)) + logOdds;
+      }
+      // P(Y >= top), top the smaller of `last` and m: summed upwards from it until the
+      // falling terms no longer count; then down to 1, a mass at a time.
+      const std::size_t top = std::size_t(std::min(double(last), m));
+      double sum = MINUS_INFINITY;
+      double t = binomial[top];
+      const double mode = (m + 1) * p;
+      for (double y = double(top); y <= m; ++y) {
+        sum = logAdd(sum, t);
+        if (y > mode && t - sum < std::log(NEGLIGIBLE)) break;
+        t += std::log((m - y) / (y + 1)) + logOdds;
+      }
+      if (top >= 1) binomialTail[top] = sum;
+      for (std::size_t j = top; j-- > 1;) binomialTail[j] = logAdd(binomialTail[j + 1], binomial[j]);
+    }
+    if (last == 0) continue;
+    double newTail = tail;
+    for (std::size_t x = 0; x < last; ++x) newTail = logAdd(newTail, mass[x] + binomialTail[last - x]);
+    for (std::size_t j = 0; j < last; ++j) {
+      double sum = MINUS_INFINITY;
+      for (std::size_t y = 0; y <= j; ++y) sum = logAdd(sum, binomial[y] + mass[j - y]);
+      next[j] = sum;
+    }
+    mass.swap(next);
+    tail = newTail;
+  }
+  std::vector<double> result(last + 2);
+  double running = tail;
+  result[last] = std::min(1.0, std::exp(running));
+  for (std::size_t k = last; k-- > 0;) {
+    running = logAdd(running, mass[k]);
+    result[k] = std::min(1.0, std::exp(running));
+  }
+  result[0] = 1.0;
+  result[last + 1] = expected;
+  return result;
+}
+
+// What a pair of classes' tail costs, to hand the longest out first.
+double tailCost(const std::vector<std::uint32_t>& sizes, std::size_t last) {
+  double sum = 0;
+  for (std::uint32_t m : sizes) sum += std::min<double>(m, double(last) + 1);
+  return sum * (double(last) + 1);
+}
+
+}  // namespace
+
+DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std::vector<std::uint32_t>& counts,
+                           const std::vector<std::uint32_t>& otherDegrees,
+                           const std::vector<std::uint32_t>& otherCounts, WorkPool* pool) {
+  const std::size_t A = degrees.size(), B = otherDegrees.size();
+  double n = 0, N = 0, edges = 0;
+  for (std::size_t a = 0; a < A; ++a) {
+    n += counts[a];
+    edges += double(counts[a]) * degrees[a];
+  }
+  for (std::size_t b = 0; b < B; ++b) N += otherCounts[b];
+  // A class joined to every node of the other side has p = 1 there, one of degree 0 has
+  // p = 0; the others are fitted to what those leave of their degrees.
+  auto full = [](double degree, double side) { return degree > 0 && degree >= side; };
+  std::vector<double> target(A), otherTarget(B);
+  for (std::size_t a = 0; a < A; ++a) {
+    target[a] = degrees[a];
+    for (std::size_t b = 0; b < B; ++b)
+      if (full(otherDegrees[b], n) && !full(degrees[a], N)) target[a] -= otherCounts[b];
+  }
+  for (std::size_t b = 0; b < B; ++b) {
+    otherTarget[b] = otherDegrees[b];
+    for (std::size_t a = 0; a < A; ++a)
+      if (full(degrees[a], N) && !full(otherDegrees[b], n)) otherTarget[b] -= counts[a];
+  }
+  const double scale = std::sqrt(std::max(edges, 1.0));
+  FitSide mine, theirs;
+  std::vector<std::size_t> mineAt, theirsAt;
+  for (std::size_t a = 0; a < A; ++a)
+    if (target[a] > 0 && !full(degrees[a], N)) {
+      mineAt.push_back(a);
+      mine.size.push_back(counts[a]);
+      mine.target.push_back(target[a]);
+      mine.logValue.push_back(std::log(target[a] / scale));
+    }
+  for (std::size_t b = 0; b < B; ++b)
+    if (otherTarget[b] > 0 && !full(otherDegrees[b], n)) {
+      theirsAt.push_back(b);
+      theirs.size.push_back(otherCounts[b]);
+      theirs.target.push_back(otherTarget[b]);
+      theirs.logValue.push_back(std::log(otherTarget[b] / scale));
+    }
+  if (!mineAt.empty() && !theirsAt.empty()) {
+    if (mineAt.size() >= theirsAt.size())
+      newtonFit(mine, theirs, pool);
+    else
+      newtonFit(theirs, mine, pool);
+  }
+  std::vector<double> logX(A, MINUS_INFINITY), logY(B, MINUS_INFINITY);
+  for (std::size_t i = 0; i < mineAt.size(); ++i) logX[mineAt[i]] = mine.logValue[i];
+  for (std::size_t i = 0; i < theirsAt.size(); ++i) logY[theirsAt[i]] = theirs.logValue[i];
+  DegreeFit fit;
+  fit.probability.assign(A * B, 0.0);
+  for (std::size_t a = 0; a < A; ++a)
+    for (std::size_t b = 0; b < B; ++b) {
+      double& p = fit.probability[a * B + b];
+      if (full(degrees[a], N) || full(otherDegrees[b], n))
+        p = 1.0;
+      else if (logX[a] == MINUS_INFINITY || logY[b] == MINUS_INFINITY)
+        p = 0.0;
+      else
+        p = logistic(logX[a] + logY[b]);
+    }
+  double worst = 0.0;
+  for (std::size_t a = 0; a < A; ++a) {
+    double sum = 0;
+    for (std::size_t b = 0; b < B; ++b) sum += otherCounts[b] * fit.probability[a * B + b];
+    worst = std::max(worst, std::abs(sum - degrees[a]));
+  }
+  for (std::size_t b = 0; b < B; ++b) {
+    double sum = 0;
+    for (std::size_t a = 0; a < A; ++a) sum += counts[a] * fit.probability[a * B + b];
+    worst = std::max(worst, std::abs(sum - otherDegrees[b]));
+  }
+  fit.largestError = worst;
+  return fit;
+}
+
+std::vector<double> binomialSumUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
+                                         std::size_t last) {
+  std::vector<double> result;
+  if (linearUpperTail<double>(sizes, q, last, result)) return result;
+  if (linearUpperTail<long double>(sizes, q, last, result)) return result;
+  return logSpaceUpperTail(sizes, q, last);
+}
+
+std::vector<double> binomialSumNormalTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
+                                          std::size_t last) {
+  double mean = 0, variance = 0, third = 0;
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
+    const double p = std::clamp(q[b], 0.0, 1.0), m = sizes[b];
+    mean += m * p;
+    variance += m * p * (1 - p);
+    third += m * p * (1 - p) * (1 - 2 * p);
+  }
+  std::vector<double> result(last + 2);
+  const double sd = std::sqrt(variance);
+  const double skew = sd > 0 ? third / (variance * sd) : 0.0;
+  for (std::size_t k = 0; k <= last; ++k) {
+    if (!(sd > 0)) {
+      result[k] = double(k) <= mean + 0.5 ? 1.0 : 0.0;
+      continue;
+    }
+    const double x = (double(k) - 0.5 - mean) / sd;
+    const double density = std::exp(-0.5 * x * x) / std::sqrt(2 * M_PI);
+    const double upper = 0.5 * std::erfc(x / std::sqrt(2.0)) - skew * (1 - x * x) * density / 6;
+    result[k] = std::clamp(upper, 0.0, 1.0);
+  }
+  result[0] = 1.0;
+  result[last + 1] = mean;
+  return result;
+}
+
+DegreeClasses projectedClasses(const Projection& projection) {
+  return degreeClasses(projection.nodes().size(), [&](std::size_t i) { return projection.degree(std::uint32_t(i)); });
+}
+
+DegreeClasses otherClasses(const Projection& projection) {
+  return degreeClasses(projection.otherPartSize(),
+                       [&](std::size_t w) { return projection.otherDegree(std::uint32_t(w)); });
+}
+
+namespace {
+
+class LargestCounts : public ProjectedEdgeVisitor {
+ public:
+  LargestCounts(const std::vector<std::uint32_t>& classOf, std::uint64_t classCount)
+      : degreeClass(classOf), classes(classCount) {
+    if (classes * classes <= TABLE_CELLS) table.assign(classes * classes, 0);
+  }
+  void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double) override {
+    const std::uint64_t a = std::min(degreeClass[u], degreeClass[v]), b = std::max(degreeClass[u], degreeClass[v]);
+    std::uint32_t& most = table.empty() ? found[a * classes + b] : table[a * classes + b];
+    most = std::max(most, shared);
+  }
+  // Each pair of classes met (as a * classes + b) and its largest count, by key.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> met() const {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> all;
+    for (std::uint64_t key = 0; key < table.size(); ++key)
+      if (table[key] > 0) all.emplace_back(key, table[key]);
+    for (const auto& entry : found) all.push_back(entry);
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+
+ private:
+  const std::vector<std::uint32_t>& degreeClass;
+  std::uint64_t classes;
+  std::vector<std::uint32_t> table;
+  std::unordered_map<std::uint64_t, std::uint32_t> found;
+};
+
+}  // namespace
+
+SdsmTails::SdsmTails(const Projection& projection, const Weighting& weighting, SdsmTail method, WorkPool* pool) {
+  const DegreeClasses mine = projectedClasses(projection), theirs = otherClasses(projection);
+  degreeClass = mine.classOf;
+  classes = mine.degrees.size();
+  fitted = fitDegreeClasses(mine.degrees, mine.counts, theirs.degrees, theirs.counts, pool);
+  LargestCounts largest(degreeClass, classes);
+  projection.run(weighting, largest);
+  const std::vector<std::pair<std::uint64_t, std::uint32_t>> met = largest.met();
+  // The longest first, so that no thread is left with a long one at the end.
+  std::vector<std::size_t> order(met.size());
+  std::vector<double> cost(met.size());
+  for (std::size_t i = 0; i < met.size(); ++i) {
+    order[i] = i;
+    cost[i] = tailCost(theirs.counts, met[i].second);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return cost[x] > cost[y]; });
+  const std::size_t B = theirs.degrees.size();
+  tails.resize(met.size());
+  forEachItem(pool, met.size(), [&](std::size_t item) {
+    const std::size_t i = order[item];
+    const std::uint64_t a = met[i].first / classes, b = met[i].first % classes;
+    std::vector<double> q(B);
+    for (std::size_t c = 0; c < B; ++c) q[c] = fitted.probability[a * B + c] * fitted.probability[b * B + c];
+    tails[i] = method == SdsmTail::NORMAL ? binomialSumNormalTail(theirs.counts, q, met[i].second)
+                                          : binomialSumUpperTail(theirs.counts, q, met[i].second);
+  });
+  if (classes * classes <= TABLE_CELLS) {
+    tailAt.assign(classes * classes, std::numeric_limits<std::uint32_t>::max());
+    for (std::size_t i = 0; i < met.size(); ++i) tailAt[met[i].first] = std::uint32_t(i);
+  } else {
+    for (std::size_t i = 0; i < met.size(); ++i) tailFound.emplace(met[i].first, std::uint32_t(i));
+  }
+}
+
+std::uint64_t SdsmTails::key(std::uint32_t u, std::uint32_t v) const {
+  const std::uint64_t a = std::min(degreeClass[u], degreeClass[v]), b = std::max(degreeClass[u], degreeClass[v]);
+  return a * classes + b;
+}
+
+const std::vector<double>* SdsmTails::tail(std::uint32_t u, std::uint32_t v) const {
+  const std::uint64_t at = key(u, v);
+  if (!tailAt.empty()) {
+    const std::uint32_t i = tailAt[at];
+    return i == std::numeric_limits<std::uint32_t>::max() ? nullptr : &tails[i];
+  }
+  const auto found = tailFound.find(at);
+  return found == tailFound.end() ? nullptr : &tails[found->second];
+}
+
+double SdsmTails::pValue(std::uint32_t u, std::uint32_t v, std::uint32_t shared) const {
+  const std::vector<double>* t = tail(u, v);
+  if (t == nullptr) return 1.0;
+  return shared + 1 < t->size() ? (*t)[shared] : 0.0;
+}
+
+double SdsmTails::expected(std::uint32_t u, std::uint32_t v) const {
+  const std::vector<double>* t = tail(u, v);
+  return t == nullptr ? 0.0 : t->back();
+}
+
+std::string sdsmEstimate(const Projection& projection) {
+  const DegreeClasses mine = projectedClasses(projection), theirs = otherClasses(projection);
+  const DegreeFit fit = fitDegreeClasses(mine.degrees, mine.counts, theirs.degrees, theirs.counts);
+  std::string error;
+  appendDoubleText(error, fit.largestError);
+  return "; sdsm fits the degrees of " + std::to_string(mine.degrees.size()) + " x " +
+         std::to_string(theirs.degrees.size()) + " classes within " + error + " of every degree";
+}
+
+}  // namespace dyadform
