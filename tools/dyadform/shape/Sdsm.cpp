@@ -191,32 +191,41 @@ DegreeClasses degreeClasses(std::size_t nodes, DegreeOf degreeOf) {
   return c;
 }
 
-// The masses of Binomial(m, p), 0 < p < 1, for y = 0..top (top <= m), the largest
-// computed from lgamma, the others from it by their ratios; below Real's range they
-// are 0.
+// log P(Y = y) for Y ~ Binomial(m, p), 0 < p < 1, from `logFactorials` (log(i!) for i
+// up to m at least).
+double logBinomialMass(double m, double p, std::size_t y, const std::vector<double>& logFactorials) {
+  const std::size_t whole = std::size_t(m);
+  return logFactorials[whole] - logFactorials[y] - logFactorials[whole - y] + (y == 0 ? 0.0 : double(y) * std::log(p)) +
+         (m - double(y)) * std::log1p(-p);
+}
+
+// The masses of Binomial(m, p), 0 < p < 1, for y = 0..top (top <= m), the largest by
+// logBinomialMass, the others from it by their ratios, out to where they fall below
+// `cut` or Real's range (0 beyond).
 template <typename Real>
-void binomialMasses(double m, double p, std::size_t top, std::vector<Real>& out) {
+void binomialMasses(double m, double p, std::size_t top, const std::vector<double>& logFactorials, Real cut,
+                    std::vector<Real>& out) {
   out.assign(top + 1, Real(0));
   const double mode = std::min(std::floor((m + 1) * p), m);
   const std::size_t start = std::size_t(std::min(mode, double(top)));
-  const double s = double(start);
-  const double logMass =
-      std::lgamma(m + 1) - std::lgamma(s + 1) - std::lgamma(m - s + 1) + s * std::log(p) + (m - s) * std::log1p(-p);
-  const Real odds = Real(p) / (Real(1) - Real(p));
-  out[start] = std::exp(Real(logMass));
-  for (std::size_t y = start; y > 0 && out[y] > 0; --y)
-    out[y - 1] = out[y] * Real(double(y)) / (Real(m - double(y) + 1) * odds);
-  for (std::size_t y = start; y < top && out[y] > 0; ++y)
-    out[y + 1] = out[y] * Real(m - double(y)) / Real(double(y) + 1) * odds;
+  const Real odds = Real(p) / (Real(1) - Real(p)), evens = Real(1) / odds;
+  out[start] = std::exp(Real(logBinomialMass(m, p, start, logFactorials)));
+  for (std::size_t y = start; y > 0 && out[y] > 0 && out[y] >= cut; --y)
+    out[y - 1] = out[y] * evens * Real(double(y)) / Real(m - double(y) + 1);
+  for (std::size_t y = start; y < top && out[y] > 0 && out[y] >= cut; ++y)
+    out[y + 1] = out[y] * odds * Real(m - double(y)) / Real(double(y) + 1);
+  // The mass at top starts the sum of the tail above it.
+  if (out[top] == 0 && double(top) > mode) out[top] = std::exp(Real(logBinomialMass(m, p, top, logFactorials)));
 }
 
-// P(Y >= j) for j = 0..last of Binomial(m, p), given its masses for y = 0..top, top =
-// min(m, last): from the mass above top when top is past the mode, else as one minus
-// those below (then at least about a half, so nothing cancels).
+// P(Y >= j) for j = 0..top of Binomial(m, p), given its masses for y = 0..top: from the
+// mass above top when top is past the mode, else as one minus those below (then at
+// least about a half, so nothing cancels). Above top (= m, or past the tail's last
+// count) they are not needed.
 template <typename Real>
-void binomialTails(double m, double p, std::size_t last, const std::vector<Real>& masses, std::vector<Real>& out) {
+void binomialTails(double m, double p, const std::vector<Real>& masses, std::vector<Real>& out) {
   const std::size_t top = masses.size() - 1;
-  out.assign(last + 1, Real(0));
+  out.resize(top + 1);
   const double mode = std::min(std::floor((m + 1) * p), m);
   Real atTop;
   if (double(top) > mode) {
@@ -237,25 +246,112 @@ void binomialTails(double m, double p, std::size_t last, const std::vector<Real>
   for (std::size_t j = top; j-- > 0;) out[j] = out[j + 1] + masses[j];
 }
 
-// binomialSumUpperTail in Real's linear space (Sdsm.h); false when the range was lost,
-// the masses between the largest and the smallest that count spanning more than Real's.
+// to[j] += weight * from[j] for j < count, the loop that the tails' time goes to.
 template <typename Real>
-bool linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q, std::size_t last,
-                     std::vector<double>& result) {
+void addScaled(Real* __restrict to, const Real* __restrict from, std::size_t count, Real weight) {
+  for (std::size_t j = 0; j < count; ++j) to[j] += weight * from[j];
+}
+
+enum class TailOutcome { DONE, RANGE_LOST, FLOOR_TOO_HIGH };
+
+// binomialSumUpperTail in Real's linear space (Sdsm.h). RANGE_LOST when the masses
+// between the largest and the smallest that count span more than Real's range.
+// With `floor` (in log2, -inf for none), the terms below 2^floor.log2 are left out, and
+// FLOOR_TOO_HIGH says the tail came out below the floor's `tailBelow` (log2), so that
+// what was left out may count.
+struct TailFloor {
+  double log2 = MINUS_INFINITY, tailBelow = MINUS_INFINITY;
+};
+
+
+// What a pair of classes' tail costs, to hand the longest out first.
+double tailCost(const std::vector<std::uint32_t>& sizes, std::size_t last) {
+  double sum = 0;
+  for (std::uint32_t m : sizes) sum += std::min<double>(m, double(last) + 1);
+  return sum * (double(last) + 1);
+}
+
+// Below this cost, a tail is summed whole.
+constexpr double FLOOR_COST = double(1 << 20);
+
+// The floor of a tail worth one: Chernoff's bound P(X >= K) <= exp(-t K) E[exp(t X)]
+// (any t >= 0; a few Newton steps towards the best) stands for the tail, expected at
+// most 2^30 times above it; the terms left out (at most 2 (K + 2)^2 a binomial: products
+// in the convolution, masses at the ends, a binomial's masses below the tail it sums)
+// then add up to 2^-56 of a tail at that level.
+TailFloor tailFloor(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q, std::size_t last) {
+  TailFloor floor;
+  if (last == 0 || tailCost(sizes, last) < FLOOR_COST) return floor;
+  double mean = 0, most = 0, classes = 0;
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
+    if (!(q[b] > 0) || sizes[b] == 0) continue;
+    // A certain class moves the whole distribution: no floor then.
+    if (q[b] >= 1) return floor;
+    mean += sizes[b] * q[b];
+    most += sizes[b];
+    ++classes;
+  }
+  const double K = double(last);
+  if (!(mean > 0) || K >= most) return floor;
+  // log E[exp(t X)] - t K and its first two derivatives in t.
+  auto bound = [&](double t, double* slope, double* curve) {
+    double value = -t * K, d1 = -K, d2 = 0;
+    const double grown = std::expm1(t);
+    for (std::size_t b = 0; b < sizes.size(); ++b) {
+      const double p = q[b], m = sizes[b];
+      if (!(p > 0) || m == 0) continue;
+      value += m * std::log1p(p * grown);
+      const double tilted = p * (grown + 1) / (1 + p * grown);
+      d1 += m * tilted;
+      d2 += m * tilted * (1 - tilted);
+    }
+    if (slope) *slope = d1;
+    if (curve) *curve = d2;
+    return value;
+  };
+  double t = K > mean ? std::min(std::log(K / mean), 700.0) : 0.0;
+  double best = std::min(0.0, bound(t, nullptr, nullptr));
+  for (int step = 0; step < 8 && t > 0; ++step) {
+    double slope = 0, curve = 0;
+    bound(t, &slope, &curve);
+    if (!(curve > 0)) break;
+    const double next = std::clamp(t - slope / curve, 0.0, 700.0);
+    const double value = bound(next, nullptr, nullptr);
+    if (!(value < best)) break;
+    best = value;
+    t = next;
+  }
+  const double log2Tail = best / std::log(2.0);
+  floor.tailBelow = log2Tail - 30;
+  floor.log2 = floor.tailBelow - 57 - std::log2(classes) - 2 * std::log2(K + 2);
+  return floor;
+}
+
+template <typename Real>
+TailOutcome linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q, std::size_t last,
+                            const TailFloor& floor, const std::vector<double>& logFactorials,
+                            std::vector<double>& result) {
   const Real tiny = std::numeric_limits<Real>::min() / std::numeric_limits<Real>::epsilon();
-  // mass[j] = P(X = j) / 2^scale for j < last, tail = P(X >= last) / 2^scale; the masses
-  // are positive for j in [low, reach] and 0 elsewhere.
-  std::vector<Real> mass(std::max<std::size_t>(last, 1), Real(0)), next(mass.size()), binomial, binomialTail;
+  // mass[j] = P(X = j) / 2^scale for j < last, tail = P(X >= last) / 2^scale. The masses
+  // are positive for j in [low, reach] (of the classes so far) and held in [first, most]
+  // (none when first > most), 0 elsewhere; `next` is all 0 between steps.
+  const std::size_t width = std::max<std::size_t>(last, 1);
+  std::vector<Real> mass(width, Real(0)), next(width, Real(0)), binomial, binomialTail;
   Real tail = 0;
   long scale = 0;
-  if (last == 0)
-    tail = 1;
-  else
-    mass[0] = 1;
   std::uint64_t low = 0, reach = 0;
-  // Steps where some mass or the tail fell below `tiny`: the error they may leave, in
-  // log2, is below lossyLog2 (each step adds at most (last + 1)^2 masses' worth of
-  // Real's smallest number, at that step's scale).
+  std::size_t first = 0, most = 0;
+  if (last == 0) {
+    tail = 1;
+    first = 1;
+  } else {
+    mass[0] = 1;
+  }
+  // Below the floor, at the current scale: such masses are dropped, and the products of
+  // a binomial's mass under it.
+  Real cut = 0;
+  // Steps where some mass or the tail fell below `tiny` and was not dropped on purpose:
+  // each may have lost at most (last + 1)^2 times Real's smallest number at its scale.
   std::size_t lossySteps = 0;
   long lossyScale = std::numeric_limits<long>::min();
   double expected = 0.0;
@@ -263,58 +359,76 @@ bool linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<
     const double p = q[b], m = sizes[b];
     if (!(p > 0) || m == 0) continue;
     expected += m * p;
-    const std::size_t before = std::size_t(std::min<std::uint64_t>(reach, last == 0 ? 0 : last - 1));
     if (p >= 1) {
       // Every one of the m is there: the distribution moves up by m.
       const std::size_t shift = std::size_t(m);
-      std::fill(next.begin(), next.end(), Real(0));
-      for (std::size_t j = std::size_t(low); last > 0 && j <= before; ++j) {
-        if (j + shift < last)
-          next[j + shift] = mass[j];
-        else
-          tail += mass[j];
+      for (std::size_t j = most + 1; first <= most && j-- > first;) {
+        const Real moved = mass[j];
+        mass[j] = 0;
+        if (j + shift < last) mass[j + shift] = moved;
+        else tail += moved;
       }
-      mass.swap(next);
+      if (first <= most && first + shift < last) {
+        first += shift;
+        most = std::min(most + shift, last - 1);
+      } else {
+        first = 1;
+        most = 0;
+      }
       low += shift;
       reach += shift;
       continue;
     }
     const std::size_t top = std::size_t(std::min(m, double(last)));
-    binomialMasses<Real>(m, p, top, binomial);
-    binomialTails<Real>(m, p, last, binomial, binomialTail);
-    Real newTail = tail;
-    if (last > 0 && low < last) {
-      for (std::size_t x = std::size_t(low); x <= before; ++x) newTail += mass[x] * binomialTail[last - x];
-      const std::size_t after = std::size_t(std::min<std::uint64_t>(reach + std::uint64_t(m), last - 1));
-      std::fill(next.begin() + std::ptrdiff_t(low), next.begin() + std::ptrdiff_t(after) + 1, Real(0));
-      std::size_t firstY = 0;
-      while (firstY <= top && binomial[firstY] == 0) ++firstY;
-      for (std::size_t y = firstY; y <= top && low + y < last; ++y) {
+    binomialMasses<Real>(m, p, top, logFactorials, cut, binomial);
+    binomialTails<Real>(m, p, binomial, binomialTail);
+    std::size_t upper = most;
+    if (first <= most) {
+      // What reaches `last`: x + y >= last for y <= top.
+      for (std::size_t x = last > top ? std::max(first, last - top) : first; x <= most; ++x)
+        tail += mass[x] * binomialTail[last - x];
+      for (std::size_t y = 0; y <= top && first + y < last; ++y) {
         const Real weight = binomial[y];
-        if (weight == 0) break;
-        const std::size_t end = std::min(before, last - 1 - y);
-        Real* to = next.data() + y;
-        const Real* from = mass.data();
-        for (std::size_t j = std::size_t(low); j <= end; ++j) to[j] += weight * from[j];
+        if (weight == 0 || weight < cut) continue;
+        const std::size_t end = std::min(most, last - 1 - y);
+        addScaled(next.data() + first + y, mass.data() + first, end - first + 1, weight);
       }
+      upper = std::min(most + top, last - 1);
+      std::fill(mass.begin() + std::ptrdiff_t(first), mass.begin() + std::ptrdiff_t(most) + 1, Real(0));
       mass.swap(next);
     }
-    tail = newTail;
     reach += std::uint64_t(m);
     // Scaled by a power of two, which loses nothing.
     Real largest = tail;
-    const std::size_t upTo = std::size_t(std::min<std::uint64_t>(reach, last == 0 ? 0 : last - 1));
-    for (std::size_t j = std::size_t(low); last > 0 && low < last && j <= upTo; ++j)
-      largest = std::max(largest, mass[j]);
-    if (!(largest > 0)) return false;
+    for (std::size_t j = first; first <= most && j <= upper; ++j) largest = std::max(largest, mass[j]);
+    if (!(largest > 0)) return TailOutcome::RANGE_LOST;
     int exponent = 0;
     std::frexp(largest, &exponent);
     const Real factor = std::ldexp(Real(1), -exponent);
-    bool lossy = reach >= last && tail * factor < tiny;
+    cut = floor.log2 == MINUS_INFINITY ? Real(0) : std::exp2(Real(floor.log2 - double(scale + exponent)));
     tail *= factor;
-    for (std::size_t j = std::size_t(low); last > 0 && low < last && j <= upTo; ++j) {
+    bool lossy = false;
+    const std::size_t held = first;
+    std::size_t kept = 1, keptLast = 0;
+    for (std::size_t j = held; held <= most && j <= upper; ++j) {
       mass[j] *= factor;
-      lossy = lossy || mass[j] < tiny;
+      if (mass[j] > cut) {
+        if (kept > keptLast) kept = j;
+        keptLast = j;
+      }
+    }
+    for (std::size_t j = held; held <= most && j <= upper; ++j)
+      if (j < kept || j > keptLast) mass[j] = 0;
+    first = kept;
+    most = keptLast;
+    if (cut < tiny) {
+      // A mass at 0 or below `tiny` that the floor does not account for.
+      const std::uint64_t upTo = std::min<std::uint64_t>(reach, last == 0 ? 0 : last - 1);
+      lossy = reach >= last && tail < tiny;
+      if (last > 0 && low < last) {
+        lossy = lossy || first > most || first > low || most < upTo;
+        for (std::size_t j = first; !lossy && first <= most && j <= most; ++j) lossy = mass[j] < tiny;
+      }
     }
     if (lossy) {
       ++lossySteps;
@@ -327,10 +441,12 @@ bool linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<
     // P(X >= k).
     const double lost = std::log2(double(lossySteps)) + 2 * std::log2(double(last) + 1) +
                         double(std::numeric_limits<Real>::min_exponent) + double(lossyScale);
-    if (!(tail > 0)) return false;
-    const double kept = std::log2(double(tail)) + double(scale) - 55.0;
-    if (lost > kept) return false;
+    if (!(tail > 0)) return TailOutcome::RANGE_LOST;
+    const double kept = double(std::log2(tail)) + double(scale) - 55.0;
+    if (lost > kept) return TailOutcome::RANGE_LOST;
   }
+  if (floor.log2 != MINUS_INFINITY && !(tail > 0 && double(std::log2(tail)) + double(scale) >= floor.tailBelow))
+    return TailOutcome::FLOOR_TOO_HIGH;
   result.assign(last + 2, 0.0);
   Real running = tail;
   result[last] = double(std::min(Real(1), std::ldexp(running, int(scale))));
@@ -340,7 +456,7 @@ bool linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<
   }
   result[0] = 1.0;
   result[last + 1] = expected;
-  return true;
+  return TailOutcome::DONE;
 }
 
 // binomialSumUpperTail in log space: slower, and with no range to lose.
@@ -406,11 +522,30 @@ std::vector<double> logSpaceUpperTail(const std::vector<std::uint32_t>& sizes, c
   return result;
 }
 
-// What a pair of classes' tail costs, to hand the longest out first.
-double tailCost(const std::vector<std::uint32_t>& sizes, std::size_t last) {
-  double sum = 0;
-  for (std::uint32_t m : sizes) sum += std::min<double>(m, double(last) + 1);
-  return sum * (double(last) + 1);
+
+// log(i!) for i = 0..last.
+std::vector<double> logFactorialsTo(std::size_t last) {
+  std::vector<double> table(last + 1);
+  for (std::size_t i = 0; i <= last; ++i) table[i] = std::lgamma(double(i) + 1);
+  return table;
+}
+
+// binomialSumUpperTail with a table of log(i!) up to the largest size at least: in
+// double, then long double when double's range was lost, then in log space; each first
+// with the floor of the tail where one is worth it, then without it if it was too high.
+std::vector<double> exactUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
+                                   std::size_t last, const std::vector<double>& logFactorials) {
+  std::vector<double> result;
+  const TailFloor floor = tailFloor(sizes, q, last);
+  TailOutcome outcome = linearUpperTail<double>(sizes, q, last, floor, logFactorials, result);
+  if (outcome == TailOutcome::FLOOR_TOO_HIGH)
+    outcome = linearUpperTail<double>(sizes, q, last, TailFloor(), logFactorials, result);
+  if (outcome == TailOutcome::DONE) return result;
+  outcome = linearUpperTail<long double>(sizes, q, last, floor, logFactorials, result);
+  if (outcome == TailOutcome::FLOOR_TOO_HIGH)
+    outcome = linearUpperTail<long double>(sizes, q, last, TailFloor(), logFactorials, result);
+  if (outcome == TailOutcome::DONE) return result;
+  return logSpaceUpperTail(sizes, q, last);
 }
 
 }  // namespace
@@ -494,10 +629,8 @@ DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std:
 
 std::vector<double> binomialSumUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
                                          std::size_t last) {
-  std::vector<double> result;
-  if (linearUpperTail<double>(sizes, q, last, result)) return result;
-  if (linearUpperTail<long double>(sizes, q, last, result)) return result;
-  return logSpaceUpperTail(sizes, q, last);
+  const std::uint32_t largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+  return exactUpperTail(sizes, q, last, logFactorialsTo(largest));
 }
 
 std::vector<double> binomialSumNormalTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
@@ -585,6 +718,8 @@ SdsmTails::SdsmTails(const Projection& projection, const Weighting& weighting, S
   }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return cost[x] > cost[y]; });
   const std::size_t B = theirs.degrees.size();
+  const std::vector<double> logFactorials =
+      logFactorialsTo(theirs.counts.empty() ? 0 : *std::max_element(theirs.counts.begin(), theirs.counts.end()));
   tails.resize(met.size());
   forEachItem(pool, met.size(), [&](std::size_t item) {
     const std::size_t i = order[item];
@@ -592,7 +727,7 @@ SdsmTails::SdsmTails(const Projection& projection, const Weighting& weighting, S
     std::vector<double> q(B);
     for (std::size_t c = 0; c < B; ++c) q[c] = fitted.probability[a * B + c] * fitted.probability[b * B + c];
     tails[i] = method == SdsmTail::NORMAL ? binomialSumNormalTail(theirs.counts, q, met[i].second)
-                                          : binomialSumUpperTail(theirs.counts, q, met[i].second);
+                                          : exactUpperTail(theirs.counts, q, met[i].second, logFactorials);
   });
   if (classes * classes <= TABLE_CELLS) {
     tailAt.assign(classes * classes, std::numeric_limits<std::uint32_t>::max());
