@@ -346,8 +346,8 @@ std::vector<OptionInfo> makeTable() {
        },
        nullptr},
       {'\0', "tail", "T", words(choiceNames(sdsmTailTable())), false, SHAPING,
-       wrapped("how sdsm finds the upper tail of each pair's count of shared neighbours: " +
-               listed(choiceHelps(sdsmTailTable()), " or ") + " (sdsm only)"),
+       wrapped("with --backbone sdsm, how it finds the upper tail of each pair's count of shared neighbours: " +
+               listed(choiceHelps(sdsmTailTable()), " or ")),
        [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
          return readChoice(sdsmTailTable(), "tail", value, options.tail, message, spelling);
        },

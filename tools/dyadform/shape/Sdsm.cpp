@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -252,17 +253,11 @@ void addScaled(Real* __restrict to, const Real* __restrict from, std::size_t cou
   for (std::size_t j = 0; j < count; ++j) to[j] += weight * from[j];
 }
 
-enum class TailOutcome { DONE, RANGE_LOST, FLOOR_TOO_HIGH };
-
-// binomialSumUpperTail in Real's linear space (Sdsm.h). RANGE_LOST when the masses
-// between the largest and the smallest that count span more than Real's range.
-// With `floor` (in log2, -inf for none), the terms below 2^floor.log2 are left out, and
-// FLOOR_TOO_HIGH says the tail came out below the floor's `tailBelow` (log2), so that
-// what was left out may count.
+// Where the tail sums leave terms out: below 2^log2 (in the tail's units; none at -inf),
+// which is only sound for a tail of at least 2^tailBelow.
 struct TailFloor {
   double log2 = MINUS_INFINITY, tailBelow = MINUS_INFINITY;
 };
-
 
 // What a pair of classes' tail costs, to hand the longest out first.
 double tailCost(const std::vector<std::uint32_t>& sizes, std::size_t last) {
@@ -327,6 +322,12 @@ TailFloor tailFloor(const std::vector<std::uint32_t>& sizes, const std::vector<d
   return floor;
 }
 
+enum class TailOutcome { DONE, RANGE_LOST, FLOOR_TOO_HIGH };
+
+// binomialSumUpperTail in Real's linear space (Sdsm.h). RANGE_LOST when the masses
+// between the largest and the smallest that count span more than Real's range;
+// FLOOR_TOO_HIGH when the tail came out below the floor's tailBelow, so that what was
+// left out may count.
 template <typename Real>
 TailOutcome linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q, std::size_t last,
                             const TailFloor& floor, const std::vector<double>& logFactorials,
@@ -365,8 +366,10 @@ TailOutcome linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::
       for (std::size_t j = most + 1; first <= most && j-- > first;) {
         const Real moved = mass[j];
         mass[j] = 0;
-        if (j + shift < last) mass[j + shift] = moved;
-        else tail += moved;
+        if (j + shift < last)
+          mass[j + shift] = moved;
+        else
+          tail += moved;
       }
       if (first <= most && first + shift < last) {
         first += shift;
@@ -521,7 +524,6 @@ std::vector<double> logSpaceUpperTail(const std::vector<std::uint32_t>& sizes, c
   result[last + 1] = expected;
   return result;
 }
-
 
 // log(i!) for i = 0..last.
 std::vector<double> logFactorialsTo(std::size_t last) {

@@ -7,8 +7,8 @@
 // method on the log-likelihood, whose linear system is solved through the Schur
 // complement on the side with fewer classes. A step costs A B min(A, B) (A and B the
 // classes of each side) and 8 bytes per cell of A x B and of the smaller side squared; it
-// stops when every degree is met to 1e-10, within a few dozen steps even when the
-// degrees are long-tailed.
+// stops when every degree is met to 1e-10, after a handful of steps even when the
+// degrees are long-tailed (five on 726 x 489 classes).
 //
 // The exact tail of a pair of classes is a convolution of one binomial per class of the
 // other part, carried up to the largest count K the pair's classes met: the masses below
@@ -16,9 +16,13 @@
 // power of two after each class, so tails far below double's range are not lost on the
 // way (and are written as the double nearest, 0 only below 1e-308). Where the masses
 // between the largest and the smallest span more than double's range, the same sums run
-// in long double, and past that in log space. A pair of classes costs K times the sum
-// over the other part's classes of min(size, K), and 16 (K + 1) bytes while it runs; the
-// pairs run on the run's pool, one item each, longest first.
+// in long double, and past that in log space. Where that is worth it, the masses too
+// small to count beside the pair's tail are left out: Chernoff's bound on the tail sets
+// a floor under which all that is left out stays below 2^-56 of the tail, checked once
+// the tail is known (the sums run again whole if it came out lower). A pair of classes
+// costs at most K times the sum over the other part's classes of min(size, K + 1), and
+// 16 (K + 1) bytes while it runs; the pairs run on the run's pool, one item each,
+// longest first, each the same whatever the threads.
 //
 // The normal tail is the refined normal approximation (Volkova 1996): with mean mu,
 // variance s^2 and skewness g of the count, P(X >= k) = 1 - G((k - 0.5 - mu) / s),
