@@ -50,10 +50,11 @@ struct TailCase {
   std::size_t last;
 };
 
-// The exact tails against the distribution by trials, in every regime the sums pass
-// through: plain double, masses spanning more than double's range (long double), more
-// than long double's (log space), a class certain to be there, and classes of
-// thousands, whose sums are cut to the masses that count.
+// The exact tails against the distribution by trials, in every range the sums pass
+// through: plain double; tails below what double holds to every digit (summed again in
+// long double); tails below long double's range too (written as 0, the smaller counts'
+// tails still exact); a class certain to be there; and classes of thousands, whose sums
+// are cut to the masses that count beside the tail.
 TEST(SdsmTest, ExactTailsMatchTheDistributionByTrials) {
   const TailCase cases[] = {
       {"a few classes", {3, 1, 7, 2}, {0.2, 0.6, 0.05, 0.9}, 10},

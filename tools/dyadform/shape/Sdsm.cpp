@@ -23,14 +23,6 @@ constexpr int FIT_STEPS = 200;
 // Below this many pairs of classes, the pairs' tails are found through a table.
 constexpr std::uint64_t TABLE_CELLS = std::uint64_t(1) << 23;
 
-// log(e^a + e^b).
-double logAdd(double a, double b) {
-  if (a == MINUS_INFINITY) return b;
-  if (b == MINUS_INFINITY) return a;
-  const double high = std::max(a, b), low = std::min(a, b);
-  return high + std::log1p(std::exp(low - high));
-}
-
 // log(1 + e^t), without overflow.
 double softplus(double t) { return t > 0 ? t + std::log1p(std::exp(-t)) : std::log1p(std::exp(t)); }
 
@@ -322,25 +314,27 @@ TailFloor tailFloor(const std::vector<std::uint32_t>& sizes, const std::vector<d
   return floor;
 }
 
-enum class TailOutcome { DONE, RANGE_LOST, FLOOR_TOO_HIGH };
+enum class TailOutcome { DONE, SHORT_OF_RANGE, FLOOR_TOO_HIGH };
 
-// binomialSumUpperTail in Real's linear space (Sdsm.h). RANGE_LOST when the masses
-// between the largest and the smallest that count span more than Real's range;
-// FLOOR_TOO_HIGH when the tail came out below the floor's tailBelow, so that what was
-// left out may count.
+// Below 2^SMALL_TAIL_LOG2 a P(X >= k) summed in double may have lost digits to masses
+// flushed below double's range on the way (each under 2^-1022, a few million of them at
+// most); in long double, whose range reaches 2^-16382, nothing a double can hold is lost.
+constexpr double SMALL_TAIL_LOG2 = -900;
+
+// binomialSumUpperTail in Real's linear space (Sdsm.h). The masses are the probabilities
+// themselves, which add up to 1 at every step: only those below Real's range are lost.
+// SHORT_OF_RANGE (in double only) when some P(X >= k) came out so small that they may
+// count; FLOOR_TOO_HIGH when the tail came out below the floor's tailBelow, so that what
+// was left out may count.
 template <typename Real>
 TailOutcome linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q, std::size_t last,
                             const TailFloor& floor, const std::vector<double>& logFactorials,
                             std::vector<double>& result) {
-  const Real tiny = std::numeric_limits<Real>::min() / std::numeric_limits<Real>::epsilon();
-  // mass[j] = P(X = j) / 2^scale for j < last, tail = P(X >= last) / 2^scale. The masses
-  // are positive for j in [low, reach] (of the classes so far) and held in [first, most]
-  // (none when first > most), 0 elsewhere; `next` is all 0 between steps.
+  // mass[j] = P(X = j) for j < last, held in [first, most] (none when first > most) and 0
+  // elsewhere, tail = P(X >= last); `next` is all 0 between steps.
   const std::size_t width = std::max<std::size_t>(last, 1);
   std::vector<Real> mass(width, Real(0)), next(width, Real(0)), binomial, binomialTail;
   Real tail = 0;
-  long scale = 0;
-  std::uint64_t low = 0, reach = 0;
   std::size_t first = 0, most = 0;
   if (last == 0) {
     tail = 1;
@@ -348,22 +342,20 @@ TailOutcome linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::
   } else {
     mass[0] = 1;
   }
-  // Below the floor, at the current scale: such masses are dropped, and the products of
-  // a binomial's mass under it.
-  Real cut = 0;
-  // Steps where some mass or the tail fell below `tiny` and was not dropped on purpose:
-  // each may have lost at most (last + 1)^2 times Real's smallest number at its scale.
-  std::size_t lossySteps = 0;
-  long lossyScale = std::numeric_limits<long>::min();
+  // Masses at most this are dropped, and so are a binomial's.
+  const Real cut = floor.log2 == MINUS_INFINITY ? Real(0) : std::exp2(Real(floor.log2));
+  std::uint64_t reach = 0;
   double expected = 0.0;
   for (std::size_t b = 0; b < sizes.size(); ++b) {
     const double p = q[b], m = sizes[b];
     if (!(p > 0) || m == 0) continue;
     expected += m * p;
+    reach += std::uint64_t(m);
+    if (first > most) continue;
     if (p >= 1) {
       // Every one of the m is there: the distribution moves up by m.
       const std::size_t shift = std::size_t(m);
-      for (std::size_t j = most + 1; first <= most && j-- > first;) {
+      for (std::size_t j = most + 1; j-- > first;) {
         const Real moved = mass[j];
         mass[j] = 0;
         if (j + shift < last)
@@ -371,158 +363,59 @@ TailOutcome linearUpperTail(const std::vector<std::uint32_t>& sizes, const std::
         else
           tail += moved;
       }
-      if (first <= most && first + shift < last) {
+      if (first + shift < last) {
         first += shift;
         most = std::min(most + shift, last - 1);
       } else {
         first = 1;
         most = 0;
       }
-      low += shift;
-      reach += shift;
       continue;
     }
     const std::size_t top = std::size_t(std::min(m, double(last)));
     binomialMasses<Real>(m, p, top, logFactorials, cut, binomial);
     binomialTails<Real>(m, p, binomial, binomialTail);
-    std::size_t upper = most;
-    if (first <= most) {
-      // What reaches `last`: x + y >= last for y <= top.
-      for (std::size_t x = last > top ? std::max(first, last - top) : first; x <= most; ++x)
-        tail += mass[x] * binomialTail[last - x];
-      for (std::size_t y = 0; y <= top && first + y < last; ++y) {
-        const Real weight = binomial[y];
-        if (weight == 0 || weight < cut) continue;
-        const std::size_t end = std::min(most, last - 1 - y);
-        addScaled(next.data() + first + y, mass.data() + first, end - first + 1, weight);
-      }
-      upper = std::min(most + top, last - 1);
-      std::fill(mass.begin() + std::ptrdiff_t(first), mass.begin() + std::ptrdiff_t(most) + 1, Real(0));
-      mass.swap(next);
+    // What reaches `last`: x + y >= last for y <= top.
+    for (std::size_t x = last > top ? std::max(first, last - top) : first; x <= most; ++x)
+      tail += mass[x] * binomialTail[last - x];
+    for (std::size_t y = 0; y <= top && first + y < last; ++y) {
+      const Real weight = binomial[y];
+      if (!(weight > cut)) continue;
+      const std::size_t end = std::min(most, last - 1 - y);
+      addScaled(next.data() + first + y, mass.data() + first, end - first + 1, weight);
     }
-    reach += std::uint64_t(m);
-    // Scaled by a power of two, which loses nothing.
-    Real largest = tail;
-    for (std::size_t j = first; first <= most && j <= upper; ++j) largest = std::max(largest, mass[j]);
-    if (!(largest > 0)) return TailOutcome::RANGE_LOST;
-    int exponent = 0;
-    std::frexp(largest, &exponent);
-    const Real factor = std::ldexp(Real(1), -exponent);
-    cut = floor.log2 == MINUS_INFINITY ? Real(0) : std::exp2(Real(floor.log2 - double(scale + exponent)));
-    tail *= factor;
-    bool lossy = false;
-    const std::size_t held = first;
-    std::size_t kept = 1, keptLast = 0;
-    for (std::size_t j = held; held <= most && j <= upper; ++j) {
-      mass[j] *= factor;
-      if (mass[j] > cut) {
-        if (kept > keptLast) kept = j;
-        keptLast = j;
-      }
+    std::fill(mass.begin() + std::ptrdiff_t(first), mass.begin() + std::ptrdiff_t(most) + 1, Real(0));
+    mass.swap(next);
+    // The masses at either end at most the cut (or 0, below Real's range) are let go; the
+    // distribution rises and falls once, so the rest lie between.
+    std::size_t low = first, high = std::min(most + top, last - 1);
+    while (low <= high && !(mass[low] > cut)) mass[low++] = 0;
+    while (high > low && !(mass[high] > cut)) mass[high--] = 0;
+    first = low;
+    most = high;
+    if (first > most) {
+      first = 1;
+      most = 0;
     }
-    for (std::size_t j = held; held <= most && j <= upper; ++j)
-      if (j < kept || j > keptLast) mass[j] = 0;
-    first = kept;
-    most = keptLast;
-    if (cut < tiny) {
-      // A mass at 0 or below `tiny` that the floor does not account for.
-      const std::uint64_t upTo = std::min<std::uint64_t>(reach, last == 0 ? 0 : last - 1);
-      lossy = reach >= last && tail < tiny;
-      if (last > 0 && low < last) {
-        lossy = lossy || first > most || first > low || most < upTo;
-        for (std::size_t j = first; !lossy && first <= most && j <= most; ++j) lossy = mass[j] < tiny;
-      }
-    }
-    if (lossy) {
-      ++lossySteps;
-      lossyScale = std::max(lossyScale, scale + std::max(0, exponent));
-    }
-    scale += exponent;
   }
-  if (lossySteps > 0) {
-    // What those steps may have lost must not count beside the tail, which is in every
-    // P(X >= k).
-    const double lost = std::log2(double(lossySteps)) + 2 * std::log2(double(last) + 1) +
-                        double(std::numeric_limits<Real>::min_exponent) + double(lossyScale);
-    if (!(tail > 0)) return TailOutcome::RANGE_LOST;
-    const double kept = double(std::log2(tail)) + double(scale) - 55.0;
-    if (lost > kept) return TailOutcome::RANGE_LOST;
-  }
-  if (floor.log2 != MINUS_INFINITY && !(tail > 0 && double(std::log2(tail)) + double(scale) >= floor.tailBelow))
+  if (floor.log2 != MINUS_INFINITY && !(tail > 0 && double(std::log2(tail)) >= floor.tailBelow))
     return TailOutcome::FLOOR_TOO_HIGH;
   result.assign(last + 2, 0.0);
   Real running = tail;
-  result[last] = double(std::min(Real(1), std::ldexp(running, int(scale))));
+  result[last] = double(std::min(Real(1), running));
   for (std::size_t k = last; k-- > 0;) {
     running += mass[k];
-    result[k] = double(std::min(Real(1), std::ldexp(running, int(scale))));
+    result[k] = double(std::min(Real(1), running));
   }
   result[0] = 1.0;
   result[last + 1] = expected;
+  if (std::numeric_limits<Real>::max_exponent <= std::numeric_limits<double>::max_exponent) {
+    // Every P(X >= k) with k <= reach is above 0.
+    const double small = std::exp2(SMALL_TAIL_LOG2);
+    for (std::size_t k = 0; k <= last && k <= reach; ++k)
+      if (result[k] < small) return TailOutcome::SHORT_OF_RANGE;
+  }
   return TailOutcome::DONE;
-}
-
-// binomialSumUpperTail in log space: slower, and with no range to lose.
-std::vector<double> logSpaceUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
-                                      std::size_t last) {
-  std::vector<double> mass(last, MINUS_INFINITY), next(last), binomial, binomialTail(last + 1);
-  double tail = MINUS_INFINITY, expected = 0.0;
-  if (last == 0)
-    tail = 0.0;
-  else
-    mass[0] = 0.0;
-  for (std::size_t b = 0; b < sizes.size(); ++b) {
-    const double p = q[b], m = sizes[b];
-    if (!(p > 0) || m == 0) continue;
-    expected += m * p;
-    // log P(Y = y) for y = 0..last, and log P(Y >= j) for j = 1..last.
-    binomial.assign(last + 1, MINUS_INFINITY);
-    std::fill(binomialTail.begin(), binomialTail.end(), MINUS_INFINITY);
-    if (p >= 1) {
-      if (m <= double(last)) binomial[std::size_t(m)] = 0.0;
-      for (std::size_t j = 1; j <= last && double(j) <= m; ++j) binomialTail[j] = 0.0;
-    } else {
-      const double logOdds = std::log(p) - std::log1p(-p);
-      double term = m * std::log1p(-p);
-      for (std::size_t y = 0; y <= last && double(y) <= m; ++y) {
-        binomial[y] = term;
-        term += std::log((m - double(y)) / (double(y) + 1)) + logOdds;
-      }
-      // P(Y >= top), top the smaller of `last` and m: summed upwards from it until the
-      // falling terms no longer count; then down to 1, a mass at a time.
-      const std::size_t top = std::size_t(std::min(double(last), m));
-      double sum = MINUS_INFINITY;
-      double t = binomial[top];
-      const double mode = (m + 1) * p;
-      for (double y = double(top); y <= m; ++y) {
-        sum = logAdd(sum, t);
-        if (y > mode && t - sum < std::log(NEGLIGIBLE)) break;
-        t += std::log((m - y) / (y + 1)) + logOdds;
-      }
-      if (top >= 1) binomialTail[top] = sum;
-      for (std::size_t j = top; j-- > 1;) binomialTail[j] = logAdd(binomialTail[j + 1], binomial[j]);
-    }
-    if (last == 0) continue;
-    double newTail = tail;
-    for (std::size_t x = 0; x < last; ++x) newTail = logAdd(newTail, mass[x] + binomialTail[last - x]);
-    for (std::size_t j = 0; j < last; ++j) {
-      double sum = MINUS_INFINITY;
-      for (std::size_t y = 0; y <= j; ++y) sum = logAdd(sum, binomial[y] + mass[j - y]);
-      next[j] = sum;
-    }
-    mass.swap(next);
-    tail = newTail;
-  }
-  std::vector<double> result(last + 2);
-  double running = tail;
-  result[last] = std::min(1.0, std::exp(running));
-  for (std::size_t k = last; k-- > 0;) {
-    running = logAdd(running, mass[k]);
-    result[k] = std::min(1.0, std::exp(running));
-  }
-  result[0] = 1.0;
-  result[last + 1] = expected;
-  return result;
 }
 
 // log(i!) for i = 0..last.
@@ -533,8 +426,9 @@ std::vector<double> logFactorialsTo(std::size_t last) {
 }
 
 // binomialSumUpperTail with a table of log(i!) up to the largest size at least: in
-// double, then long double when double's range was lost, then in log space; each first
-// with the floor of the tail where one is worth it, then without it if it was too high.
+// double, then in long double when some tail is below what double holds to every digit;
+// each first with the floor of the tail where one is worth it, then without it if it was
+// too high.
 std::vector<double> exactUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
                                    std::size_t last, const std::vector<double>& logFactorials) {
   std::vector<double> result;
@@ -545,9 +439,8 @@ std::vector<double> exactUpperTail(const std::vector<std::uint32_t>& sizes, cons
   if (outcome == TailOutcome::DONE) return result;
   outcome = linearUpperTail<long double>(sizes, q, last, floor, logFactorials, result);
   if (outcome == TailOutcome::FLOOR_TOO_HIGH)
-    outcome = linearUpperTail<long double>(sizes, q, last, TailFloor(), logFactorials, result);
-  if (outcome == TailOutcome::DONE) return result;
-  return logSpaceUpperTail(sizes, q, last);
+    linearUpperTail<long double>(sizes, q, last, TailFloor(), logFactorials, result);
+  return result;
 }
 
 }  // namespace

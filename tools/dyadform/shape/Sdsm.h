@@ -12,17 +12,18 @@
 //
 // The exact tail of a pair of classes is a convolution of one binomial per class of the
 // other part, carried up to the largest count K the pair's classes met: the masses below
-// K and the tail at K, every step a sum of positive terms in linear space, scaled by a
-// power of two after each class, so tails far below double's range are not lost on the
-// way (and are written as the double nearest, 0 only below 1e-308). Where the masses
-// between the largest and the smallest span more than double's range, the same sums run
-// in long double, and past that in log space. Where that is worth it, the masses too
-// small to count beside the pair's tail are left out: Chernoff's bound on the tail sets
-// a floor under which all that is left out stays below 2^-56 of the tail, checked once
-// the tail is known (the sums run again whole if it came out lower). A pair of classes
-// costs at most K times the sum over the other part's classes of min(size, K + 1), and
-// 16 (K + 1) bytes while it runs; the pairs run on the run's pool, one item each,
-// longest first, each the same whatever the threads.
+// K and the tail at K, every step a sum of positive terms in linear space. The masses
+// are the probabilities themselves, which add up to 1 at every step, so only those below
+// double's range (1e-308) can be lost, and they count only beside a tail near that
+// range: where some P(X >= k) comes out below 2^-900, the sums run again in long double,
+// whose range reaches 1e-4932, and every tail is then written as the nearest double (0
+// only below 1e-308). Where that is worth it, the masses too small to count beside the
+// pair's tail are left out: Chernoff's bound on the tail sets a floor under which all
+// that is left out stays below 2^-56 of the tail, checked once the tail is known (the
+// sums run again whole if it came out lower). A pair of classes costs at most K times
+// the sum over the other part's classes of min(size, K + 1), and 16 (K + 1) bytes while
+// it runs; the pairs run on the run's pool, one item each, longest first, each the same
+// whatever the threads.
 //
 // The normal tail is the refined normal approximation (Volkova 1996): with mean mu,
 // variance s^2 and skewness g of the count, P(X >= k) = 1 - G((k - 0.5 - mu) / s),
