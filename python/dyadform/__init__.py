@@ -123,7 +123,21 @@ def _column_name(value, keyword):
     raise ValueError(f"{keyword} names a column by its name (got {value!r})")
 
 
-def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs):
+def _threads(value):
+    """threads= as the text of --threads, for the command's own reader to check: nothing
+    for None (the cores the process may use), else a whole number (a numpy integer too)."""
+    if value is None:
+        return []
+    try:
+        count = None if isinstance(value, bool) else operator.index(value)
+    except TypeError:
+        count = None
+    if count is None:
+        raise ValueError(f"threads takes a whole number from 1, for example 10 (got {value!r})")
+    return [("threads", str(count))]
+
+
+def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, threads=None):
     """The keywords as (long option name, text) pairs, in the command line's terms."""
     values = []
     for name, value in (("part1", part1), ("part2", part2), ("edge", edge)):
@@ -139,7 +153,7 @@ def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggr
         if value is not None:
             values.append((name, _text(value, name)))
     values += [("node-attr", text) for text in _texts(node_attrs, "node_attrs")]
-    return values
+    return values + _threads(threads)
 
 
 def _document(function, text):
@@ -164,6 +178,9 @@ _OPTIONS_DOC = f"""
         for a numeric edge column, first for another).
     node_attrs: node attributes from other columns: "COLUMN" or "COLUMN=RULE" texts (or a
         mapping column -> rule), RULE {_listed("node_rules")} (the first is the default).
+    threads: the threads the work is spread over, a whole number from 1 (default: the
+        cores the process may use, from its affinity mask), as the command's --threads;
+        the graph is the same whatever the number, and 1 runs it all on the caller's.
 """
 
 
@@ -180,6 +197,7 @@ def read_csv(
     edges="keep",
     aggregate=None,
     node_attrs=None,
+    threads=None,
 ):
     """The two-part graph of a CSV table, made by the dyadform pipeline.
 
@@ -196,7 +214,7 @@ def read_csv(
         source = os.fsdecode(source)
     if isinstance(source, str) and source != "-" and not os.path.exists(source):
         raise FileNotFoundError(2, f"{source}: cannot open: No such file or directory; check the path", source)
-    options = _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs)
+    options = _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, threads)
     return TwoPartGraph(_core.read_csv(source, options))
 
 
@@ -291,6 +309,7 @@ def from_columns(
     edges="keep",
     aggregate=None,
     node_attrs=None,
+    threads=None,
     _source="<columns>",
 ):
     """The two-part graph of columns in memory: a mapping of column names to sequences.
@@ -315,7 +334,7 @@ def from_columns(
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
     nullable = [(name, _nullable_type(columns[name])) for name in names]
-    options = _named_values(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
+    options = _named_values(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs, threads)
     return TwoPartGraph(_core.from_columns(names, arrays, _source, options, [(n, t) for n, t in nullable if t]))
 
 
@@ -338,6 +357,7 @@ def from_pandas(
     edges="keep",
     aggregate=None,
     node_attrs=None,
+    threads=None,
 ):
     """The two-part graph of a pandas DataFrame, its columns typed by their dtypes.
 
@@ -364,6 +384,7 @@ def from_pandas(
         edges=edges,
         aggregate=aggregate,
         node_attrs=node_attrs,
+        threads=threads,
         _source="<DataFrame>",
     )
 
@@ -733,7 +754,7 @@ class TwoPartGraph:
     # ---- projection and files
 
     def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
-                top_k=None, shared=None):
+                top_k=None, shared=None, threads=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
@@ -761,6 +782,8 @@ class TwoPartGraph:
         alpha: the backbone's level, above 0 and at most 1.
         correction: "none", "bonferroni", "holm" or "fdr" (Benjamini-Hochberg), over
             every pair of the projected part.
+        threads: the threads the walk may spread over, as read_csv's threads= (default:
+            the cores the process may use); the edges are the same whatever the number.
 
         Time grows as the sum over the other part's nodes of their degree squared; the
         edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
@@ -770,12 +793,12 @@ class TwoPartGraph:
             self,
             self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
                                float(alpha), correction, None if top_k is None else operator.index(top_k),
-                               None if shared is None else operator.index(shared)),
+                               None if shared is None else operator.index(shared), _threads(threads)),
         )
 
-    def write(self, path, format=None, nodes=None, compress=None, seed=None):
+    def write(self, path, format=None, nodes=None, compress=None, seed=None, threads=None):
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress,
-                         None if seed is None else str(seed))
+                         None if seed is None else str(seed), _threads(threads))
 
     write.__doc__ = f"""Writes the graph as the command does: {_listed("formats")}.
 
@@ -791,6 +814,8 @@ class TwoPartGraph:
             says so of a compressed file whose name ends in none.
         seed: with the HTML format, the seed of the layout (a whole number from 0; default
             1), as the command's --seed: the same seed gives the same page.
+        threads: the threads the writing may spread over, as read_csv's threads=; the
+            files are the same bytes whatever the number.
 
         The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
         KeyboardInterrupt) stops the write between two blocks and removes the unfinished
@@ -973,10 +998,10 @@ class Projection:
         graph.es["weight"] = self.weights.tolist()
         return graph
 
-    def write(self, path, format=None, nodes=None, compress=None, seed=None):
+    def write(self, path, format=None, nodes=None, compress=None, seed=None, threads=None):
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress,
-                         None if seed is None else str(seed))
+                         None if seed is None else str(seed), _threads(threads))
 
     write.__doc__ = f"""Writes the projection as ``dyadform --project`` does ({_listed("projection_formats")},
         from the extension or format; nodes: the node list, with {_listed("node_list_formats")}; compress: the
-        codec; seed: the HTML view's layout seed); the files appear only once complete, compressed and interrupted as TwoPartGraph.write says."""
+        codec; seed: the HTML view's layout seed; threads: as TwoPartGraph.write's); the files appear only once complete, compressed and interrupted as TwoPartGraph.write says."""

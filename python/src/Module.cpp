@@ -268,8 +268,8 @@ py::object columnValues(const Owner& owner, const ValueColumn& column) {
 py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns) {
   py::list list;
   for (const ValueColumn& column : columns)
-    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column),
-                               columnMissing(column)));
+    list.append(
+        py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column), columnMissing(column)));
   return list;
 }
 
@@ -313,6 +313,8 @@ struct ProjectionResult {
   // With a backbone: each edge's p-value, and for a model of co-occurrence the shared
   // neighbours expected (those observed are `shared`).
   std::vector<double> pValues, expected;
+  // The threads the walk was given (threads=, read as --threads).
+  unsigned threads = 1;
 };
 
 struct Interrupted {};
@@ -458,7 +460,7 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
 // codecs and rules between them, its messages naming the keywords.
 Plan writePlan(const std::string& path, const std::optional<std::string>& formatName,
                const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
-               const std::optional<std::string>& seed, bool projection) {
+               const std::optional<std::string>& seed, const NamedValues& threads, bool projection) {
   Format named;
   if (formatName && !parseFormat(*formatName, named))
     throw py::value_error("format takes " + formatNames() + " (got \"" + *formatName + "\")");
@@ -467,6 +469,7 @@ Plan writePlan(const std::string& path, const std::optional<std::string>& format
   if (nodes) values.emplace_back("nodes", *nodes);
   if (compress) values.emplace_back("compress", *compress);
   if (seed) values.emplace_back("seed", *seed);
+  values.insert(values.end(), threads.begin(), threads.end());
   if (projection) values.emplace_back("project", partChoices().front());
   const Plan plan = makePlan(values);
   // What the command warns of, a Python warning.
@@ -511,8 +514,8 @@ void writeFiles(const Plan& plan, Write write) {
 
 void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
                     const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
-                    const std::optional<std::string>& seed) {
-  const Plan plan = writePlan(path, formatName, nodes, compress, seed, false);
+                    const std::optional<std::string>& seed, const NamedValues& threads) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, seed, threads, false);
   const TwoPartGraph& graph = *result.graph;
   std::string message;
   if (!withinNodeLimit(plan.format, graph.nodeCount(), message)) throw py::value_error(message);
@@ -523,8 +526,9 @@ void writeGraphFile(const GraphResult& result, const std::string& path, const st
 
 void writeProjectionFile(const ProjectionResult& result, const std::string& path,
                          const std::optional<std::string>& formatName, const std::optional<std::string>& nodes,
-                         const std::optional<std::string>& compress, const std::optional<std::string>& seed) {
-  const Plan plan = writePlan(path, formatName, nodes, compress, seed, true);
+                         const std::optional<std::string>& compress, const std::optional<std::string>& seed,
+                         const NamedValues& threads) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, seed, threads, true);
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
     return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message);
@@ -557,9 +561,10 @@ py::dict choiceTables() {
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
                                           double alpha, const std::string& correction, std::optional<std::int64_t> topK,
-                                          std::optional<std::int64_t> shared) {
+                                          std::optional<std::int64_t> shared, const NamedValues& threads) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
+  result->threads = makePlan(threads).threads;
   result->source = graph.graph;
   result->request.part = part;
   if (!parseProjectionWeight(weight, result->request.weight))
@@ -706,11 +711,11 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
       .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none(),
-           py::arg("compress") = py::none(), py::arg("seed") = py::none())
+           py::arg("compress") = py::none(), py::arg("seed") = py::none(), py::arg("threads") = NamedValues())
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
-           py::arg("shared") = py::none());
+           py::arg("shared") = py::none(), py::arg("threads") = NamedValues());
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
@@ -726,8 +731,9 @@ PYBIND11_MODULE(_dyadform, m) {
       .def_property_readonly("edge_count", [](const ProjectionResult& p) { return p.sources.size(); })
       .def_property_readonly("backbone",
                              [](const ProjectionResult& p) {
-                               return p.request.backbone ? py::object(py::str(backboneModelName(p.request.backbone->model)))
-                                                         : py::object(py::none());
+                               return p.request.backbone
+                                          ? py::object(py::str(backboneModelName(p.request.backbone->model)))
+                                          : py::object(py::none());
                              })
       .def_property_readonly("alpha",
                              [](const ProjectionResult& p) {
@@ -774,7 +780,8 @@ PYBIND11_MODULE(_dyadform, m) {
                         : sharedArray(p, p->weights, py::dtype::of<double>());
            })
       .def("write", &writeProjectionFile, py::arg("path"), py::arg("format") = py::none(),
-           py::arg("nodes") = py::none(), py::arg("compress") = py::none(), py::arg("seed") = py::none());
+           py::arg("nodes") = py::none(), py::arg("compress") = py::none(), py::arg("seed") = py::none(),
+           py::arg("threads") = NamedValues());
 
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");
