@@ -20,6 +20,7 @@
 #include "ColumnTable.h"
 #include "Keywords.h"
 #include "PythonSource.h"
+#include "Teardown.h"
 
 #include "app/Options.h"
 #include "app/Outputs.h"
@@ -356,7 +357,11 @@ class EdgeCollector : public ProjectedEdgeVisitor {
 GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* columns, PythonErrors& errors,
                          const std::string& sourceName, bool memory) {
   requirePlugin();
-  auto graph = std::make_shared<TwoPartGraph>();
+  // The graph's texts (a label an edge) are freed off the caller's time too, once the
+  // last view of it goes.
+  std::shared_ptr<TwoPartGraph> graph(new TwoPartGraph, [](TwoPartGraph* done) {
+    freeLater(std::shared_ptr<const void>(std::unique_ptr<TwoPartGraph>(done)));
+  });
   PipelineOutputs outputs;
   outputs.result = graph.get();
   PipelineHooks hooks;
@@ -371,6 +376,8 @@ GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* colu
   Summary summary;
   try {
     py::gil_scoped_release release;
+    // One framework graph at a time: the last run's is freed before this one's is built.
+    waitForFreeing();
     PipelineResult run;
     if (source != nullptr) {
       run = runPipeline(plan, *source, outputs, hooks);
@@ -391,7 +398,9 @@ GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* colu
     ok = run.ok;
     message = std::move(run.message);
     summary = std::move(run.summary);
-    // The framework's graph of the table goes here, still without the GIL.
+    // Nothing points into the framework's graph any more (the result holds its own
+    // labels): it goes on the freeing thread, and the caller has the result now.
+    if (run.tableGraph) freeLater(std::shared_ptr<const void>(std::move(run.tableGraph)));
   } catch (const std::bad_alloc&) {
     errors.raiseIfPending();
     raiseOutOfMemory(stage + " (" + sourceName + ")", "nothing was kept");
@@ -788,6 +797,11 @@ PYBIND11_MODULE(_dyadform, m) {
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
         py::arg("nullable") = NamedValues(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
+  // The graphs handed to the freeing thread are freed before the interpreter ends.
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    py::gil_scoped_release release;
+    finishFreeing();
+  }));
   m.def(
       "plugins",
       [] {
