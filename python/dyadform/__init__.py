@@ -276,7 +276,8 @@ def _column(values):
         return np.ascontiguousarray(array.astype(str).astype(object))
     if kind in "Mm":
         array = array.astype(str)
-    return np.ascontiguousarray(array.astype(object))
+    # An object column (a DataFrame's texts) is handed over as it is, not copied.
+    return np.ascontiguousarray(array.astype(object, copy=False))
 
 
 def _nullable_type(values):
@@ -695,14 +696,16 @@ class TwoPartGraph:
         """
         import igraph as ig
 
-        # Pairs of Python ints: the form igraph reads fastest (a numpy array is slower).
-        edges = list(zip(self.sources.tolist(), self.targets.tolist()))
+        # Pairs of Python ints, the form igraph reads fastest (a numpy array is slower),
+        # made in one pass over the shared arrays.
+        edges = _core.edge_pairs(self.sources, self.targets, self.node_count)
         graph = ig.Graph(n=self.node_count, edges=edges, directed=bool(directed))
+        del edges
         graph["name"] = self.name
         parts = self.node_parts
         graph.vs["name"] = self.node_texts.tolist()
         graph.vs["type"] = parts.astype(bool).tolist()
-        graph.vs["part"] = [self.part_names[p] for p in parts.tolist()]
+        graph.vs["part"] = np.array(self.part_names, dtype=object)[parts].tolist()
         # None for an element of no value, as igraph leaves an attribute it was not given.
         for name, values in self._node_attr_lists():
             graph.vs[name] = values
@@ -989,8 +992,9 @@ class Projection:
         and the node attributes, edges with ``weight``."""
         import igraph as ig
 
-        edges = list(zip(self.sources.tolist(), self.targets.tolist()))
+        edges = _core.edge_pairs(self.sources, self.targets, self.node_count)
         graph = ig.Graph(n=self.node_count, edges=edges)
+        del edges
         graph.vs["name"] = self.node_texts.tolist()
         graph.vs["part"] = [self.part_name] * self.node_count
         for name, values in self.node_attrs.items():

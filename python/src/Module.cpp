@@ -207,6 +207,41 @@ py::array textArray(const Texts& texts) {
   return textArray(texts.size(), [&](std::size_t i) { return texts.cell(i); });
 }
 
+// The edges as a list of (source, target) tuples of Python ints, the form igraph's
+// Graph(edges=) reads fastest (it reads a numpy array element by element, slower
+// still). Each end is an int of its own, made beside its tuple: igraph reads them in
+// order, and ints shared between edges would be read from all over memory. A tuple of ints is in no
+// cycle, so the collector is told to leave the tuples alone, as it would itself once it
+// had looked at them; the list is made last, so that no collection on the way walks it.
+py::list edgePairs(const py::array_t<std::uint32_t, py::array::c_style>& sources,
+                   const py::array_t<std::uint32_t, py::array::c_style>& targets, std::size_t nodeCount) {
+  if (sources.ndim() != 1 || targets.ndim() != 1 || sources.size() != targets.size())
+    throw py::value_error("sources and targets are two arrays of one length");
+  const std::size_t count = std::size_t(sources.size());
+  const std::uint32_t* from = sources.data();
+  const std::uint32_t* to = targets.data();
+  for (std::size_t e = 0; e < count; ++e)
+    if (from[e] >= nodeCount || to[e] >= nodeCount) throw py::value_error("an edge's end is past the last node");
+  std::vector<py::object> tuples(count);
+  for (std::size_t e = 0; e < count; ++e) {
+    PyObject* u = PyLong_FromUnsignedLong(from[e]);
+    PyObject* v = PyLong_FromUnsignedLong(to[e]);
+    PyObject* pair = u == nullptr || v == nullptr ? nullptr : PyTuple_New(2);
+    if (pair == nullptr) {
+      Py_XDECREF(u);
+      Py_XDECREF(v);
+      throw py::error_already_set();
+    }
+    PyTuple_SET_ITEM(pair, 0, u);
+    PyTuple_SET_ITEM(pair, 1, v);
+    PyObject_GC_UnTrack(pair);
+    tuples[e] = py::reinterpret_steal<py::object>(pair);
+  }
+  py::list pairs(count);
+  for (std::size_t e = 0; e < count; ++e) PyList_SET_ITEM(pairs.ptr(), py::ssize_t(e), tuples[e].release().ptr());
+  return pairs;
+}
+
 // Which elements have no value (a bool array), or None when all have one.
 py::object columnMissing(const ValueColumn& column) {
   if (!column.hasMissing()) return py::none();
@@ -797,6 +832,8 @@ PYBIND11_MODULE(_dyadform, m) {
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
         py::arg("nullable") = NamedValues(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
+  m.def("edge_pairs", &edgePairs, py::arg("sources"), py::arg("targets"), py::arg("node_count"),
+        "The edges as a list of (source, target) tuples, for igraph.");
   // The graphs handed to the freeing thread are freed before the interpreter ends.
   py::module_::import("atexit").attr("register")(py::cpp_function([] {
     py::gil_scoped_release release;

@@ -17,8 +17,23 @@ SOUTHERN = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "sout
 REPEATS = "p,q,w\nx,u,1.5\nx,u,2\ny,u,-1\ny,v,4\nu,,0.25\nx,v,1\n"
 
 
-@pytest.fixture(params=["southern", "repeats"])
-def table(request, write_csv):
+
+
+def random_table(rows=5000, seed=3):
+    """Skewed texts, many repeated pairs, texts met in both parts, quoted cells."""
+    rng = np.random.default_rng(seed)
+    texts = np.array([f"t{k}" for k in range(400)] + ['a "b"', "c,d", "e\nf"], dtype=object)
+    p = texts[np.minimum(rng.zipf(1.4, rows) - 1, len(texts) - 1)]
+    q = texts[rng.integers(300, len(texts), rows)]
+    return pd.DataFrame({"p": p, "q": q, "w": rng.integers(-50, 50, rows)})
+
+
+@pytest.fixture(params=["southern", "repeats", "random"])
+def table(request, write_csv, tmp_path):
+    if request.param == "random":
+        path = str(tmp_path / "random.csv")
+        random_table().to_csv(path, index=False)
+        return path
     return SOUTHERN if request.param == "southern" else write_csv(REPEATS)
 
 
@@ -72,6 +87,47 @@ def test_igraph_bipartite_projection(table):
             for u, v, w in zip(projection.sources.tolist(), projection.targets.tolist(), projection.weights.tolist()))
         mine = projection.to_igraph()
         assert mine.ecount() == theirs.ecount() and mine.vs["name"] == theirs.vs["name"]
+
+
+def igraph_by_hand(path, value_type):
+    """The two-part graph as a pandas + igraph user builds it: factorize each column, part 1
+    then part 2 as vertices, one edge a row with the row's value."""
+    import igraph as ig
+
+    frame = pd.read_csv(path, keep_default_na=False, dtype=None if value_type is None else {2: value_type})
+    p, q, w = frame.columns[:3]
+    codes1, names1 = pd.factorize(frame[p])
+    codes2, names2 = pd.factorize(frame[q])
+    graph = ig.Graph(n=len(names1) + len(names2), edges=list(zip(codes1.tolist(), (codes2 + len(names1)).tolist())))
+    graph.vs["name"] = names1.tolist() + names2.tolist()
+    graph.vs["type"] = [False] * len(names1) + [True] * len(names2)
+    graph.es[w] = frame[w].tolist()
+    return graph
+
+
+def igraph_form(graph, value):
+    """The vertices (type, name) in order of type, and each edge's ends' names (part 1
+    first: an undirected edge's source is its lower vertex) and value, in edge order, with
+    the values' Python types."""
+    names, types = graph.vs["name"], graph.vs["type"]
+    vertices = [(t, n) for t, n in zip(types, names)]
+    vertices = [v for v in vertices if not v[0]] + [v for v in vertices if v[0]]
+    edges = []
+    for e in graph.es:
+        u, v = sorted(e.tuple, key=lambda end: types[end])
+        edges.append((names[u], names[v], e[value], type(e[value]).__name__))
+    return vertices, edges
+
+
+@pytest.mark.parametrize("value_type", [None, "string", "double"], ids=["integer", "text", "double"])
+def test_igraph_graph_equals_pandas_and_igraph(table, value_type):
+    column = pd.read_csv(table, nrows=0).columns[2]
+    graph = dyadform.read_csv(table, types=None if value_type is None else {column: value_type})
+    theirs = igraph_by_hand(table, {None: None, "string": str, "double": float}[value_type])
+    mine = graph.to_igraph()
+    assert igraph_form(mine, column) == igraph_form(theirs, column)
+    assert mine.vs["part"] == [graph.part_names[t] for t in mine.vs["type"]]
+    assert not mine.is_directed() and graph.to_igraph(directed=True).is_directed()
 
 
 def by_hand(path):
