@@ -682,7 +682,10 @@ class TwoPartGraph:
                 {n: v for n, v in zip(names, row) if v is not None}
                 for row in zip(*(values for _, values in columns))
             )
-        graph.add_edges_from(zip(self.sources.tolist(), self.targets.tolist(), edge_data))
+        # networkx's own add_edges_from() makes the same adjacency one Python call an edge.
+        successors = graph._succ if directed else graph._adj
+        predecessors = graph._pred if directed else graph._adj
+        _core.add_networkx_edges(successors, predecessors, self.sources, self.targets, edge_data, bool(multigraph))
         return graph
 
     def to_igraph(self, directed=False, labels=False):

@@ -242,6 +242,69 @@ py::list edgePairs(const py::array_t<std::uint32_t, py::array::c_style>& sources
   return pairs;
 }
 
+// Adds the edges to a networkx graph's adjacency as its add_edges_from() would, edge
+// by edge in order, without a Python call an edge: `successors` and `predecessors` are
+// the graph's _succ and _pred (both its _adj when undirected), whose rows every node has
+// already; `data` gives each edge's attribute dict. A multigraph keeps each pair's edges
+// under the keys 0, 1, ... in order, one dict shared by both ends' rows, as networkx
+// makes them; a simple graph updates the pair's dict with each later edge's.
+void addNetworkxEdges(const py::dict& successors, const py::dict& predecessors,
+                      const py::array_t<std::uint32_t, py::array::c_style>& sources,
+                      const py::array_t<std::uint32_t, py::array::c_style>& targets, const py::iterable& data,
+                      bool multigraph) {
+  const std::size_t nodeCount = std::size_t(PyDict_Size(successors.ptr()));
+  if (sources.ndim() != 1 || targets.ndim() != 1 || sources.size() != targets.size())
+    throw py::value_error("sources and targets are two arrays of one length");
+  std::vector<py::object> keys(nodeCount);
+  std::vector<PyObject*> out(nodeCount), in(nodeCount);
+  for (std::size_t i = 0; i < nodeCount; ++i) {
+    keys[i] = py::int_(i);
+    out[i] = PyDict_GetItemWithError(successors.ptr(), keys[i].ptr());
+    in[i] = PyDict_GetItemWithError(predecessors.ptr(), keys[i].ptr());
+    if (out[i] == nullptr || in[i] == nullptr || !PyDict_Check(out[i]) || !PyDict_Check(in[i])) {
+      if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "the graph's nodes are not 0 .. n-1");
+      throw py::error_already_set();
+    }
+  }
+  const std::uint32_t* from = sources.data();
+  const std::uint32_t* to = targets.data();
+  const std::size_t count = std::size_t(sources.size());
+  py::iterator each = py::iter(data);
+  auto check = [](int status) {
+    if (status != 0) throw py::error_already_set();
+  };
+  for (std::size_t e = 0; e < count; ++e, ++each) {
+    if (each == py::iterator::sentinel()) throw py::value_error("fewer attribute dicts than edges");
+    const std::uint32_t u = from[e], v = to[e];
+    if (u >= nodeCount || v >= nodeCount) throw py::value_error("an edge's end is past the last node");
+    py::handle attributes = *each;
+    PyObject* pair = PyDict_GetItemWithError(out[u], keys[v].ptr());
+    if (pair == nullptr && PyErr_Occurred()) throw py::error_already_set();
+    if (!multigraph) {
+      if (pair != nullptr) {
+        check(PyDict_Update(pair, attributes.ptr()));
+        continue;
+      }
+      py::dict own;
+      check(PyDict_Update(own.ptr(), attributes.ptr()));
+      check(PyDict_SetItem(out[u], keys[v].ptr(), own.ptr()));
+      check(PyDict_SetItem(in[v], keys[u].ptr(), own.ptr()));
+      continue;
+    }
+    py::object made;
+    if (pair == nullptr) {
+      made = py::dict();
+      pair = made.ptr();
+      check(PyDict_SetItem(out[u], keys[v].ptr(), pair));
+      check(PyDict_SetItem(in[v], keys[u].ptr(), pair));
+    }
+    py::dict own;
+    check(PyDict_Update(own.ptr(), attributes.ptr()));
+    py::int_ key(PyDict_Size(pair));
+    check(PyDict_SetItem(pair, key.ptr(), own.ptr()));
+  }
+}
+
 // Which elements have no value (a bool array), or None when all have one.
 py::object columnMissing(const ValueColumn& column) {
   if (!column.hasMissing()) return py::none();
@@ -832,6 +895,9 @@ PYBIND11_MODULE(_dyadform, m) {
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
         py::arg("nullable") = NamedValues(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
+  m.def("add_networkx_edges", &addNetworkxEdges, py::arg("successors"), py::arg("predecessors"), py::arg("sources"),
+        py::arg("targets"), py::arg("data"), py::arg("multigraph"),
+        "Adds the edges to a networkx graph's adjacency as add_edges_from() would.");
   m.def("edge_pairs", &edgePairs, py::arg("sources"), py::arg("targets"), py::arg("node_count"),
         "The edges as a list of (source, target) tuples, for igraph.");
   // The graphs handed to the freeing thread are freed before the interpreter ends.

@@ -154,3 +154,33 @@ def test_biadjacency_equals_pandas_and_scipy(table):
     merged = dyadform.read_csv(table, edges="merge")
     for weight, expected in [(None, (count > 0).astype(float)), ("count", count), ("value", value)]:
         assert abs(merged.biadjacency(weight)[0] - expected).max() == 0
+
+
+@pytest.mark.parametrize("directed", [False, True], ids=["undirected", "directed"])
+@pytest.mark.parametrize("multigraph", [None, True, False], ids=["kind by pairs", "multigraph", "simple"])
+def test_networkx_graph_equals_add_edges_from(table, directed, multigraph):
+    """The adjacency is made without networkx's add_edges_from(); it must be what that
+    gives, in order, keys and shared dicts included: a repeated pair's edges under keys 0,
+    1, ... in a multigraph, its last values over the first in a simple graph."""
+    graph = dyadform.read_csv(table, node_attrs=["part1:" + pd.read_csv(table, nrows=0).columns[2] + "=list"])
+    mine = graph.to_networkx(directed=directed, multigraph=multigraph, labels=True)
+    kind = type(mine)
+    expected = kind(name=graph.name)
+    expected.add_nodes_from(mine.nodes(data=True))
+    values = graph.values.tolist()
+    expected.add_edges_from(
+        (u, v, {graph.value_name: w, "label": label})
+        for u, v, w, label in zip(graph.sources.tolist(), graph.targets.tolist(), values, graph.labels.tolist()))
+    assert kind.__name__ == ("Multi" if (multigraph or (multigraph is None and graph.repeated_pairs)) else "") + (
+        "DiGraph" if directed else "Graph")
+    assert mine.graph == expected.graph
+    if mine.is_multigraph():
+        assert list(mine.edges(keys=True, data=True)) == list(expected.edges(keys=True, data=True))
+    assert list(mine.edges(data=True)) == list(expected.edges(data=True))
+    for node in expected:
+        assert list(mine.adj[node].items()) == list(expected.adj[node].items())
+        if directed:
+            assert list(mine.pred[node].items()) == list(expected.pred[node].items())
+    # Both ends see one dict, as networkx shares it.
+    u, v = graph.sources[0], graph.targets[0]
+    assert (mine._pred if directed else mine._adj)[v][u] is mine._adj[u][v]
