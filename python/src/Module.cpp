@@ -210,9 +210,10 @@ py::array textArray(const Texts& texts) {
 // The edges as a list of (source, target) tuples of Python ints, the form igraph's
 // Graph(edges=) reads fastest (it reads a numpy array element by element, slower
 // still). Each end is an int of its own, made beside its tuple: igraph reads them in
-// order, and ints shared between edges would be read from all over memory. A tuple of ints is in no
-// cycle, so the collector is told to leave the tuples alone, as it would itself once it
-// had looked at them; the list is made last, so that no collection on the way walks it.
+// order, and ints shared between edges would be read from all over memory. A tuple of
+// ints is in no cycle, so the collector is told to leave the tuples alone, as it would
+// itself once it had looked at them; the list is made last, so that no collection on
+// the way walks it.
 py::list edgePairs(const py::array_t<std::uint32_t, py::array::c_style>& sources,
                    const py::array_t<std::uint32_t, py::array::c_style>& targets, std::size_t nodeCount) {
   if (sources.ndim() != 1 || targets.ndim() != 1 || sources.size() != targets.size())
