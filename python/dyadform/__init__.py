@@ -29,6 +29,8 @@ Example:
 """
 
 import builtins
+import contextlib
+import gc
 import operator
 import os
 import sys
@@ -406,6 +408,20 @@ def _as_list(values, missing):
     return values
 
 
+@contextlib.contextmanager
+def _collector_paused():
+    """Building a graph of millions of new objects would set Python's cyclic collector off
+    again and again, each time walking every one of them made so far, though none is
+    garbage: it waits until the graph is made, then runs as before."""
+    enabled = gc.isenabled()
+    gc.disable()
+    try:
+        yield
+    finally:
+        if enabled:
+            gc.enable()
+
+
 def _part_index(part, part_names):
     if part in (0, 1) and not isinstance(part, bool):
         return part
@@ -668,7 +684,10 @@ class TwoPartGraph:
             (False, True): nx.MultiGraph,
             (True, True): nx.MultiDiGraph,
         }[(bool(directed), bool(multigraph))]
-        graph = kind(name=self.name)
+        with _collector_paused():
+            return self._networkx_graph(kind(name=self.name), directed, multigraph, labels)
+
+    def _networkx_graph(self, graph, directed, multigraph, labels):
         graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
         columns = self._edge_columns(labels)
         # An edge of no value has no attribute of it, as networkx reads such an edge from
@@ -984,10 +1003,10 @@ class Projection:
         import networkx as nx
 
         graph = nx.Graph(name=f"{self.graph.name} projected on {self.part_name}")
-        graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
-        graph.add_edges_from(
-            zip(self.sources.tolist(), self.targets.tolist(), ({"weight": w} for w in self.weights.tolist()))
-        )
+        with _collector_paused():
+            graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
+            _core.add_networkx_edges(graph._adj, graph._adj, self.sources, self.targets,
+                                     ({"weight": w} for w in self.weights.tolist()), False)
         return graph
 
     def to_igraph(self):

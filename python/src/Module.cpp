@@ -246,7 +246,8 @@ py::list edgePairs(const py::array_t<std::uint32_t, py::array::c_style>& sources
 // Adds the edges to a networkx graph's adjacency as its add_edges_from() would, edge
 // by edge in order, without a Python call an edge: `successors` and `predecessors` are
 // the graph's _succ and _pred (both its _adj when undirected), whose rows every node has
-// already; `data` gives each edge's attribute dict. A multigraph keeps each pair's edges
+// already; `data` gives each edge's attribute dict, a new one an edge, which the graph
+// keeps as the edge's own (add_edges_from() would copy it). A multigraph keeps each pair's edges
 // under the keys 0, 1, ... in order, one dict shared by both ends' rows, as networkx
 // makes them; a simple graph updates the pair's dict with each later edge's.
 void addNetworkxEdges(const py::dict& successors, const py::dict& predecessors,
@@ -279,6 +280,7 @@ void addNetworkxEdges(const py::dict& successors, const py::dict& predecessors,
     const std::uint32_t u = from[e], v = to[e];
     if (u >= nodeCount || v >= nodeCount) throw py::value_error("an edge's end is past the last node");
     py::handle attributes = *each;
+    if (!PyDict_Check(attributes.ptr())) throw py::value_error("an edge's attributes are not a dict");
     PyObject* pair = PyDict_GetItemWithError(out[u], keys[v].ptr());
     if (pair == nullptr && PyErr_Occurred()) throw py::error_already_set();
     if (!multigraph) {
@@ -286,10 +288,8 @@ void addNetworkxEdges(const py::dict& successors, const py::dict& predecessors,
         check(PyDict_Update(pair, attributes.ptr()));
         continue;
       }
-      py::dict own;
-      check(PyDict_Update(own.ptr(), attributes.ptr()));
-      check(PyDict_SetItem(out[u], keys[v].ptr(), own.ptr()));
-      check(PyDict_SetItem(in[v], keys[u].ptr(), own.ptr()));
+      check(PyDict_SetItem(out[u], keys[v].ptr(), attributes.ptr()));
+      check(PyDict_SetItem(in[v], keys[u].ptr(), attributes.ptr()));
       continue;
     }
     py::object made;
@@ -299,10 +299,8 @@ void addNetworkxEdges(const py::dict& successors, const py::dict& predecessors,
       check(PyDict_SetItem(out[u], keys[v].ptr(), pair));
       check(PyDict_SetItem(in[v], keys[u].ptr(), pair));
     }
-    py::dict own;
-    check(PyDict_Update(own.ptr(), attributes.ptr()));
     py::int_ key(PyDict_Size(pair));
-    check(PyDict_SetItem(pair, key.ptr(), own.ptr()));
+    check(PyDict_SetItem(pair, key.ptr(), attributes.ptr()));
   }
 }
 

@@ -184,3 +184,28 @@ def test_networkx_graph_equals_add_edges_from(table, directed, multigraph):
     # Both ends see one dict, as networkx shares it.
     u, v = graph.sources[0], graph.targets[0]
     assert (mine._pred if directed else mine._adj)[v][u] is mine._adj[u][v]
+
+
+@pytest.mark.parametrize("weight", ["count", "newman", "jaccard"])
+def test_projection_networkx_graph_equals_add_edges_from(table, weight):
+    import gc
+
+    projection = dyadform.read_csv(table).project(1, weight=weight)
+    mine = projection.to_networkx()
+    expected = nx.Graph(name=mine.graph["name"])
+    expected.add_nodes_from(mine.nodes(data=True))
+    expected.add_edges_from((u, v, {"weight": w}) for u, v, w in zip(
+        projection.sources.tolist(), projection.targets.tolist(), projection.weights.tolist()))
+    assert list(mine.nodes(data=True)) == list(expected.nodes(data=True))
+    assert [list(mine.adj[n].items()) for n in mine] == [list(expected.adj[n].items()) for n in expected]
+    assert mine.number_of_edges() == projection.edge_count
+    # The collector, paused while the graph is made, runs again; and stays off for a
+    # caller who had turned it off.
+    assert gc.isenabled()
+    gc.disable()
+    try:
+        projection.to_networkx()
+        dyadform.read_csv(table).to_networkx()
+        assert not gc.isenabled()
+    finally:
+        gc.enable()
