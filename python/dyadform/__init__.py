@@ -672,7 +672,9 @@ class TwoPartGraph:
             edge (so that no edge is lost), else a Graph; True or False forces the kind
             (False with repeated pairs keeps the last edge of each pair).
 
-        Time: networkx's own building of the nodes and edges dominates.
+        Time: making networkx's dicts (one a node, one an edge, one a pair) dominates;
+        the adjacency is filled in one pass, as add_edges_from() fills it, with Python's
+        cyclic collector held back until the graph is made.
         """
         import networkx as nx
 
