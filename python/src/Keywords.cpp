@@ -56,6 +56,7 @@ constexpr Keyword KEYWORDS[] = {
     {"--aggregate", "aggregate", Value::WORD, aggregateChoice, false},
     {"--node-attr", "node_attrs", Value::RULE, nullptr, false},
     {"--compress", "compress", Value::NONE, nullptr, false},
+    {"--threads", "threads", Value::NONE, nullptr, false},
     // project()'s.
     {"--weight", "weight", Value::WORD, weightChoice, false},
 };
