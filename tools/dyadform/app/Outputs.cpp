@@ -1,5 +1,6 @@
 #include "app/Outputs.h"
 
+#include "app/Projections.h"
 #include "output/FormatWriter.h"
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
@@ -48,6 +49,7 @@ class SampledEdges : public ProjectedEdgeVisitor {
  public:
   SampledEdges(ProjectionWriter& to, OutBuffer& buffer, CountingSink& bytes)
       : writer(to), out(buffer), counter(bytes) {}
+  void windowBegins(std::size_t k) override { writer.windowBegins(k); }
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override {
     if (seen++ % stride != 0) return;
     out.flush();
@@ -86,7 +88,10 @@ std::string roundedBytes(double bytes) {
 }  // namespace
 
 OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request) {
-  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
+  ChosenProjection projection;
+  std::string ignored;
+  // The pipeline has made the same projection once already, with its message.
+  if (!chooseProjection(result, request, projection, ignored)) return OutputEstimate();
   CountingSink counter;
   OutBuffer out(counter);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
@@ -96,7 +101,7 @@ OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& resul
   out.flush();
   const std::uint64_t head = counter.bytes;
   SampledEdges sample(writer, out, counter);
-  projection.walk(sample);
+  projection.graph().edges->walk(sample);
   // What end() adds beyond the sample's bytes held back: a Matrix Market header, whose
   // count of entries is the sample's.
   const std::uint64_t beforeEnd = counter.bytes + writer.heldBytes();
@@ -130,7 +135,8 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
                      std::string& message) {
-  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
+  ChosenProjection projection;
+  if (!chooseProjection(result, request, projection, message)) return false;
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);
