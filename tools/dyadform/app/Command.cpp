@@ -368,19 +368,14 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   int status = EXIT_OK;
   if (plan.estimate) {
     progress.clear();
-    // The text quotes a column name: each of its lines (one a time window) made visible
-    // as a whole, as the summary is, so that a name holding a line break cannot print a
-    // line of its own.
+    // The text quotes a column name: made visible as a whole, as the summary is, so that
+    // a name holding a line break cannot print a line of its own. The windows' lines
+    // come first, one each.
     std::string estimate = run.summary.estimate;
     if (!estimate.empty() && estimate.back() == '\n') estimate.pop_back();
-    std::string shown;
-    for (std::size_t from = 0; from <= estimate.size();) {
-      std::size_t to = estimate.find('\n', from);
-      if (to == std::string::npos) to = estimate.size();
-      shown += visible(estimate.substr(from, to - from)) + "\n";
-      from = to + 1;
-    }
-    status = printed(shown);
+    std::string lines;
+    for (const std::string& line : run.summary.windowEstimates) lines += visible(line) + "\n";
+    status = printed(lines + visible(estimate) + "\n");
   } else {
     std::vector<OutputFile*> outputs{&output.file};
     if (plan.nodes) outputs.push_back(&nodesOutput.file);

@@ -231,7 +231,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     ChosenProjection chosen;
     if (!chooseProjection(result, *plan.project, chosen, message)) return;
     if (plan.estimate && plan.project->window) {
-      summary.estimate = windowsEstimate(chosen) + "\n";
+      summary.estimate = windowsEstimate(chosen, summary.windowEstimates) + "\n";
       run.ok = true;
       return;
     }

@@ -53,24 +53,22 @@ class WindowCounter : public ProjectedEdgeVisitor {
 
 }  // namespace
 
-std::string windowsEstimate(const ChosenProjection& chosen) {
+std::string windowsEstimate(const ChosenProjection& chosen, std::vector<std::string>& lines) {
   const TimeWindows& windows = *chosen.windows;
   WindowCounter counter(windows.size());
   chosen.windowed->walk(counter);
-  std::string text;
   std::uint64_t all = 0;
   std::size_t held = 0;
   for (std::size_t k = 0; k < windows.size(); ++k) {
     if (windows.recordCount(k) == 0) continue;
     ++held;
     all += counter.edges[k];
-    text += "window " + windows.starts.text(k) + " to " + windows.ends.text(k) + ": " +
+    lines.push_back("window " + windows.starts.text(k) + " to " + windows.ends.text(k) + ": " +
             groupedCount(windows.recordCount(k)) + (windows.recordCount(k) == 1 ? " record, " : " records, ") +
-            groupedCount(std::size_t(counter.edges[k])) + (counter.edges[k] == 1 ? " edge\n" : " edges\n");
+            groupedCount(std::size_t(counter.edges[k])) + (counter.edges[k] == 1 ? " edge" : " edges"));
   }
-  text += groupedCount(windows.size()) + (windows.size() == 1 ? " window, " : " windows, ") + groupedCount(held) +
+  return groupedCount(windows.size()) + (windows.size() == 1 ? " window, " : " windows, ") + groupedCount(held) +
           " with records; " + groupedCount(std::size_t(all)) + (all == 1 ? " edge" : " edges") + " in all";
-  return text;
 }
 
 }  // namespace dyadform

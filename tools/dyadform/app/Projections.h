@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dyadform {
 
@@ -33,10 +34,10 @@ struct ChosenProjection {
 bool chooseProjection(const TwoPartGraph& source, const ProjectionRequest& request, ChosenProjection& chosen,
                       std::string& message);
 
-// What --estimate says of the windows: each window's bounds, records and projected
-// edges (found by walking it), one line a window that holds records, then the number of
-// windows and of edges in all.
-std::string windowsEstimate(const ChosenProjection& chosen);
+// What --estimate says of the windows: in `lines`, each window's bounds, records and
+// projected edges (found by walking it), one line a window that holds records; answered,
+// the number of windows and of edges in all.
+std::string windowsEstimate(const ChosenProjection& chosen, std::vector<std::string>& lines);
 
 }  // namespace dyadform
 
