@@ -24,6 +24,7 @@
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
+#include "app/Projections.h"
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
@@ -33,12 +34,14 @@
 #include "model/Choices.h"
 #include "model/ColumnType.h"
 #include "model/Compression.h"
+#include "model/Duration.h"
 #include "model/EdgeAggregate.h"
 #include "model/Format.h"
 #include "model/MessageText.h"
 #include "model/NodeRule.h"
 #include "model/Parts.h"
 #include "model/ProjectionWeight.h"
+#include "model/TimeUnit.h"
 #include "model/TwoPartGraph.h"
 #include "output/Destination.h"
 #include "output/OutputFile.h"
@@ -268,8 +271,8 @@ py::object columnValues(const Owner& owner, const ValueColumn& column) {
 py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns) {
   py::list list;
   for (const ValueColumn& column : columns)
-    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column),
-                               columnMissing(column)));
+    list.append(
+        py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column), columnMissing(column)));
   return list;
 }
 
@@ -313,6 +316,10 @@ struct ProjectionResult {
   // With a backbone: each edge's p-value, and for a model of co-occurrence the shared
   // neighbours expected (those observed are `shared`).
   std::vector<double> pValues, expected;
+  // Over time windows (window=): each window's bounds, and where its edges begin (the
+  // edges of window k are windowEdges[k] to windowEdges[k + 1] - 1).
+  ValueColumn windowStarts, windowEnds;
+  std::vector<std::uint64_t> windowEdges;
 };
 
 struct Interrupted {};
@@ -320,12 +327,16 @@ struct Interrupted {};
 // Keeps the walk's edges, and looks for Ctrl-C every million of them.
 class EdgeCollector : public ProjectedEdgeVisitor {
  public:
-  EdgeCollector(ProjectionResult& into, const Projection& walked, const TwoPartGraph& graph, PythonErrors& pythonErrors)
-      : result(into), projection(walked), source(graph), errors(pythonErrors) {}
+  EdgeCollector(ProjectionResult& into, const ProjectedEdges& walked, PythonErrors& pythonErrors)
+      : result(into), projection(walked), errors(pythonErrors) {}
+  void windowBegins(std::size_t k) override {
+    // The windows before k that have no edge begin where k does.
+    while (result.windowEdges.size() <= k) result.windowEdges.push_back(result.sources.size());
+  }
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
     if (result.request.shared) {
       text.clear();
-      projection.appendSharedTexts(u, v, *result.request.shared, source.nodeTexts, text);
+      projection.appendShared(u, v, *result.request.shared, text);
       result.sharedTexts.append(text);
     }
     result.sources.push_back(u);
@@ -344,8 +355,7 @@ class EdgeCollector : public ProjectedEdgeVisitor {
 
  private:
   ProjectionResult& result;
-  const Projection& projection;
-  const TwoPartGraph& source;
+  const ProjectedEdges& projection;
   PythonErrors& errors;
   std::string text;
 };
@@ -525,6 +535,9 @@ void writeProjectionFile(const ProjectionResult& result, const std::string& path
                          const std::optional<std::string>& formatName, const std::optional<std::string>& nodes,
                          const std::optional<std::string>& compress, const std::optional<std::string>& seed) {
   const Plan plan = writePlan(path, formatName, nodes, compress, seed, true);
+  if (result.request.window && plan.format != Format::CSV)
+    throw py::value_error("the windows' projections are written as one " + std::string(formatInfo(Format::CSV).title) +
+                          " with window_start and window_end; give format=\"csv\" or a name ending in .csv");
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
     return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message);
@@ -543,6 +556,7 @@ py::dict choiceTables() {
   tables["aggregates"] = choiceNames(aggregateTable());
   tables["node_rules"] = choiceNames(nodeRuleTable());
   tables["column_types"] = choiceNames(columnTypeTable());
+  tables["time_units"] = choiceNames(timeUnitTable());
   tables["parts"] = partChoices();
   std::vector<std::string> nodeLists, projections;
   for (const FormatInfo& row : formatTable()) {
@@ -554,10 +568,21 @@ py::dict choiceTables() {
   return tables;
 }
 
+// A length of time given as `keyword`, read as the command reads its lengths.
+std::optional<Duration> durationOf(const char* keyword, const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  Duration duration;
+  std::string message;
+  if (!parseDuration(*text, duration, message)) throw py::value_error(std::string(keyword) + ": " + message);
+  return duration;
+}
+
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
                                           double alpha, const std::string& correction, std::optional<std::int64_t> topK,
-                                          std::optional<std::int64_t> shared) {
+                                          std::optional<std::int64_t> shared, const std::optional<std::string>& window,
+                                          const std::optional<std::string>& step,
+                                          const std::optional<std::string>& within) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
   result->source = graph.graph;
@@ -586,11 +611,18 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
                             correction + "\")");
     result->request.backbone = request;
   }
+  result->request.window = durationOf("window", window);
+  if (step && !window) throw py::value_error("step moves the windows of window=; give it too");
+  result->request.step = step ? durationOf("step", step) : result->request.window;
+  result->request.within = durationOf("within", within);
   {
     Plan plan;
     plan.project = result->request;
+    // The graph's times, if it has any, are those of a column.
+    if (graph.graph->times) plan.time = "time";
+    plan.format = Format::CSV;
     std::string message;
-    if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(message);
+    if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(withKeywords(message));
   }
   std::string refused;
   if (!checkProjectionValues(*graph.graph, result->request.weight, refused))
@@ -602,18 +634,20 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     py::gil_scoped_release release;
     const TwoPartGraph& source = *graph.graph;
     try {
-      const Weighting weighting = result->request.weighting();
-      Projection projection(source.nodeParts, source.sources, source.targets, part,
-                            weighting.readsValues() ? &source.edgeValue : nullptr);
-      result->nodes = projection.nodes();
-      if (result->request.shared) projection.holdOrderedNeighbours();
-      EdgeCollector collector(*result, projection, source, errors);
-      if (result->request.backbone) {
-        const Backbone chosen(projection, weighting, *result->request.backbone);
-        BackboneFilter filter(chosen, collector);
-        projection.run(weighting, filter);
+      ChosenProjection chosen;
+      std::string message;
+      if (!chooseProjection(source, result->request, chosen, message)) {
+        refused = withKeywords(message);
       } else {
-        projection.run(weighting, collector);
+        const ProjectedGraph& projected = chosen.graph();
+        result->nodes = *projected.nodes;
+        EdgeCollector collector(*result, *projected.edges, errors);
+        projected.edges->walk(collector);
+        if (chosen.windows) {
+          result->windowStarts = chosen.windows->starts;
+          result->windowEnds = chosen.windows->ends;
+          collector.windowBegins(chosen.windows->size());
+        }
       }
     } catch (const Interrupted&) {
       stopped = true;
@@ -624,6 +658,7 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     }
   }
   errors.raiseIfPending();
+  if (!refused.empty()) throw py::value_error(refused);
   if (outOfMemory) {
     const std::size_t held = result->sources.size();
     // The edges held so far go first, so the message and its exception find memory.
@@ -634,6 +669,19 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   }
   if (stopped) throw std::logic_error("the projection stopped without a reason");
   return result;
+}
+
+// (calendar, instants, missing) of the edges' times, or None without times: calendar
+// instants are microseconds since 1970 in UTC (int64), other times their numbers (int64
+// or float64), shared; missing is a bool array, or None when every edge has a time.
+py::object timesOf(const GraphResult& g) {
+  if (!g.graph->times) return py::none();
+  const TimeColumn& times = g.graph->times->edges;
+  py::object values =
+      times.form == TimeForm::DOUBLE
+          ? py::object(sharedArray(g.graph, std::get<Doubles>(times.instants.values), py::dtype::of<double>()))
+          : py::object(sharedArray(g.graph, std::get<Integers>(times.instants.values), py::dtype::of<std::int64_t>()));
+  return py::make_tuple(times.calendar(), values, columnMissing(times.instants));
 }
 
 py::dict summaryDict(const Summary& summary) {
@@ -710,7 +758,9 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
-           py::arg("shared") = py::none());
+           py::arg("shared") = py::none(), py::arg("window") = py::none(), py::arg("step") = py::none(),
+           py::arg("within") = py::none())
+      .def("times", &timesOf);
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
@@ -726,8 +776,9 @@ PYBIND11_MODULE(_dyadform, m) {
       .def_property_readonly("edge_count", [](const ProjectionResult& p) { return p.sources.size(); })
       .def_property_readonly("backbone",
                              [](const ProjectionResult& p) {
-                               return p.request.backbone ? py::object(py::str(backboneModelName(p.request.backbone->model)))
-                                                         : py::object(py::none());
+                               return p.request.backbone
+                                          ? py::object(py::str(backboneModelName(p.request.backbone->model)))
+                                          : py::object(py::none());
                              })
       .def_property_readonly("alpha",
                              [](const ProjectionResult& p) {
@@ -754,6 +805,12 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("nodes",
            [](const std::shared_ptr<ProjectionResult>& p) {
              return sharedArray(p, p->nodes, py::dtype::of<std::uint32_t>());
+           })
+      .def("windows",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             if (!p->request.window) return py::object(py::none());
+             return py::object(py::make_tuple(columnValues(p, p->windowStarts), columnValues(p, p->windowEnds),
+                                              sharedArray(p, p->windowEdges, py::dtype::of<std::uint64_t>())));
            })
       .def("sources",
            [](const std::shared_ptr<ProjectionResult>& p) {
