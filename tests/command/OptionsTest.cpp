@@ -45,6 +45,7 @@ std::string describe(const Options& o) {
     out << " node-attr=" << rule.column << ':' << nodeRuleName(rule.rule);
   text("time", o.time);
   if (o.timeUnit) out << " time-unit=" << timeUnitName(*o.timeUnit);
+  if (o.gexfVersion) out << " gexf-version=" << gexfVersionName(*o.gexfVersion);
   for (auto [flag, name] : {std::pair{o.list, "list"},
                             {o.help, "help"},
                             {o.version, "version"},
@@ -108,6 +109,7 @@ TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
            {{"-d", "|", "in.csv"}, "input=in.csv delimiter=|"},
            {{"-o", "x.csv", "--nodes", "n.csv", "in.csv"}, "input=in.csv output=x.csv nodes=n.csv"},
            {{"--time", "when", "--time-unit=ms", "--time-unit", "ms", "in.csv"}, "input=in.csv time=when time-unit=ms"},
+           {{"--gexf-version", "1.2draft", "--gexf-version=1.2", "in.csv"}, "input=in.csv gexf-version=1.2"},
            // --help, --version and --list need no input.
            {{"--list"}, "list"},
            {{"-h"}, "help"},
@@ -242,6 +244,9 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            {{"a.csv", "--time-unit", "s"},
             "--time-unit says what the numbers of the time column count; give --time COLUMN too"},
            {{"a.csv", "--time="}, "option --time needs a value, not an empty one" + help},
+           {{"a.csv", "--gexf-version", "1.4", "-o", "g.gexf"}, "--gexf-version takes 1.2 or 1.3 (got \"1.4\")"},
+           {{"a.csv", "--gexf-version", "1.3", "-o", "g.graphml"},
+            "--gexf-version goes with the GEXF format (.gexf or --format gexf)"},
            // Options that go with others.
            {{"a.csv", "-o", "x.graphml", "--nodes", "n.csv"},
             "--nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or --format)"},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,30 @@ TEST(TimeReadingTest, UtcTextsOfInstants) {
   std::string day;
   appendUtcText(day, -1, true);
   EXPECT_EQ(day, "1969-12-31");
+}
+
+// Every instant of years 0001 to 9999 written in UTC reads back as itself, as a
+// date-time and, at midnight, as a date: the calendar's days both ways agree.
+TEST(TimeReadingTest, UtcTextsReadBackAsTheirInstants) {
+  std::mt19937_64 random(11);
+  const std::int64_t first = -62135596800 * S, last = 253402300799 * S;
+  std::uniform_int_distribution<std::int64_t> anywhen(first, last);
+  for (int k = 0; k < 20000; ++k) {
+    const std::int64_t instant = anywhen(random);
+    std::string text;
+    appendUtcText(text, instant, false);
+    TimeCell cell;
+    std::string why;
+    ASSERT_TRUE(readTimeCell(text, std::nullopt, cell, why)) << text << ": " << why;
+    ASSERT_EQ(cell.instant, instant) << text;
+    const std::int64_t midnight =
+        instant - ((instant % MICROSECONDS_PER_DAY) + MICROSECONDS_PER_DAY) % MICROSECONDS_PER_DAY;
+    text.clear();
+    appendUtcText(text, midnight, true);
+    ASSERT_TRUE(readTimeCell(text, std::nullopt, cell, why)) << text << ": " << why;
+    ASSERT_EQ(cell.form, TimeForm::DATE);
+    ASSERT_EQ(cell.instant, midnight) << text;
+  }
 }
 
 }  // namespace

@@ -100,6 +100,34 @@ TEST(Times, AMergedPairKeepsItsFirstAndLastTimeBesideItsCount) {
   EXPECT_EQ(graph.times->lastOfEdges->size(), 3u);
 }
 
+// Series: element i's records, each with the value at its time.
+std::vector<std::vector<std::pair<std::uint32_t, std::int64_t>>> entriesOf(const TimeSeries& series) {
+  std::vector<std::vector<std::pair<std::uint32_t, std::int64_t>>> entries(series.size());
+  for (std::size_t i = 0; i < series.size(); ++i)
+    for (std::uint64_t k = series.starts[i]; k < series.starts[i + 1]; ++k)
+      entries[i].emplace_back(series.records[k], series.values[k]);
+  return entries;
+}
+
+TEST(Times, SeriesHoldEachDistinctTimeInTimeOrder) {
+  using Entries = std::vector<std::vector<std::pair<std::uint32_t, std::int64_t>>>;
+  TwoPartGraph graph = makeGraph();
+  addTimes(recordTimes(), graph);
+  addNodeTimeSeries(graph);
+  ASSERT_TRUE(graph.times->nodeRecords);
+  // x: records 2 and 4 at 08:00 (2 first met), 0 at 09:00, 1 at 12:00; u: 2 and 4, 0;
+  // v: 1; y: none.
+  EXPECT_EQ(entriesOf(*graph.times->nodeRecords), (Entries{{{2, 2}, {0, 3}, {1, 4}}, {{2, 2}, {0, 3}}, {{1, 1}}, {}}));
+  mergeEdgeTimes(graph, true);
+  mergeParallelEdges(graph, Aggregate::SUM);
+  ASSERT_TRUE(graph.times->pairRecords);
+  ASSERT_TRUE(graph.times->records);
+  // x-u counts its records up to each of its times: two at 08:00, three at 09:00.
+  EXPECT_EQ(entriesOf(*graph.times->pairRecords), (Entries{{{2, 2}, {0, 3}}, {{1, 1}}, {}}));
+  EXPECT_EQ(graph.times->recordTimes().size(), 5u);
+  EXPECT_EQ(graph.times->edges.size(), 3u);
+}
+
 TEST(Times, NumbersAreWrittenAsNumbersAndTakenNamesAreFreed) {
   TwoPartGraph graph = makeGraph();
   graph.nodeAttributes.push_back(ValueColumn("first_time", Integers{0, 0, 0, 0}));

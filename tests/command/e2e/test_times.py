@@ -132,3 +132,114 @@ def test_a_cell_that_is_no_time_is_refused_at_its_place(command, scratch, table,
     assert result.returncode == 1
     assert result.stderr.decode().startswith("dyadform: " + message), result.stderr.decode()
     assert not os.path.exists(out)
+
+
+# Dynamic GEXF: a table of time forms, each written with its records kept and merged, in
+# both versions, through the official schemas; then read back.
+SCHEMAS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "schemas")
+GEXF_SCHEMAS = {"1.2": os.path.join(SCHEMAS, "gexf-1.2draft", "gexf.xsd"),
+                "1.3": os.path.join(SCHEMAS, "gexf-1.3", "gexf.xsd")}
+GEXF_NS = {"1.2": "{http://www.gexf.net/1.2draft}", "1.3": "{http://gexf.net/1.3}"}
+
+# form: (cells of the records x-p, x-q, y-p, x-p, extra options, timeformat, the UTC
+# texts of x-p's two records' times as GEXF writes them)
+FORMS = {
+    "dates": (["2020-03-01", "2020-01-31", "", "2019-12-31"], [], "date", ["2019-12-31", "2020-03-01"]),
+    "date-times": (["2020-03-01T10:00+02:00", "2020-03-01 09:00", "2020-03-01", "2020-03-01T07:59:59.5Z"], [],
+                   "dateTime", ["2020-03-01T07:59:59.5Z", "2020-03-01T08:00:00Z"]),
+    "years": (["1999", "2001", "", "1997"], [], "integer", ["1997", "1999"]),
+    "decimals": (["1999.5", "2001", "1998", "1997.25"], [], "double", ["1997.25", "1999.5"]),
+    "epoch-ms": (["1583020800500", "-1", "", "1583020800000"], ["--time-unit", "ms"], "dateTime",
+                 ["2020-03-01T00:00:00Z", "2020-03-01T00:00:00.5Z"]),
+}
+
+
+@pytest.fixture(scope="module")
+def xmllint():
+    import shutil
+    path = shutil.which("xmllint")
+    if path is None:
+        pytest.skip("xmllint is not installed (make deps installs libxml2-utils)")
+    return path
+
+
+def write_form(command, scratch, form, version, merged, ext="gexf"):
+    cells, extra, _, _ = FORMS[form]
+    table = write_table(os.path.join(scratch, "t.csv"), ["a", "b", "t"],
+                        [(a, b, t) for (a, b), t in zip([("x", "p"), ("x", "q"), ("y", "p"), ("x", "p")], cells)])
+    out = os.path.join(scratch, f"{form}-{version}-{merged}.{ext}")
+    args = [table, "-q", "--time", "t", "-o", out] + extra
+    if ext == "gexf":
+        args += ["--gexf-version", version]
+    if merged == "merge":
+        args += ["--edges", "merge"]
+    command.convert(args)
+    return out
+
+
+@pytest.mark.parametrize("merged", ["keep", "merge"])
+@pytest.mark.parametrize("version", ["1.2", "1.3"])
+@pytest.mark.parametrize("form", sorted(FORMS))
+def test_dynamic_gexf_is_valid_and_timed(command, scratch, xmllint, form, version, merged):
+    import subprocess
+    import xml.etree.ElementTree as ET
+    out = write_form(command, scratch, form, version, merged)
+    result = subprocess.run([xmllint, "--noout", "--nonet", "--schema", GEXF_SCHEMAS[version], out],
+                            capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr[-3000:]
+    ns = GEXF_NS[version]
+    graph = ET.parse(out).getroot().find(ns + "graph")
+    assert graph.get("mode") == "dynamic"
+    assert graph.get("timeformat") == FORMS[form][2]
+    assert graph.get("timerepresentation") == ("timestamp" if version == "1.3" else None)
+    first, last = FORMS[form][3]
+    nodes = {n.get("label"): n for n in graph.iter(ns + "node")}
+    edges = [e for e in graph.iter(ns + "edge") if (e.get("source"), e.get("target")) == ("n0", "n1")]
+
+    def spells(element):
+        return [s.get("timestamp") for s in element.iter(ns + "spell")]
+
+    if version == "1.2":
+        assert (nodes["x"].get("start"), nodes["x"].get("end"))[0] is not None
+        if merged == "merge":
+            assert [(e.get("start"), e.get("end")) for e in edges] == [(first, last)]
+        else:
+            assert {(e.get("start"), e.get("end")) for e in edges} == {(first, first), (last, last)}
+    else:
+        assert nodes["x"].get("start") is None and first in spells(nodes["x"]) and last in spells(nodes["x"])
+        if merged == "merge":
+            assert [spells(e) for e in edges] == [[first, last]]
+        else:
+            assert {e.get("timestamp") for e in edges} == {first, last}
+    if merged == "merge":
+        counts = [(a.get("value"), a.get("timestamp") or a.get("start")) for a in edges[0].iter(ns + "attvalue")
+                  if a.get("timestamp") or a.get("start")]
+        assert counts == [("1", first), ("2", last)]
+
+
+@pytest.mark.parametrize("form", ["dates", "years", "decimals"])
+def test_networkx_reads_the_dynamic_gexf(command, scratch, form):
+    nx = pytest.importorskip("networkx", reason="networkx is not importable (make deps installs python3-networkx)")
+    merged = nx.read_gexf(write_form(command, scratch, form, "1.2", "merge"))
+    kept = nx.read_gexf(write_form(command, scratch, form, "1.2", "keep"))
+    assert merged.graph["mode"] == kept.graph["mode"] == "dynamic"
+    python = {"dates": str, "years": int, "decimals": float}[form]
+    first, last = (python(t) for t in FORMS[form][3])
+    x = next(d for _, d in merged.nodes(data=True) if d["label"] == "x")
+    assert x["start"] == first
+    pair = merged.edges["n0", "n1"]
+    assert (pair["start"], pair["end"]) == (first, last)
+    assert pair["count"] == [(1, first, first), (2, last, last)]
+    assert sorted((d["start"], d["end"]) for u, v, d in kept.edges(data=True) if (u, v) == ("n0", "n1")) == \
+        [(first, first), (last, last)]
+
+
+def test_gexf_1_3_without_times_is_static_and_valid(command, scratch, xmllint):
+    import subprocess
+    out = os.path.join(scratch, "static.gexf")
+    table = write_table(os.path.join(scratch, "t.csv"), ["a", "b", "w"], [("x", "p", 1.5), ("y", "p", 2)])
+    for extra in ([], ["--project", "part1"], ["--time", "w"]):
+        command.convert([table, "-q", "--gexf-version", "1.3", "-o", out] + extra)
+        result = subprocess.run([xmllint, "--noout", "--nonet", "--schema", GEXF_SCHEMAS["1.3"], out],
+                                capture_output=True, text=True)
+        assert result.returncode == 0, result.stderr[-3000:]

@@ -26,6 +26,7 @@
 #include "model/Duration.h"
 #include "model/Compression.h"
 #include "model/Format.h"
+#include "model/GexfVersion.h"
 #include "model/ProjectionWeight.h"
 #include "model/TimeUnit.h"
 #include "shape/EdgeMerge.h"
@@ -61,6 +62,7 @@ struct Options {
   bool dotLabels = false;
   // The seed of the HTML view's layout.
   std::optional<std::uint64_t> seed;
+  std::optional<GexfVersion> gexfVersion;
   // The run's threads; absent: the cores the process may use.
   std::optional<std::uint32_t> threads;
   bool list = false;

@@ -202,6 +202,9 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
   if (times) {
     if (!plan.estimate) tellSkipped(times->instants, "the times (--time)", summary);
     addTimes(std::move(*times), result);
+    // GEXF 1.3 gives each node its timestamps.
+    if (plan.format == Format::GEXF && plan.style.gexfVersion == GexfVersion::V1_3 && !plan.project)
+      addNodeTimeSeries(result);
   }
   typed = Table();
   for (unsigned char part : result.nodeParts) ++summary.partNodes[part];
@@ -214,7 +217,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     if (!plan.estimate)
       tellSkipped(result.edgeValue, std::string("the merged edges' ") + aggregateName(aggregate) + " (--edges merge)",
                   summary);
-    mergeEdgeTimes(result);
+    mergeEdgeTimes(result, plan.format == Format::GEXF);
     mergeParallelEdges(result, aggregate);
     summary.mergedEdges = result.edgeCount();
   }

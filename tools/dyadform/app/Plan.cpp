@@ -90,6 +90,8 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   plan.style.directed = options.directed;
   plan.style.dotLabels = options.dotLabels;
   plan.style.layoutSeed = options.seed;
+  plan.gexfVersionGiven = options.gexfVersion.has_value();
+  plan.style.gexfVersion = options.gexfVersion.value_or(GexfVersion::V1_2);
   plan.delimiter = options.delimiter ? *options.delimiter : defaultDelimiter(options.input.value_or(""));
   plan.splits = options.splits;
   plan.trim = options.trim;
@@ -228,6 +230,12 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
     const FormatInfo& html = formatInfo(Format::HTML);
     message = spelling.name("seed") + " goes with the " + html.title + " format, the one laid out (" +
               html.extensions.front() + " or " + spelling.given("format", html.name) + ")";
+    return false;
+  }
+  if (plan.gexfVersionGiven && plan.format != Format::GEXF) {
+    const FormatInfo& gexf = formatInfo(Format::GEXF);
+    message = spelling.name("gexf-version") + " goes with the " + gexf.title + " format (" + gexf.extensions.front() +
+              " or " + spelling.given("format", gexf.name) + ")";
     return false;
   }
   if (plan.nodes && *plan.nodes == plan.output) {

@@ -98,6 +98,8 @@ struct Plan {
   Compression nodesCompression = Compression::NONE;
   Format format = Format::GRAPHML;
   WriteStyle style;
+  // Whether the GEXF version was chosen (style.gexfVersion), which only GEXF has.
+  bool gexfVersionGiven = false;
 };
 
 struct Options;

@@ -78,6 +78,16 @@ void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
   year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
+void appendSchemaTime(std::string& out, const TimeColumn& times, std::size_t i) {
+  switch (times.form) {
+    case TimeForm::DATE: return appendUtcText(out, times.instants.integer(i), true);
+    case TimeForm::DATE_TIME:
+    case TimeForm::EPOCH: return appendUtcText(out, times.instants.integer(i), false);
+    case TimeForm::INTEGER: return appendIntegerText(out, times.instants.integer(i));
+    case TimeForm::DOUBLE: return appendDoubleText(out, times.instants.real(i));
+  }
+}
+
 void appendUtcText(std::string& out, std::int64_t instant, bool dateOnly) {
   // Floor division: an instant before 1970 belongs to the day that starts before it.
   std::int64_t days = instant / MICROSECONDS_PER_DAY;

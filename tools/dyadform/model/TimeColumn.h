@@ -69,6 +69,24 @@ struct TimeColumn {
   TimeColumn selectAt(const std::vector<std::uint32_t>& elements) const;
 };
 
+// Times of each element of a set, in time order: element i's are entries starts[i] to
+// starts[i + 1] - 1, each the record whose time it is (an index into the records' time
+// column) and a value from that time on. The nodes' distinct times, a merged pair's
+// distinct times with the records it has counted by then.
+struct TimeSeries {
+  std::vector<std::uint64_t> starts = std::vector<std::uint64_t>(1, 0);
+  std::vector<std::uint32_t> records;
+  Integers values;
+
+  std::size_t size() const { return starts.size() - 1; }
+};
+
+// The time of element i as XML Schema writes the member of GEXF's time type its form
+// has: an xs:date for DATE ("2020-03-01"), an xs:dateTime in UTC for DATE_TIME and
+// EPOCH ("2020-03-01T08:00:00Z"), an xs:integer or an xs:double. The element must
+// have a time.
+void appendSchemaTime(std::string& out, const TimeColumn& times, std::size_t i);
+
 // The text of a calendar instant in UTC: "2020-03-01" with `dateOnly` (the instant's
 // day), else "2020-03-01T08:00:00Z", with as many decimals of the second as it needs
 // ("2020-03-01T08:00:00.25Z").

@@ -45,10 +45,19 @@ struct GraphTimes {
   std::optional<TimeColumn> lastOfEdges;
   // The first and the last time of each node's records.
   TimeColumn firstOfNodes, lastOfNodes;
+  // For the formats whose times are sets (dynamic GEXF), when asked for: once merged,
+  // each record's time (`records`) and each pair's distinct times with the records it
+  // has counted by each (`pairRecords`); before, each node's distinct times
+  // (`nodeRecords`), whose records are edges.
+  std::optional<TimeColumn> records;
+  std::optional<TimeSeries> pairRecords, nodeRecords;
   // Their fields: indexes into nodeAttributes and edgeAttributes (none for the edges
   // before they are given theirs).
   std::size_t firstNodeField = 0, lastNodeField = 0;
   std::optional<std::size_t> edgeField, lastEdgeField;
+
+  // The time column the series' records index.
+  const TimeColumn& recordTimes() const { return records ? *records : edges; }
 };
 
 struct TwoPartGraph {

@@ -26,7 +26,15 @@ void addTimes(TimeColumn records, TwoPartGraph& graph);
 
 // Turns the edges' times into their pairs' first and last, in the order the merged
 // edges will come (shape/EdgeMerge.h): to be called just before mergeParallelEdges.
-void mergeEdgeTimes(TwoPartGraph& graph);
+// With `series`, also keeps each record's time and each pair's distinct times, each
+// with the pair's records at that time or before (GraphTimes's records, pairRecords).
+// Cost: with `series`, a sort of each pair's records by time; 12 bytes a record more.
+void mergeEdgeTimes(TwoPartGraph& graph, bool series = false);
+
+// Gives each node of a graph whose edges are not merged its distinct times, in time
+// order (GraphTimes's nodeRecords). Cost: a sort of each node's records by time;
+// memory 8 bytes a record and 12 a distinct time of a node.
+void addNodeTimeSeries(TwoPartGraph& graph);
 
 // Gives the edges their time fields, after the count of merged edges: time, or
 // first_time and last_time once merged.
