@@ -4,6 +4,8 @@ overlapping windows of days, numbers); --within against a direct computation ove
 pair of records; lengths refused with their reason and nothing written."""
 import os
 import random
+import shutil
+import subprocess
 
 import pytest
 
@@ -172,7 +174,7 @@ def test_within_on_date_times_compares_instants(command, scratch):
     (["--within", "1mo"], 2, "no fixed length"),
     (["--within", "2d", "--window", "5d"], 2, "do not go together"),
     (["--within", "2d", "--weight", "jaccard"], 2, "do not go together"),
-    (["--window", "5d", "-f", "graphml"], 2, "choose --format csv"),
+    (["--window", "5d", "-f", "graphml"], 2, "choose --format csv or --format gexf"),
 ])
 def test_lengths_refused_with_their_reason(command, scratch, args, status, said):
     table = write_table(os.path.join(scratch, "t.csv"), ["user", "item", "at"],
@@ -201,3 +203,44 @@ def test_estimate_tells_each_window(command, scratch):
         "window 2020-03-01 to 2020-04-01: 2 records, 1 edge",
         "3 windows, 2 with records; 2 edges in all",
     ]
+
+
+SCHEMAS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "schemas")
+
+
+@pytest.mark.parametrize("version,schema", [("1.2", "gexf-1.2draft"), ("1.3", "gexf-1.3")])
+@pytest.mark.parametrize("times,window", [("dates", "2mo"), ("numbers", "3")])
+def test_windows_as_one_dynamic_gexf(command, scratch, libs, version, schema, times, window):
+    """Valid against the official schema; networkx reads each pair once, present in the
+    windows of the long CSV with their weights."""
+    _, nx = libs
+    xmllint = shutil.which("xmllint")
+    if xmllint is None:
+        pytest.skip("xmllint is not installed (make deps installs libxml2-utils)")
+    values = ([f"2021-{m:02d}-{d:02d}" for m in range(1, 13) for d in (3, 14, 27)] if times == "dates"
+              else [str(y) for y in range(1990, 2021)])
+    table, _ = log(scratch, f"{times}.csv", values)
+    args = [table, "--time", "at", "--project", "part1", "--window", window, "--step", "1", "--weight", "newman"]
+    if times == "dates":
+        args[-3] = "1mo"
+    long = windowed(command, scratch, args)
+    out = os.path.join(scratch, "w.gexf")
+    command.convert(args + ["-q", "-f", "gexf", "--gexf-version", version, "-o", out])
+    checked = subprocess.run([xmllint, "--noout", "--nonet", "--schema", os.path.join(SCHEMAS, schema, "gexf.xsd"),
+                              out], capture_output=True, text=True)
+    assert checked.returncode == 0, checked.stderr
+    if version == "1.3":
+        return  # networkx reads 1.2draft only
+    g = nx.read_gexf(out)
+    expected = {}
+    for (start, end), edges in long.items():
+        for pair, w in edges.items():
+            expected.setdefault(pair, []).append((w, start, end))
+    got = {}
+    for u, v, data in g.edges(data=True):
+        pair = frozenset((g.nodes[u]["label"], g.nodes[v]["label"]))
+        got[pair] = [(w, str(s), str(e)) for w, s, e in data["weight"]]
+        assert [(str(s), str(e)) for s, e in data["spells"]] == [(s, e) for _, s, e in got[pair]]
+    assert got.keys() == expected.keys()
+    for pair, entries in got.items():
+        assert entries == [(pytest.approx(w), s, e) for w, s, e in expected[pair]], pair

@@ -396,7 +396,8 @@ std::vector<OptionInfo> makeTable() {
        "with --time and --project, one projection per time window of\n"
        "length W (30d, 12h, 1y; a number for times that are numbers):\n"
        "the first starts at the earliest time, each next one --step\n"
-       "later; written as one CSV with window_start and window_end",
+       "later; written as one CSV with window_start and window_end,\n"
+       "or one dynamic GEXF",
        [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
          return readDuration("window", value, options.window, message, spelling);
        },

@@ -2,6 +2,7 @@
 
 #include "app/Projections.h"
 #include "output/FormatWriter.h"
+#include "output/WindowedEdges.h"
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
 #include "shape/Projection.h"
@@ -141,8 +142,14 @@ bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph&
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
-  ProjectionWriter writer(graph, *formatWriter, style);
+  // Over time windows, GEXF writes each edge once with its windows: they are grouped
+  // by pair on their way.
+  std::unique_ptr<FormatWriter> grouped;
+  if (projection.windows && format == Format::GEXF)
+    grouped = std::make_unique<WindowedEdges>(out, *formatWriter, projection.windows->starts, projection.windows->ends);
+  ProjectionWriter writer(graph, grouped ? *grouped : *formatWriter, style);
   writer.write();
+  if (grouped && !flushed(*grouped, out, *outputs.graph, message)) return false;
   if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {
     OutBuffer nodesOut(*outputs.nodes);

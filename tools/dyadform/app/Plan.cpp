@@ -177,9 +177,11 @@ bool checkTimedProjection(const Plan& plan, std::string& message, const OptionSp
     message = spelling.name("window") + " and " + spelling.name("within") + " do not go together yet";
     return false;
   }
-  if (request.window && plan.format != Format::CSV && !plan.estimate) {
+  if (request.window && plan.format != Format::CSV && plan.format != Format::GEXF && !plan.estimate) {
     message = spelling.name("window") + " writes the windows' projections as one " + formatInfo(Format::CSV).title +
-              " with window_start and window_end; choose " + spelling.given("format", formatName(Format::CSV));
+              " with window_start and window_end, or one dynamic " + formatInfo(Format::GEXF).title + "; choose " +
+              spelling.given("format", formatName(Format::CSV)) + " or " +
+              spelling.given("format", formatName(Format::GEXF));
     return false;
   }
   if (request.within && request.within->months != 0) {

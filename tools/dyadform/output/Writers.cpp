@@ -205,6 +205,7 @@ bool ProjectionWriter::stopped() const { return writer.failed(); }
 void ProjectionWriter::windowBegins(std::size_t k) {
   windowStart = graph.windowStarts->select({std::uint32_t(k)});
   windowEnd = graph.windowEnds->select({std::uint32_t(k)});
+  writer.windowBegins(k);
 }
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t count, double w) {
