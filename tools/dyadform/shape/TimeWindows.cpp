@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace dyadform {
 
@@ -86,14 +88,26 @@ bool TimeWindows::make(const TimeColumn& times, const Duration& window, const Du
               " of no calendar: give --window and --step as numbers of them, without a unit";
     return false;
   }
-  for (std::size_t r = 0; r < times.size(); ++r)
-    if (times.has(r)) windows.byTime.push_back(std::uint32_t(r));
+  // Sorted as (time, record) pairs: ties stay in the records' order, and the keys are
+  // compared without going through the column.
+  auto sortBy = [&](const auto& keys) {
+    using Key = std::decay_t<decltype(keys[0])>;
+    std::vector<std::pair<Key, std::uint32_t>> pairs;
+    pairs.reserve(times.size());
+    for (std::size_t r = 0; r < times.size(); ++r)
+      if (times.has(r)) pairs.emplace_back(keys[r], std::uint32_t(r));
+    std::sort(pairs.begin(), pairs.end());
+    windows.byTime.reserve(pairs.size());
+    for (const auto& pair : pairs) windows.byTime.push_back(pair.second);
+  };
+  if (times.form == TimeForm::DOUBLE)
+    sortBy(std::get<Doubles>(times.instants.values));
+  else
+    sortBy(std::get<Integers>(times.instants.values));
   if (windows.byTime.empty()) {
     message = "no record has a time: there is no window to make";
     return false;
   }
-  std::stable_sort(windows.byTime.begin(), windows.byTime.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return times.earlier(a, b); });
   const std::uint32_t earliest = windows.byTime.front(), latest = windows.byTime.back();
 
   Texts startTexts, endTexts;
