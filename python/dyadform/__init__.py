@@ -786,7 +786,7 @@ class TwoPartGraph:
     # ---- projection and files
 
     def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
-                top_k=None, shared=None, window=None, step=None, within=None):
+                top_k=None, shared=None, tail=None, window=None, step=None, within=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
@@ -814,6 +814,8 @@ class TwoPartGraph:
         alpha: the backbone's level, above 0 and at most 1.
         correction: "none", "bonferroni", "holm" or "fdr" (Benjamini-Hochberg), over
             every pair of the projected part.
+        tail: sdsm's upper tails, as the command's --tail: "exact" (the default) or
+            "normal" (the refined normal approximation); with sdsm only.
         window, step: with time=, one projection per time window, as the command's
             --window and --step: lengths such as "30d", "12h", "1mo", "1y" (a number for
             times that are numbers); step defaults to window. The answer is then a list of
@@ -829,7 +831,7 @@ class TwoPartGraph:
         lengths = [None if x is None else str(x) for x in (window, step, within)]
         core = self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
                                   float(alpha), correction, None if top_k is None else operator.index(top_k),
-                                  None if shared is None else operator.index(shared), *lengths)
+                                  None if shared is None else operator.index(shared), tail, *lengths)
         if window is None:
             return Projection(self, core)
         starts, ends, firsts = core.windows()

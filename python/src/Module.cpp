@@ -24,6 +24,7 @@
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
+#include "app/Plan.h"
 #include "app/Projections.h"
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
@@ -46,6 +47,7 @@
 #include "output/Destination.h"
 #include "output/OutputFile.h"
 #include "output/Writers.h"
+#include "parallel/WorkPool.h"
 #include "shape/Projection.h"
 
 #include <marvola/PluginLister.h>
@@ -552,6 +554,7 @@ py::dict choiceTables() {
   tables["weights"] = choiceNames(projectionWeightTable());
   tables["backbones"] = choiceNames(backboneModelTable());
   tables["corrections"] = choiceNames(correctionTable());
+  tables["tails"] = choiceNames(sdsmTailTable());
   tables["edge_policies"] = choiceNames(edgePolicyTable());
   tables["aggregates"] = choiceNames(aggregateTable());
   tables["node_rules"] = choiceNames(nodeRuleTable());
@@ -580,7 +583,8 @@ std::optional<Duration> durationOf(const char* keyword, const std::optional<std:
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
                                           double alpha, const std::string& correction, std::optional<std::int64_t> topK,
-                                          std::optional<std::int64_t> shared, const std::optional<std::string>& window,
+                                          std::optional<std::int64_t> shared, const std::optional<std::string>& tail,
+                                          const std::optional<std::string>& window,
                                           const std::optional<std::string>& step,
                                           const std::optional<std::string>& within) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
@@ -609,7 +613,16 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     if (!parseCorrection(correction, request.correction))
       throw py::value_error("correction takes " + listed(choiceNames(correctionTable()), " or ") + " (got \"" +
                             correction + "\")");
+    if (tail) {
+      if (!parseSdsmTail(*tail, request.tail))
+        throw py::value_error("tail takes " + listed(choiceNames(sdsmTailTable()), " or ") + " (got \"" + *tail +
+                              "\")");
+      if (request.model != BackboneModel::SDSM)
+        throw py::value_error(tailWithoutSdsm(request.model, keywordSpelling()));
+    }
     result->request.backbone = request;
+  } else if (tail) {
+    throw py::value_error("tail goes with backbone=\"MODEL\"");
   }
   result->request.window = durationOf("window", window);
   if (step && !window) throw py::value_error("step moves the windows of window=; give it too");
@@ -636,7 +649,9 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     try {
       ChosenProjection chosen;
       std::string message;
-      if (!chooseProjection(source, result->request, chosen, message)) {
+      // A backbone's per-class computations spread over the cores.
+      WorkPool pool(result->request.backbone ? usableCores() : 1);
+      if (!chooseProjection(source, result->request, chosen, message, &pool)) {
         refused = withKeywords(message);
       } else {
         const ProjectedGraph& projected = chosen.graph();
@@ -758,8 +773,8 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
-           py::arg("shared") = py::none(), py::arg("window") = py::none(), py::arg("step") = py::none(),
-           py::arg("within") = py::none())
+           py::arg("shared") = py::none(), py::arg("tail") = py::none(), py::arg("window") = py::none(),
+           py::arg("step") = py::none(), py::arg("within") = py::none())
       .def("times", &timesOf);
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",

@@ -88,11 +88,12 @@ std::string roundedBytes(double bytes) {
 
 }  // namespace
 
-OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request) {
+OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
+                                        WorkPool* pool) {
   ChosenProjection projection;
   std::string ignored;
   // The pipeline has made the same projection once already, with its message.
-  if (!chooseProjection(result, request, projection, ignored)) return OutputEstimate();
+  if (!chooseProjection(result, request, projection, ignored, pool)) return OutputEstimate();
   CountingSink counter;
   OutBuffer out(counter);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
@@ -135,9 +136,9 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
 
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
-                     std::string& message) {
+                     std::string& message, WorkPool* pool) {
   ChosenProjection projection;
-  if (!chooseProjection(result, request, projection, message)) return false;
+  if (!chooseProjection(result, request, projection, message, pool)) return false;
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);

@@ -11,7 +11,7 @@ const ProjectedGraph& ChosenProjection::graph() const {
 }
 
 bool chooseProjection(const TwoPartGraph& source, const ProjectionRequest& request, ChosenProjection& chosen,
-                      std::string& message) {
+                      std::string& message, WorkPool* pool) {
   chosen = ChosenProjection();
   if ((request.window || request.within) && !source.times) {
     message = "the projection over time needs the records' times (--time)";
@@ -23,7 +23,7 @@ bool chooseProjection(const TwoPartGraph& source, const ProjectionRequest& reque
                            *chosen.windows, message))
       return false;
     chosen.windowed = std::make_unique<WindowedProjection>(source, *chosen.windows, request.part, request.weighting(),
-                                                           request.backbone, request.shared);
+                                                           request.backbone, request.shared, pool);
     return true;
   }
   if (request.within) {
@@ -32,8 +32,8 @@ bool chooseProjection(const TwoPartGraph& source, const ProjectionRequest& reque
                                                        request.weighting().keep);
     return true;
   }
-  chosen.whole =
-      std::make_unique<GraphProjection>(source, request.part, request.weighting(), request.backbone, request.shared);
+  chosen.whole = std::make_unique<GraphProjection>(source, request.part, request.weighting(), request.backbone,
+                                                   request.shared, pool);
   return true;
 }
 
@@ -64,11 +64,11 @@ std::string windowsEstimate(const ChosenProjection& chosen, std::vector<std::str
     ++held;
     all += counter.edges[k];
     lines.push_back("window " + windows.starts.text(k) + " to " + windows.ends.text(k) + ": " +
-            groupedCount(windows.recordCount(k)) + (windows.recordCount(k) == 1 ? " record, " : " records, ") +
-            groupedCount(std::size_t(counter.edges[k])) + (counter.edges[k] == 1 ? " edge" : " edges"));
+                    groupedCount(windows.recordCount(k)) + (windows.recordCount(k) == 1 ? " record, " : " records, ") +
+                    groupedCount(std::size_t(counter.edges[k])) + (counter.edges[k] == 1 ? " edge" : " edges"));
   }
   return groupedCount(windows.size()) + (windows.size() == 1 ? " window, " : " windows, ") + groupedCount(held) +
-          " with records; " + groupedCount(std::size_t(all)) + (all == 1 ? " edge" : " edges") + " in all";
+         " with records; " + groupedCount(std::size_t(all)) + (all == 1 ? " edge" : " edges") + " in all";
 }
 
 }  // namespace dyadform

@@ -8,6 +8,7 @@
 #include "app/Plan.h"
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
+#include "parallel/WorkPool.h"
 #include "shape/Projection.h"
 #include "shape/TimeWindows.h"
 #include "shape/WindowedProjection.h"
@@ -31,8 +32,9 @@ struct ChosenProjection {
 // Makes the projection of `source` that `request` asks for; `source` must outlive it.
 // False with the message when the request's lengths of time do not fit the graph's times
 // (shape/TimeWindows.h, shape/WithinProjection.h).
+// `pool`, when given, spreads a backbone's computations.
 bool chooseProjection(const TwoPartGraph& source, const ProjectionRequest& request, ChosenProjection& chosen,
-                      std::string& message);
+                      std::string& message, WorkPool* pool = nullptr);
 
 // What --estimate says of the windows: in `lines`, each window's bounds, records and
 // projected edges (found by walking it), one line a window that holds records; answered,

@@ -54,13 +54,14 @@ class ToWholeGraph : public ProjectedEdgeVisitor {
 WindowedProjection::WindowedProjection(const TwoPartGraph& source, const TimeWindows& timeWindows,
                                        unsigned char projectedPart, const Weighting& chosen,
                                        const std::optional<BackboneRequest>& backbone,
-                                       std::optional<std::uint32_t> listed)
+                                       std::optional<std::uint32_t> listed, WorkPool* threads)
     : twoParts(source),
       windows(timeWindows),
       part(projectedPart),
       weighting(chosen),
       backboneRequest(backbone),
       sharedListed(listed),
+      pool(threads),
       indexInPart(source.nodeCount()) {
   std::uint32_t counts[2] = {0, 0};
   for (std::size_t n = 0; n < source.nodeCount(); ++n) {
@@ -104,7 +105,7 @@ void WindowedProjection::enter(std::size_t k) const {
   w.backbone.reset();
   w.projection = std::make_unique<Projection>(w.nodeParts, w.sources, w.targets, part, values ? &w.values : nullptr);
   w.walker = std::make_unique<ProjectionWalk>(*w.projection, weighting);
-  if (backboneRequest) w.backbone = std::make_unique<Backbone>(*w.projection, weighting, *backboneRequest);
+  if (backboneRequest) w.backbone = std::make_unique<Backbone>(*w.projection, weighting, *backboneRequest, pool);
   if (sharedListed) {
     w.projection->holdOrderedNeighbours();
     w.nodeTexts.clear();

@@ -13,6 +13,7 @@
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
+#include "parallel/WorkPool.h"
 #include "shape/Backbone.h"
 #include "shape/Projection.h"
 #include "shape/TimeWindows.h"
@@ -33,7 +34,7 @@ class WindowedProjection : public ProjectedEdges {
   // `source` (whose edge r is record r of `windows`) and `windows` must outlive it.
   WindowedProjection(const TwoPartGraph& source, const TimeWindows& windows, unsigned char part,
                      const Weighting& weighting, const std::optional<BackboneRequest>& backbone = std::nullopt,
-                     std::optional<std::uint32_t> sharedListed = std::nullopt);
+                     std::optional<std::uint32_t> sharedListed = std::nullopt, WorkPool* pool = nullptr);
   ~WindowedProjection() override;
 
   const ProjectedGraph& graph() const { return projected; }
@@ -56,6 +57,7 @@ class WindowedProjection : public ProjectedEdges {
   Weighting weighting;
   std::optional<BackboneRequest> backboneRequest;
   std::optional<std::uint32_t> sharedListed;
+  WorkPool* pool;
   // The projected part's nodes (indexes of the two-part graph), and each node's index
   // among them (or among the other part's).
   std::vector<std::uint32_t> projectedNodes;
