@@ -244,3 +244,29 @@ def test_windows_as_one_dynamic_gexf(command, scratch, libs, version, schema, ti
     assert got.keys() == expected.keys()
     for pair, entries in got.items():
         assert entries == [(pytest.approx(w), s, e) for w, s, e in expected[pair]], pair
+
+
+def test_each_window_is_the_projection_of_its_rows_alone(command, scratch):
+    """With a backbone and shared neighbours, each window's edges are those of the command
+    run on the window's rows written as a table of their own (in the whole graph's node
+    order rather than the window's: compared as sets)."""
+    table, rows = log(scratch, "steps.csv", [str(t) for t in range(30)])
+    options = ["--project", "part1", "--backbone", "fixedrow", "--alpha", "0.5", "--shared", "99"]
+
+    def edges(rows):
+        # (u, v) either way round; the shared neighbours as a set.
+        return {(frozenset(r[:2]), r[2], r[3], frozenset(r[4].split(";")), *r[5:]) for r in rows}
+
+    out = os.path.join(scratch, "w.csv")
+    command.convert([table, "-q", "--time", "at", "--window", "10", "--step", "7", "-f", "csv", "-o", out] + options)
+    got = {}
+    for row in read_csv(out)[1:]:
+        got.setdefault(row[-2], []).append(row[:-2])
+    for start in range(0, 30, 7):
+        inside = [r for r in rows if r[2] and start <= int(r[2]) < start + 10]
+        alone = os.path.join(scratch, f"alone-{start}.csv")
+        write_table(os.path.join(scratch, f"rows-{start}.csv"), ["user", "item", "at"], inside)
+        command.convert([os.path.join(scratch, f"rows-{start}.csv"), "-q", "-f", "csv", "-o", alone] + options)
+        expected = edges(read_csv(alone)[1:])
+        assert expected, start
+        assert edges(got.get(str(start), [])) == expected, start
