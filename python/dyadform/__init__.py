@@ -139,9 +139,14 @@ def _threads(value):
     return [("threads", str(count))]
 
 
-def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, threads=None):
+def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, threads=None,
+                  time=None, time_unit=None):
     """The keywords as (long option name, text) pairs, in the command line's terms."""
     values = []
+    if _column_name(time, "time") is not None:
+        values.append(("time", time))
+    if time_unit is not None:
+        values.append(("time-unit", _text(time_unit, "time_unit")))
     for name, value in (("part1", part1), ("part2", part2), ("edge", edge)):
         if _column_name(value, name) is not None:
             values.append((name, value))
@@ -183,6 +188,11 @@ _OPTIONS_DOC = f"""
     threads: the threads the work is spread over, a whole number from 1 (default: the
         cores the process may use, from its affinity mask), as the command's --threads;
         the graph is the same whatever the number, and 1 runs it all on the caller's.
+    time: the column of the records' times, as the command's --time: ISO 8601 dates or
+        date-times (an offset taken to UTC, none as UTC), numbers, or, with time_unit
+        ({_listed("time_units")}), epoch numbers; numpy and pandas datetimes are taken
+        as the instants they are (in UTC; a zone's offset taken off). Each edge then has
+        its time (TwoPartGraph.times), each node its first_time and last_time.
 """
 
 
@@ -200,6 +210,8 @@ def read_csv(
     aggregate=None,
     node_attrs=None,
     threads=None,
+    time=None,
+    time_unit=None,
 ):
     """The two-part graph of a CSV table, made by the dyadform pipeline.
 
@@ -216,7 +228,8 @@ def read_csv(
         source = os.fsdecode(source)
     if isinstance(source, str) and source != "-" and not os.path.exists(source):
         raise FileNotFoundError(2, f"{source}: cannot open: No such file or directory; check the path", source)
-    options = _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, threads)
+    options = _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, threads,
+                            time, time_unit)
     return TwoPartGraph(_core.read_csv(source, options))
 
 
@@ -245,7 +258,10 @@ def _column(values):
         # that type; with missing values its cells are objects, the missing ones empty,
         # and _nullable_type gives the type they are read as.
         numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
-        if numpy_dtype is not None and not values.isna().any():
+        if getattr(getattr(values, "dtype", None), "tz", None) is not None:
+            # Datetimes of a zone: the same instants in UTC.
+            values = values.dt.tz_convert("UTC").dt.tz_localize(None).to_numpy()
+        elif numpy_dtype is not None and not values.isna().any():
             values = values.to_numpy(dtype=numpy_dtype)
         else:
             values = values.to_numpy()
@@ -276,7 +292,16 @@ def _column(values):
             return doubles
         # Long doubles that no double holds: their texts, not other numbers.
         return np.ascontiguousarray(array.astype(str).astype(object))
-    if kind in "Mm":
+    if kind == "M":
+        # Datetimes as the ISO 8601 texts of their instants in UTC (dates as dates), to the
+        # microsecond; NaT a missing time.
+        unit = np.datetime_data(array.dtype)[0]
+        texts = (np.datetime_as_string(array, unit="D") if unit in ("Y", "M", "W", "D")
+                 else np.datetime_as_string(array.astype("datetime64[us]"), unit="us", timezone="UTC"))
+        texts = texts.astype(object)
+        texts[np.isnat(array)] = None
+        return np.ascontiguousarray(texts)
+    if kind == "m":
         array = array.astype(str)
     # An object column (a DataFrame's texts) is handed over as it is, not copied.
     return np.ascontiguousarray(array.astype(object, copy=False))
@@ -313,6 +338,8 @@ def from_columns(
     aggregate=None,
     node_attrs=None,
     threads=None,
+    time=None,
+    time_unit=None,
     _source="<columns>",
 ):
     """The two-part graph of columns in memory: a mapping of column names to sequences.
@@ -337,7 +364,8 @@ def from_columns(
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
     nullable = [(name, _nullable_type(columns[name])) for name in names]
-    options = _named_values(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs, threads)
+    options = _named_values(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs, threads,
+                            time, time_unit)
     return TwoPartGraph(_core.from_columns(names, arrays, _source, options, [(n, t) for n, t in nullable if t]))
 
 
@@ -361,6 +389,8 @@ def from_pandas(
     aggregate=None,
     node_attrs=None,
     threads=None,
+    time=None,
+    time_unit=None,
 ):
     """The two-part graph of a pandas DataFrame, its columns typed by their dtypes.
 
@@ -388,6 +418,8 @@ def from_pandas(
         aggregate=aggregate,
         node_attrs=node_attrs,
         threads=threads,
+        time=time,
+        time_unit=time_unit,
         _source="<DataFrame>",
     )
 
@@ -778,10 +810,31 @@ class TwoPartGraph:
         texts = self.node_texts
         return matrix, texts[rows], texts[columns]
 
+    @property
+    def times(self):
+        """Each edge's time with time= (its record's; once merged, its pair's first), or
+        None without: calendar times as numpy datetime64[us] in UTC, other times as
+        their numbers (int64 or float64); shared with the C++ storage when every edge
+        has a time, else a copy with NaT (or nan; None for whole numbers, as an object
+        array) where an edge has none."""
+        times = self._core.times()
+        if times is None:
+            return None
+        calendar, values, missing = times
+        if calendar:
+            values = values.view("datetime64[us]")
+        if missing is None:
+            return values
+        if values.dtype.kind in "Mf":
+            values = values.copy()
+            values[missing] = np.datetime64("NaT") if calendar else np.nan
+            return values
+        return np.array([None if m else v for v, m in zip(values.tolist(), missing.tolist())], dtype=object)
+
     # ---- projection and files
 
     def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
-                top_k=None, shared=None, tail=None, threads=None):
+                top_k=None, shared=None, tail=None, threads=None, window=None, step=None, within=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
@@ -813,17 +866,30 @@ class TwoPartGraph:
             "normal" (the refined normal approximation); with sdsm only.
         threads: the threads the walk may spread over, as read_csv's threads= (default:
             the cores the process may use); the edges are the same whatever the number.
+        window, step: with time=, one projection per time window, as the command's
+            --window and --step: lengths such as "30d", "12h", "1mo", "1y" (a number for
+            times that are numbers); step defaults to window. The answer is then a list of
+            WindowProjection, one a window that holds records, in order, each with its
+            window_start and window_end.
+        within: with time=, join two nodes only for the neighbours they met less than
+            this apart ("7d", or a number), as the command's --within; count weights.
 
         Time grows as the sum over the other part's nodes of their degree squared; the
         edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
         """
         index = _part_index(part, self.part_names)
-        return Projection(
-            self,
-            self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
-                               float(alpha), correction, None if top_k is None else operator.index(top_k),
-                               None if shared is None else operator.index(shared), tail, _threads(threads)),
-        )
+        lengths = [None if x is None else str(x) for x in (window, step, within)]
+        core = self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
+                                  float(alpha), correction, None if top_k is None else operator.index(top_k),
+                                  None if shared is None else operator.index(shared), tail, _threads(threads),
+                                  *lengths)
+        if window is None:
+            return Projection(self, core)
+        starts, ends, firsts = core.windows()
+        firsts = firsts.tolist()
+        return WindowProjections(
+            core, [WindowProjection(self, core, starts[k], ends[k], firsts[k], firsts[k + 1])
+                   for k in range(len(firsts) - 1) if firsts[k] < firsts[k + 1]])
 
     def write(self, path, format=None, nodes=None, compress=None, seed=None, threads=None):
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress,
@@ -1035,3 +1101,76 @@ class Projection:
     write.__doc__ = f"""Writes the projection as ``dyadform --project`` does ({_listed("projection_formats")},
         from the extension or format; nodes: the node list, with {_listed("node_list_formats")}; compress: the
         codec; seed: the HTML view's layout seed; threads: as TwoPartGraph.write's); the files appear only once complete, compressed and interrupted as TwoPartGraph.write says."""
+
+
+class WindowProjection(Projection):
+    """The projection of the records of one time window (TwoPartGraph.project with
+    window=): a Projection whose edges are those of the window, with its bounds
+    ``window_start`` and ``window_end`` (numpy datetime64 texts in UTC as the command
+    writes them, or numbers). Its nodes are every node of the projected part; its arrays
+    are slices of the windows' shared arrays."""
+
+    __slots__ = ("window_start", "window_end", "_first", "_last")
+
+    def __init__(self, graph, core, start, end, first, last):
+        super().__init__(graph, core)
+        self.window_start, self.window_end = start, end
+        self._first, self._last = first, last
+
+    def _window(self, values):
+        return None if values is None else values[self._first:self._last]
+
+    @property
+    def edge_count(self):
+        return self._last - self._first
+
+    @property
+    def sources(self):
+        return self._window(self._core.sources())
+
+    @property
+    def targets(self):
+        return self._window(self._core.targets())
+
+    @property
+    def weights(self):
+        return self._window(self._core.weights())
+
+    @property
+    def shared(self):
+        return self._window(self._core.shared())
+
+    @property
+    def shared_texts(self):
+        return self._window(self._core.shared_texts())
+
+    @property
+    def p_values(self):
+        return self._window(self._core.p_values())
+
+    @property
+    def expected(self):
+        return self._window(self._core.expected())
+
+    def __repr__(self):
+        return super().__repr__()[:-1] + f", window {self.window_start} to {self.window_end}>"
+
+    def write(self, path, format=None, nodes=None, compress=None, seed=None, threads=None):
+        raise TypeError("a window's projection is written with the others: WindowProjections.write(path) "
+                        "writes them all as one CSV with window_start and window_end, as the command does")
+
+
+class WindowProjections(list):
+    """The projections of TwoPartGraph.project(window=...), one WindowProjection a window
+    that holds edges, in the windows' order."""
+
+    def __init__(self, core, windows):
+        super().__init__(windows)
+        self._core = core
+
+    def write(self, path, format=None, nodes=None, compress=None, threads=None):
+        """Writes every window's projection as one CSV edge list, each edge with its
+        window_start and window_end, as ``dyadform --project ... --window`` does (nodes:
+        the node list; compress: the codec; the files appear only once complete)."""
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress, None,
+                         _threads(threads))

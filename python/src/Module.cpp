@@ -26,6 +26,7 @@
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
 #include "app/Plan.h"
+#include "app/Projections.h"
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
@@ -35,12 +36,14 @@
 #include "model/Choices.h"
 #include "model/ColumnType.h"
 #include "model/Compression.h"
+#include "model/Duration.h"
 #include "model/EdgeAggregate.h"
 #include "model/Format.h"
 #include "model/MessageText.h"
 #include "model/NodeRule.h"
 #include "model/Parts.h"
 #include "model/ProjectionWeight.h"
+#include "model/TimeUnit.h"
 #include "model/TwoPartGraph.h"
 #include "output/Destination.h"
 #include "output/OutputFile.h"
@@ -415,6 +418,10 @@ struct ProjectionResult {
   std::vector<double> pValues, expected;
   // The threads the walk was given (threads=, read as --threads).
   unsigned threads = 1;
+  // Over time windows (window=): each window's bounds, and where its edges begin (the
+  // edges of window k are windowEdges[k] to windowEdges[k + 1] - 1).
+  ValueColumn windowStarts, windowEnds;
+  std::vector<std::uint64_t> windowEdges;
 };
 
 struct Interrupted {};
@@ -422,12 +429,16 @@ struct Interrupted {};
 // Keeps the walk's edges, and looks for Ctrl-C every million of them.
 class EdgeCollector : public ProjectedEdgeVisitor {
  public:
-  EdgeCollector(ProjectionResult& into, const Projection& walked, const TwoPartGraph& graph, PythonErrors& pythonErrors)
-      : result(into), projection(walked), source(graph), errors(pythonErrors) {}
+  EdgeCollector(ProjectionResult& into, const ProjectedEdges& walked, PythonErrors& pythonErrors)
+      : result(into), projection(walked), errors(pythonErrors) {}
+  void windowBegins(std::size_t k) override {
+    // The windows before k that have no edge begin where k does.
+    while (result.windowEdges.size() <= k) result.windowEdges.push_back(result.sources.size());
+  }
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
     if (result.request.shared) {
       text.clear();
-      projection.appendSharedTexts(u, v, *result.request.shared, source.nodeTexts, text);
+      projection.appendShared(u, v, *result.request.shared, text);
       result.sharedTexts.append(text);
     }
     result.sources.push_back(u);
@@ -446,8 +457,7 @@ class EdgeCollector : public ProjectedEdgeVisitor {
 
  private:
   ProjectionResult& result;
-  const Projection& projection;
-  const TwoPartGraph& source;
+  const ProjectedEdges& projection;
   PythonErrors& errors;
   std::string text;
 };
@@ -637,6 +647,9 @@ void writeProjectionFile(const ProjectionResult& result, const std::string& path
                          const std::optional<std::string>& compress, const std::optional<std::string>& seed,
                          const NamedValues& threads) {
   const Plan plan = writePlan(path, formatName, nodes, compress, seed, threads, true);
+  if (result.request.window && plan.format != Format::CSV)
+    throw py::value_error("the windows' projections are written as one " + std::string(formatInfo(Format::CSV).title) +
+                          " with window_start and window_end; give format=\"csv\" or a name ending in .csv");
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
     return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message);
@@ -656,6 +669,7 @@ py::dict choiceTables() {
   tables["aggregates"] = choiceNames(aggregateTable());
   tables["node_rules"] = choiceNames(nodeRuleTable());
   tables["column_types"] = choiceNames(columnTypeTable());
+  tables["time_units"] = choiceNames(timeUnitTable());
   tables["parts"] = partChoices();
   std::vector<std::string> nodeLists, projections;
   for (const FormatInfo& row : formatTable()) {
@@ -667,11 +681,22 @@ py::dict choiceTables() {
   return tables;
 }
 
+// A length of time given as `keyword`, read as the command reads its lengths.
+std::optional<Duration> durationOf(const char* keyword, const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  Duration duration;
+  std::string message;
+  if (!parseDuration(*text, duration, message)) throw py::value_error(std::string(keyword) + ": " + message);
+  return duration;
+}
+
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
                                           double alpha, const std::string& correction, std::optional<std::int64_t> topK,
                                           std::optional<std::int64_t> shared, const std::optional<std::string>& tail,
-                                          const NamedValues& threads) {
+                                          const NamedValues& threads, const std::optional<std::string>& window,
+                                          const std::optional<std::string>& step,
+                                          const std::optional<std::string>& within) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
   result->threads = makePlan(threads).threads;
@@ -710,11 +735,18 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   } else if (tail) {
     throw py::value_error("tail goes with backbone=\"MODEL\"");
   }
+  result->request.window = durationOf("window", window);
+  if (step && !window) throw py::value_error("step moves the windows of window=; give it too");
+  result->request.step = step ? durationOf("step", step) : result->request.window;
+  result->request.within = durationOf("within", within);
   {
     Plan plan;
     plan.project = result->request;
+    // The graph's times, if it has any, are those of a column.
+    if (graph.graph->times) plan.time = "time";
+    plan.format = Format::CSV;
     std::string message;
-    if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(message);
+    if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(withKeywords(message));
   }
   std::string refused;
   if (!checkProjectionValues(*graph.graph, result->request.weight, refused))
@@ -726,19 +758,22 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     py::gil_scoped_release release;
     const TwoPartGraph& source = *graph.graph;
     try {
-      const Weighting weighting = result->request.weighting();
-      Projection projection(source.nodeParts, source.sources, source.targets, part,
-                            weighting.readsValues() ? &source.edgeValue : nullptr);
-      result->nodes = projection.nodes();
-      if (result->request.shared) projection.holdOrderedNeighbours();
-      EdgeCollector collector(*result, projection, source, errors);
-      if (result->request.backbone) {
-        WorkPool pool(result->threads);
-        const Backbone chosen(projection, weighting, *result->request.backbone, &pool);
-        BackboneFilter filter(chosen, collector);
-        projection.run(weighting, filter);
+      ChosenProjection chosen;
+      std::string message;
+      // A backbone's per-class computations spread over the threads given.
+      WorkPool pool(result->threads);
+      if (!chooseProjection(source, result->request, chosen, message, &pool)) {
+        refused = withKeywords(message);
       } else {
-        projection.run(weighting, collector);
+        const ProjectedGraph& projected = chosen.graph();
+        result->nodes = *projected.nodes;
+        EdgeCollector collector(*result, *projected.edges, errors);
+        projected.edges->walk(collector);
+        if (chosen.windows) {
+          result->windowStarts = chosen.windows->starts;
+          result->windowEnds = chosen.windows->ends;
+          collector.windowBegins(chosen.windows->size());
+        }
       }
     } catch (const Interrupted&) {
       stopped = true;
@@ -749,6 +784,7 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     }
   }
   errors.raiseIfPending();
+  if (!refused.empty()) throw py::value_error(refused);
   if (outOfMemory) {
     const std::size_t held = result->sources.size();
     // The edges held so far go first, so the message and its exception find memory.
@@ -759,6 +795,19 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   }
   if (stopped) throw std::logic_error("the projection stopped without a reason");
   return result;
+}
+
+// (calendar, instants, missing) of the edges' times, or None without times: calendar
+// instants are microseconds since 1970 in UTC (int64), other times their numbers (int64
+// or float64), shared; missing is a bool array, or None when every edge has a time.
+py::object timesOf(const GraphResult& g) {
+  if (!g.graph->times) return py::none();
+  const TimeColumn& times = g.graph->times->edges;
+  py::object values =
+      times.form == TimeForm::DOUBLE
+          ? py::object(sharedArray(g.graph, std::get<Doubles>(times.instants.values), py::dtype::of<double>()))
+          : py::object(sharedArray(g.graph, std::get<Integers>(times.instants.values), py::dtype::of<std::int64_t>()));
+  return py::make_tuple(times.calendar(), values, columnMissing(times.instants));
 }
 
 py::dict summaryDict(const Summary& summary) {
@@ -835,7 +884,9 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
-           py::arg("shared") = py::none(), py::arg("tail") = py::none(), py::arg("threads") = NamedValues());
+           py::arg("shared") = py::none(), py::arg("tail") = py::none(), py::arg("threads") = NamedValues(),
+           py::arg("window") = py::none(), py::arg("step") = py::none(), py::arg("within") = py::none())
+      .def("times", &timesOf);
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
@@ -880,6 +931,12 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("nodes",
            [](const std::shared_ptr<ProjectionResult>& p) {
              return sharedArray(p, p->nodes, py::dtype::of<std::uint32_t>());
+           })
+      .def("windows",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             if (!p->request.window) return py::object(py::none());
+             return py::object(py::make_tuple(columnValues(p, p->windowStarts), columnValues(p, p->windowEnds),
+                                              sharedArray(p, p->windowEdges, py::dtype::of<std::uint64_t>())));
            })
       .def("sources",
            [](const std::shared_ptr<ProjectionResult>& p) {
