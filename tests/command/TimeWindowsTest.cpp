@@ -156,5 +156,32 @@ TEST(TimeWindowsTest, RefusesLengthsThatDoNotFitTheTimes) {
   }
 }
 
+// Only the windows that are made are held to the calendar: the one after the last, whose
+// end would fall past 9999, must not refuse a table whose windows all fit.
+TEST(TimeWindowsTest, WindowsAtTheCalendarsLastDays) {
+  struct Case {
+    std::int64_t time;
+    const char* window;
+    std::vector<std::string> starts, ends;
+    const char* refused;
+  };
+  for (const Case& c : {Case{at(9999, 12, 30), "1d", {"9999-12-30"}, {"9999-12-31"}, nullptr},
+                        Case{at(9999, 11, 15), "1mo", {"9999-11-15"}, {"9999-12-15"}, nullptr},
+                        Case{at(9999, 12, 31), "1d", {}, {}, "9999-12-31T00:00:00Z ends past the year 9999"}}) {
+    const TimeColumn times = columnOf(TimeForm::DATE, {c.time, c.time});
+    TimeWindows windows;
+    std::string message;
+    const bool made = TimeWindows::make(times, lengthOf(c.window), lengthOf(c.window), windows, message);
+    if (c.refused != nullptr) {
+      EXPECT_FALSE(made) << c.window;
+      EXPECT_NE(message.find(c.refused), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_TRUE(made) << c.window << ": " << message;
+    EXPECT_EQ(textsOf(windows.starts), c.starts) << c.window;
+    EXPECT_EQ(textsOf(windows.ends), c.ends) << c.window;
+  }
+}
+
 }  // namespace
 }  // namespace dyadform

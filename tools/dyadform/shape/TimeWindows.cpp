@@ -36,13 +36,20 @@ bool calendarBounds(std::int64_t earliest, std::int64_t latest, const Duration& 
   for (std::int64_t k = 0;; ++k) {
     if (std::size_t(k) >= TimeWindows::MOST) return tooMany(message);
     std::int64_t start = 0, end = 0;
-    // k ≤ MOST keeps these products far inside 64 bits.
-    if (!shiftInstant(earliest, step.months * k, step.microseconds * k, start) ||
-        !shiftInstant(earliest, step.months * k + window.months, step.microseconds * k + window.microseconds, end)) {
-      message = "the windows reach past the years 1 to 9999";
+    // k ≤ MOST keeps these products far inside 64 bits. The window after the last is
+    // never made, so the end it would have cannot refuse the run.
+    if (!shiftInstant(earliest, step.months * k, step.microseconds * k, start)) {
+      message = "the windows reach past the years 1 to 9999, the bounds a date-time is written in";
       return false;
     }
     if (start > latest) return true;
+    if (!shiftInstant(earliest, step.months * k + window.months, step.microseconds * k + window.microseconds, end)) {
+      std::string from;
+      appendUtcText(from, start, false);
+      message = "the window from " + from +
+                " ends past the year 9999, the last a date-time is written in; take a shorter --window";
+      return false;
+    }
     bounds.starts.push_back(start);
     bounds.ends.push_back(end);
   }
