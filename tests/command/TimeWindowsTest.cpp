@@ -148,7 +148,8 @@ TEST(TimeWindowsTest, RefusesLengthsThatDoNotFitTheTimes) {
   const TimeColumn numbers = columnOf(TimeForm::INTEGER, {0, 5000000});
   for (const Case& c : {Case{dates, "30", "with a unit"}, Case{numbers, "30d", "without a unit"},
                         Case{dates, "1s", "more than 1,000,000"}, Case{numbers, "1", "more than 1,000,000"},
-                        Case{columnOf(TimeForm::INTEGER, {0}, {0}), "1", "no record has a time"}}) {
+                        Case{columnOf(TimeForm::INTEGER, {0}, {0}), "1", "no record has a time"},
+                        Case{columnOf(TimeForm::INTEGER, {0}, {0}), "1d", "no record has a time"}}) {
     TimeWindows windows;
     std::string message;
     EXPECT_FALSE(TimeWindows::make(c.times, lengthOf(c.window), lengthOf(c.window), windows, message)) << c.window;

@@ -187,6 +187,24 @@ def test_lengths_refused_with_their_reason(command, scratch, args, status, said)
     assert not os.path.exists(out)
 
 
+# A column whose every cell is empty holds no time, so nothing says how its times would
+# be written: the length's unit is not held against it, and the run says what is wrong.
+@pytest.mark.parametrize("args,status,said", [
+    (["--window", "1d"], 1, "no record has a time"),
+    (["--window", "3"], 1, "no record has a time"),
+    (["--within", "1d"], 0, ""),
+    (["--within", "3"], 0, ""),
+])
+def test_a_column_of_no_time_at_all(command, scratch, args, status, said):
+    table = write_table(os.path.join(scratch, "t.csv"), ["user", "item", "at"], [("a", "x", ""), ("b", "x", "")])
+    out = os.path.join(scratch, "p.csv")
+    result = command.run([table, "--time", "at", "--project", "part1", *args, "-f", "csv", "-o", out])
+    assert result.returncode == status, result.stderr
+    assert said in result.stderr.decode()
+    if status == 0:
+        assert read_csv(out) == [["source", "target", "weight"]]
+
+
 def test_window_without_time_is_refused(command, scratch):
     table = write_table(os.path.join(scratch, "t.csv"), ["user", "item", "at"], [("a", "x", "2020-01-01")])
     result = command.run([table, "--project", "part1", "--window", "5d", "-f", "csv"])

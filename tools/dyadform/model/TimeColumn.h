@@ -55,6 +55,13 @@ struct TimeColumn {
 
   std::size_t size() const { return instants.size(); }
   bool has(std::size_t i) const { return instants.has(i); }
+  // Whether some element has a time: a column of none has no form to speak of, as its
+  // cells said nothing of how times are written.
+  bool anyTime() const {
+    for (std::size_t i = 0; i < size(); ++i)
+      if (has(i)) return true;
+    return false;
+  }
   // Whether the instants are microseconds of the calendar.
   bool calendar() const { return form == TimeForm::DATE || form == TimeForm::DATE_TIME || form == TimeForm::EPOCH; }
   // Whether element i's time comes before element j's; both must have one.

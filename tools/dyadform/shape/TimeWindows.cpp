@@ -85,16 +85,6 @@ void rangesOf(const Bounds<Key>& bounds, const std::vector<std::uint32_t>& byTim
 bool TimeWindows::make(const TimeColumn& times, const Duration& window, const Duration& step, TimeWindows& windows,
                        std::string& message) {
   windows = TimeWindows();
-  if (times.calendar() && (window.bare || step.bare)) {
-    message = "the times are " + std::string(timeFormName(times.form)) + ": give --window and --step with a unit, " +
-              "such as 30d, 12h or 1y (got " + lengthText(window.bare ? window : step) + ")";
-    return false;
-  }
-  if (!times.calendar() && (!window.bare || !step.bare)) {
-    message = "the times are " + std::string(timeFormName(times.form)) +
-              " of no calendar: give --window and --step as numbers of them, without a unit";
-    return false;
-  }
   // Sorted as (time, record) pairs: ties stay in the records' order, and the keys are
   // compared without going through the column.
   auto sortBy = [&](const auto& keys) {
@@ -113,6 +103,16 @@ bool TimeWindows::make(const TimeColumn& times, const Duration& window, const Du
     sortBy(std::get<Integers>(times.instants.values));
   if (windows.byTime.empty()) {
     message = "no record has a time: there is no window to make";
+    return false;
+  }
+  if (times.calendar() && (window.bare || step.bare)) {
+    message = "the times are " + std::string(timeFormName(times.form)) + ": give --window and --step with a unit, " +
+              "such as 30d, 12h or 1y (got " + lengthText(window.bare ? window : step) + ")";
+    return false;
+  }
+  if (!times.calendar() && (!window.bare || !step.bare)) {
+    message = "the times are " + std::string(timeFormName(times.form)) +
+              " of no calendar: give --window and --step as numbers of them, without a unit";
     return false;
   }
   const std::uint32_t earliest = windows.byTime.front(), latest = windows.byTime.back();

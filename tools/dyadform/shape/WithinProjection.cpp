@@ -19,6 +19,7 @@ bool atLeastApart(double a, double b, double delta) { return b - a >= delta; }
 }  // namespace
 
 bool WithinProjection::fits(const TimeColumn& times, const Duration& within, std::string& message) {
+  if (!times.anyTime()) return true;
   if (times.calendar() && within.bare) {
     message =
         "the times are " + std::string(timeFormName(times.form)) + ": give --within with a unit, such as 7d or 12h";
