@@ -294,10 +294,15 @@ def _column(values):
         return np.ascontiguousarray(array.astype(str).astype(object))
     if kind == "M":
         # Datetimes as the ISO 8601 texts of their instants in UTC (dates as dates), to the
-        # microsecond; NaT a missing time.
+        # microsecond; NaT a missing time. Finer units keep their digits, so that a time
+        # finer than a microsecond is refused as in a CSV rather than cut short.
         unit = np.datetime_data(array.dtype)[0]
-        texts = (np.datetime_as_string(array, unit="D") if unit in ("Y", "M", "W", "D")
-                 else np.datetime_as_string(array.astype("datetime64[us]"), unit="us", timezone="UTC"))
+        if unit in ("Y", "M", "W", "D"):
+            texts = np.datetime_as_string(array, unit="D")
+        elif unit in ("ns", "ps", "fs", "as"):
+            texts = np.datetime_as_string(array, unit=unit, timezone="UTC")
+        else:
+            texts = np.datetime_as_string(array.astype("datetime64[us]"), unit="us", timezone="UTC")
         texts = texts.astype(object)
         texts[np.isnat(array)] = None
         return np.ascontiguousarray(texts)

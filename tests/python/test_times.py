@@ -53,6 +53,25 @@ def test_pandas_datetimes_are_taken_as_instants(table):
     assert g.node_attrs["first_time"].tolist()[0] == "2021-05-01"
 
 
+# Nanoseconds (pandas' own unit) hold the instants to the microsecond exactly, before 1970
+# too; a time finer than that is refused, as in a CSV, not cut to the microsecond before.
+@pytest.mark.parametrize("stamp,kept", [
+    ("1969-12-31T23:59:59.999999", "1969-12-31T23:59:59.999999"),
+    ("2020-01-01T00:00:00.000250", "2020-01-01T00:00:00.000250"),
+    ("2020-01-01T00:00:00.000000001", None),
+    ("1969-12-31T23:59:59.999999999", None),
+])
+def test_nanoseconds_are_kept_or_refused(stamp, kept):
+    column = np.array([stamp, "NaT"], dtype="datetime64[ns]")
+    columns = {"u": ["a", "b"], "i": ["x", "x"], "t": column}
+    if kept is None:
+        with pytest.raises(dyadform.InputError, match="finer than a microsecond"):
+            dyadform.from_columns(columns, time="t")
+        return
+    times = dyadform.from_columns(columns, time="t").times
+    assert str(times[0]) == kept and np.isnat(times[1])
+
+
 def test_windows_are_the_commands(table, tmp_path, command):
     g = dyadform.read_csv(table, time="at")
     windows = g.project("user", window="30d", step="10d", weight="jaccard")
