@@ -139,6 +139,33 @@ TEST(TimeWindowsTest, OverlapsGapsAndBoundsOfNumbers) {
   }
 }
 
+// Decimal bounds are the decimals a user reckons with: the third window of 0.1 from 0.1
+// starts at 0.3 and holds the records at 0.3, though 0.1 + 2 × 0.1 is just above 0.3 in
+// doubles and 0.2 + 0.1 just above it too.
+TEST(TimeWindowsTest, DecimalBoundsAreTheDecimalsTheyName) {
+  TimeColumn times;
+  times.form = TimeForm::DOUBLE;
+  times.instants = ValueColumn("t", ValueColumn::Values(Doubles{0.1, 0.3, 0.3, 0.7}));
+  struct Case {
+    const char *window, *step;
+    std::vector<std::string> starts, ends;
+    std::vector<std::vector<std::uint32_t>> records;
+  };
+  for (const Case& c : {Case{"0.1",
+                             "0.1",
+                             {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7"},
+                             {"0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8"},
+                             {{0}, {}, {1, 2}, {}, {}, {}, {3}}},
+                        Case{"0.2", "0.3", {"0.1", "0.4", "0.7"}, {"0.3", "0.6", "0.9"}, {{0}, {}, {3}}}}) {
+    TimeWindows windows;
+    std::string message;
+    ASSERT_TRUE(TimeWindows::make(times, lengthOf(c.window), lengthOf(c.step), windows, message)) << message;
+    EXPECT_EQ(textsOf(windows.starts), c.starts) << c.window << " by " << c.step;
+    EXPECT_EQ(textsOf(windows.ends), c.ends) << c.window << " by " << c.step;
+    EXPECT_EQ(recordsOfEach(windows), c.records) << c.window << " by " << c.step;
+  }
+}
+
 TEST(TimeWindowsTest, RefusesLengthsThatDoNotFitTheTimes) {
   struct Case {
     TimeColumn times;

@@ -4,7 +4,10 @@
 #include "model/TimeUnit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -55,15 +58,48 @@ bool calendarBounds(std::int64_t earliest, std::int64_t latest, const Duration& 
   }
 }
 
-template <typename Key>
-bool numberBounds(Key earliest, Key latest, Key window, Key step, Bounds<Key>& bounds, std::string& message) {
+template <typename Key, typename Round>
+bool numberBounds(Key earliest, Key latest, Key window, Key step, Round round, Bounds<Key>& bounds,
+                  std::string& message) {
   for (std::size_t k = 0;; ++k) {
     if (k >= TimeWindows::MOST) return tooMany(message);
-    const Key start = Key(earliest + step * Key(k));
+    const Key start = round(Key(earliest + step * Key(k)));
     if (start > latest) return true;
     bounds.starts.push_back(start);
-    bounds.ends.push_back(Key(start + window));
+    bounds.ends.push_back(round(Key(start + window)));
   }
+}
+
+// The decimals of a number as its shortest text writes it: 0.25 has 2, 1e-07 has 7,
+// 1.5e-07 has 8, 1e+20 none.
+int decimalsOf(double value) {
+  char buffer[40];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+  const std::string_view text(buffer, std::size_t(end - buffer));
+  const std::size_t e = text.find('e');
+  const std::size_t dot = text.find('.');
+  const int mantissa = dot == std::string_view::npos || dot > e ? 0 : int(e - dot - 1);
+  return std::max(0, mantissa - std::atoi(text.data() + e + 1));
+}
+
+// Decimal bounds as the decimals they are: 0.1 + 0.1 + 0.1 in doubles is
+// 0.30000000000000004, which would end a window of 0.2 just after the records at 0.3,
+// take them in and write that bound. Every bound is a decimal of at most the decimals of
+// the first time, the window and the step, so it is taken to the nearest of those.
+struct DecimalRound {
+  double scale = 0;  // 0 when the decimals are too many to round to
+  double operator()(double x) const {
+    if (scale == 0) return x;
+    const double scaled = x * scale;
+    return std::fabs(scaled) < 9e15 ? std::round(scaled) / scale : x;
+  }
+};
+
+DecimalRound decimalRoundOf(double first, double window, double step) {
+  const int decimals = std::max({decimalsOf(first), decimalsOf(window), decimalsOf(step)});
+  DecimalRound round;
+  if (decimals <= 15) round.scale = std::pow(10.0, decimals);
+  return round;
 }
 
 // The records of each window: two marks moving along the records by time.
@@ -171,8 +207,9 @@ bool TimeWindows::make(const TimeColumn& times, const Duration& window, const Du
     // Far-apart numbers with a short step would make too many windows anyway.
     const double span = (double(end) - double(first)) / step.amount;
     if (span >= double(MOST)) return tooMany(message);
-    if (!numberBounds<std::int64_t>(first, end, std::int64_t(window.amount), std::int64_t(step.amount), bounds,
-                                    message))
+    if (!numberBounds<std::int64_t>(
+            first, end, std::int64_t(window.amount), std::int64_t(step.amount), [](std::int64_t x) { return x; },
+            bounds, message))
       return false;
     rangesOf(
         bounds, windows.byTime, [&](std::uint32_t r) { return times.instants.integer(r); }, windows.firstRecord,
@@ -187,7 +224,9 @@ bool TimeWindows::make(const TimeColumn& times, const Duration& window, const Du
   const double first = keyOf(earliest), end = keyOf(latest);
   if ((end - first) / step.amount >= double(MOST)) return tooMany(message);
   Bounds<double> bounds;
-  if (!numberBounds<double>(first, end, window.amount, step.amount, bounds, message)) return false;
+  if (!numberBounds<double>(first, end, window.amount, step.amount, decimalRoundOf(first, window.amount, step.amount),
+                            bounds, message))
+    return false;
   rangesOf(bounds, windows.byTime, keyOf, windows.firstRecord, windows.lastRecord);
   windows.starts = ValueColumn("window_start", ValueColumn::Values(std::move(bounds.starts)));
   windows.ends = ValueColumn("window_end", ValueColumn::Values(std::move(bounds.ends)));
