@@ -151,6 +151,23 @@ def test_within_counts_the_neighbours_met_close_in_time(command, scratch, delta,
     assert got == expected
 
 
+# Decimal times are as far apart as their decimals say, not as their doubles' difference:
+# 0.3 - 0.1 and 0.9 - 0.7 are both 0.2, not less than 0.2, in doubles one below, one above.
+@pytest.mark.parametrize("first,second,within,joined", [
+    ("0.1", "0.3", "0.2", False),
+    ("0.7", "0.9", "0.2", False),
+    ("0.1", "0.3", "0.21", True),
+    ("1.15", "1.3", "0.15", False),
+    ("1.15", "1.3", "0.151", True),
+    ("-0.1", "0.2", "0.3", False),
+])
+def test_within_on_decimals_compares_the_decimals(command, scratch, first, second, within, joined):
+    table = write_table(os.path.join(scratch, "t.csv"), ["user", "item", "at"], [("a", "x", first), ("b", "x", second)])
+    out = os.path.join(scratch, "p.csv")
+    command.convert([table, "-q", "--time", "at", "--project", "part1", "--within", within, "-f", "csv", "-o", out])
+    assert read_csv(out)[1:] == ([["a", "b", "1"]] if joined else [])
+
+
 def test_within_on_date_times_compares_instants(command, scratch):
     # 10:00+02:00 and 08:30Z are thirty minutes apart; 23:00-05:00 is the next day's 04:00Z.
     table = write_table(os.path.join(scratch, "t.csv"), ["user", "item", "at"], [

@@ -1,7 +1,10 @@
 #include "model/ValueColumn.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 namespace dyadform {
 
@@ -97,6 +100,16 @@ void appendDoubleText(std::string& out, double value) {
   }
   char buffer[32];
   out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+int decimalsOf(double value) {
+  char buffer[40];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+  const std::string_view text(buffer, std::size_t(end - buffer));
+  const std::size_t e = text.find('e');
+  const std::size_t dot = text.find('.');
+  const int mantissa = dot == std::string_view::npos || dot > e ? 0 : int(e - dot - 1);
+  return std::max(0, mantissa - std::atoi(text.data() + e + 1));
 }
 
 Field fieldOf(const ValueColumn& column, FieldRole role, std::string graphmlKey, std::string gexfKey) {

@@ -83,6 +83,10 @@ class ValueColumn {
 void appendIntegerText(std::string& out, std::int64_t value);
 void appendDoubleText(std::string& out, double value);
 
+// The decimals of a number as its shortest text writes it: 0.25 has 2, 1e-07 has 7,
+// 1.5e-07 has 8, 1e+20 none.
+int decimalsOf(double value);
+
 // How a format with sized integers declares a field of integers: 64 bits (a column
 // that is wide), the framework's 32 bits, or as networkx declares a Python int (GraphML's
 // long, GEXF's integer), for the numbers of the parts that networkx's readers and

@@ -70,18 +70,6 @@ bool numberBounds(Key earliest, Key latest, Key window, Key step, Round round, B
   }
 }
 
-// The decimals of a number as its shortest text writes it: 0.25 has 2, 1e-07 has 7,
-// 1.5e-07 has 8, 1e+20 none.
-int decimalsOf(double value) {
-  char buffer[40];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-  const std::string_view text(buffer, std::size_t(end - buffer));
-  const std::size_t e = text.find('e');
-  const std::size_t dot = text.find('.');
-  const int mantissa = dot == std::string_view::npos || dot > e ? 0 : int(e - dot - 1);
-  return std::max(0, mantissa - std::atoi(text.data() + e + 1));
-}
-
 // Decimal bounds as the decimals they are: 0.1 + 0.1 + 0.1 in doubles is
 // 0.30000000000000004, which would end a window of 0.2 just after the records at 0.3,
 // take them in and write that bound. Every bound is a decimal of at most the decimals of

@@ -16,6 +16,28 @@ bool atLeastApart(std::int64_t a, std::int64_t b, std::int64_t delta) {
 }
 bool atLeastApart(double a, double b, double delta) { return b - a >= delta; }
 
+// Decimal times as whole numbers of their last decimal, with the length too, when they
+// fit: 0.3 - 0.1 is 0.19999999999999998 in doubles, which is less than 0.2, though the two
+// times are 0.2 apart and so not less than 0.2 apart.
+bool scaledToWholeNumbers(const TimeColumn& times, double delta, std::vector<std::int64_t>& keys,
+                          std::int64_t& scaledDelta) {
+  const Doubles& values = std::get<Doubles>(times.instants.values);
+  int decimals = decimalsOf(delta);
+  double largest = delta;
+  for (std::size_t r = 0; r < values.size() && decimals <= 15; ++r) {
+    if (!times.has(r)) continue;
+    decimals = std::max(decimals, decimalsOf(values[r]));
+    largest = std::max(largest, std::fabs(values[r]));
+  }
+  const double scale = std::pow(10.0, decimals);
+  if (decimals > 15 || !(largest * scale < 9e15)) return false;
+  keys.assign(values.size(), 0);
+  for (std::size_t r = 0; r < values.size(); ++r)
+    if (times.has(r)) keys[r] = std::llround(values[r] * scale);
+  scaledDelta = std::llround(delta * scale);
+  return true;
+}
+
 }  // namespace
 
 bool WithinProjection::fits(const TimeColumn& times, const Duration& within, std::string& message) {
@@ -47,8 +69,10 @@ WithinProjection::WithinProjection(const TwoPartGraph& source, const TimeColumn&
     indexInPart[n] = counts[source.nodeParts[n]]++;
     if (source.nodeParts[n] == part) projectedNodes.push_back(std::uint32_t(n));
   }
-  const bool decimal = times.form == TimeForm::DOUBLE;
-  if (decimal) {
+  bool decimal = times.form == TimeForm::DOUBLE;
+  if (decimal && scaledToWholeNumbers(times, within.amount, integerKeys, integerDelta)) {
+    decimal = false;
+  } else if (decimal) {
     doubleKeys = std::get<Doubles>(times.instants.values);
     doubleDelta = within.amount;
   } else {
