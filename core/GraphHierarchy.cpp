@@ -25,6 +25,14 @@ class VectorIterator final : public Iterator<T> {
   std::size_t position = 0;
 };
 
+// Room for `extra` more elements: exactly that for one large batch, and at least half
+// again as much as there is for a run of small ones, so that they cost O(1) amortised.
+template <typename T>
+void roomFor(std::vector<T>& items, std::size_t extra) {
+  if (items.capacity() - items.size() >= extra) return;
+  items.reserve(std::max(items.size() + extra, items.size() + items.size() / 2));
+}
+
 }  // namespace
 
 void IdSet::insert(unsigned int id) {
@@ -150,7 +158,27 @@ edge HierarchyGraph::allocateEdge(node sourceNode, node targetNode) {
   return e;
 }
 
+unsigned int HierarchyGraph::allocateNodes(unsigned int count) {
+  if (!isRoot()) {
+    const unsigned int made = parent->allocateNodes(count);
+    // The parent's last `made` nodes are the new ones.
+    const std::vector<node>& above = parent->nodeList;
+    roomFor(nodeList, made);
+    for (std::size_t k = above.size() - made; k < above.size(); ++k) appendNode(above[k]);
+    return made;
+  }
+  const std::size_t first = nodeList.size();
+  const std::size_t room = std::size_t(INVALID_ID) - first;
+  const unsigned int made = static_cast<unsigned int>(std::min<std::size_t>(count, room));
+  if (made < count) error() << "createNodes: every node id of the hierarchy is in use" << std::endl;
+  roomFor(nodeList, made);
+  for (std::size_t k = 0; k < made; ++k) nodeList.push_back(node(static_cast<unsigned int>(first + k)));
+  return made;
+}
+
 node HierarchyGraph::createNode() { return allocateNode(); }
+
+unsigned int HierarchyGraph::createNodes(unsigned int count) { return allocateNodes(count); }
 
 edge HierarchyGraph::createEdge(const node sourceNode, const node targetNode) {
   for (const node end : {sourceNode, targetNode}) {

@@ -70,6 +70,7 @@ class HierarchyGraph final : public Graph {
   // one of the ends.
   node createNode() override;
   edge createEdge(const node source, const node target) override;
+  unsigned int createNodes(unsigned int count) override;
   // \note addEdge refuses, with a line on error(), an edge one of whose ends is not in
   // this graph: add the ends first.
   void addNode(const node n) override;
@@ -109,6 +110,9 @@ class HierarchyGraph final : public Graph {
   void appendEdge(edge e);
   // Allocates the element at the root and appends it from the root down to this graph.
   node allocateNode();
+  // Appends `count` new ids at the root, then the same ids in each graph from the root
+  // down to this one; answers how many there were room for.
+  unsigned int allocateNodes(unsigned int count);
   edge allocateEdge(node source, node target);
   PropertyInterface* localProperty(const std::string& propertyName) const;
 

@@ -40,8 +40,8 @@ void tellSkipped(const ValueColumn& column, const std::string& by, Summary& summ
 }
 
 // From the table of text on: splitting, typing, then runOnTable.
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool);
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool);
 
 // From the typed table on: the framework's graph, the run, the command's steps, the
 // outputs. `run` has the table's rows (and records) counted already.
@@ -101,8 +101,8 @@ PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs&
 
 namespace {
 
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool) {
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool) {
   PipelineResult run;
   std::string& message = run.message;
   if (stopped(hooks, run)) return run;
@@ -132,7 +132,6 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
 
 void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
                 const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run) {
-  (void)pool;  // the steps below take it as they are made parallel
   std::string& message = run.message;
   Summary& summary = run.summary;
   auto progress = [&](const std::string& what) {
@@ -143,7 +142,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
   if (!progress("building the graph of " + std::to_string(typed.rowCount) + " rows")) return;
   run.tableGraph = std::make_unique<TableGraph>();
   TableGraph& graph = *run.tableGraph;
-  if (!buildTableGraph(typed, columns.keep, graph, message)) return;
+  if (!buildTableGraph(typed, columns.keep, graph, message, &pool)) return;
   Aggregate aggregate;
   if (!planAggregate(plan, columns, typed, aggregate, message)) return;
 
