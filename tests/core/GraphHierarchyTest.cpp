@@ -103,6 +103,28 @@ TEST_F(HierarchyTest, ElementMadeInAGraphJoinsItAndItsAncestorsOnly) {
   EXPECT_EQ(errors.str(), "");
 }
 
+// Nodes made in bulk are those the same number of createNode calls would make: the same
+// ids, in every graph from the maker up, in the same order, and in no sibling.
+TEST_F(HierarchyTest, NodesMadeAtOnceAreThoseMadeOneByOne) {
+  std::unique_ptr<mvl::Graph> other(mvl::newGraph());
+  mvl::Graph* otherA = other->addSubGraph("a");
+  mvl::Graph* otherA1 = otherA->addSubGraph("a1");
+  mvl::Graph* otherB = other->addSubGraph("b");
+  const std::vector<std::pair<int, unsigned int>> batches = {{2, 3}, {0, 5}, {1, 0}, {3, 1}, {2, 1000}, {0, 2}};
+  const std::vector<mvl::Graph*> makers = {root, a, a1, b};
+  const std::vector<mvl::Graph*> otherMakers = {other.get(), otherA, otherA1, otherB};
+  for (const auto& [maker, count] : batches) {
+    EXPECT_EQ(makers[std::size_t(maker)]->createNodes(count), count);
+    for (unsigned int k = 0; k < count; ++k) otherMakers[std::size_t(maker)]->createNode();
+  }
+  for (std::size_t g = 0; g < makers.size(); ++g) {
+    EXPECT_EQ(makers[g]->nodes(), otherMakers[g]->nodes()) << g;
+    EXPECT_EQ(iterated(makers[g]->getNodeIterator()), otherMakers[g]->nodes()) << g;
+    for (mvl::node n : other->nodes()) EXPECT_EQ(makers[g]->containsNode(n), otherMakers[g]->containsNode(n));
+  }
+  EXPECT_EQ(errors.str(), "");
+}
+
 TEST_F(HierarchyTest, NoGraphHoldsIdsNotYetMade) {
   const mvl::node n = root->createNode();
   const mvl::node m = a->createNode();
