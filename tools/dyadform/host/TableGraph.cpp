@@ -31,9 +31,14 @@ void fill(Property* property, const std::vector<mvl::node>& nodes, const ValueCo
 
 // Every cell is a text of the column, the empty one too; it equals the default, which
 // the property then keeps instead of a value of its own.
-void fillTexts(mvl::PackedStringProperty* property, const std::vector<mvl::node>& nodes, const Texts& texts) {
-  property->reserveNodes(texts.size() == 0 ? 0 : nodes[texts.size() - 1].id + 1);
-  for (std::size_t r = 0; r < texts.size(); ++r) property->setNodeText(nodes[r], texts.cell(r));
+void fillTexts(mvl::PackedStringProperty* property, const std::vector<mvl::node>& nodes, const ValueColumn& column) {
+  const std::size_t rows = column.size();
+  property->reserveNodes(rows == 0 ? 0 : nodes[rows - 1].id + 1);
+  if (const Texts* texts = std::get_if<Texts>(&column.values)) {
+    for (std::size_t r = 0; r < rows; ++r) property->setNodeText(nodes[r], texts->cell(r));
+  } else {
+    for (std::size_t r = 0; r < rows; ++r) property->setNodeText(nodes[r], column.string(r));
+  }
 }
 
 void fillColumn(mvl::PropertyInterface* property, const std::vector<mvl::node>& nodes, const ValueColumn& column) {
@@ -51,9 +56,7 @@ void fillColumn(mvl::PropertyInterface* property, const std::vector<mvl::node>& 
       fill(static_cast<mvl::BooleanProperty*>(property), nodes, column, std::get<Booleans>(column.values),
            [](unsigned char v) { return v != 0; });
       break;
-    case ColumnType::STRING:
-      fillTexts(static_cast<mvl::PackedStringProperty*>(property), nodes, std::get<Texts>(column.values));
-      break;
+    case ColumnType::STRING: fillTexts(static_cast<mvl::PackedStringProperty*>(property), nodes, column); break;
   }
 }
 
