@@ -12,26 +12,32 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace dyadform {
 
 namespace {
 
+// The rows' nodes of a new root: its first ids, in order. Named by their ids rather than
+// read from the root's list, which a root holding a run of ids makes only when asked.
+struct RowNodes {
+  mvl::node operator[](std::size_t row) const { return mvl::node(static_cast<unsigned int>(row)); }
+};
+
 // Sets the value of every node that has one from the column's values through the
 // property's own typed setter, `as` bringing a value to the property's type. A node
 // without a value (a missing cell) is left as the framework leaves an element that was
 // never set: it holds the property's node default, which is what the plugin reads.
 template <typename Property, typename Values, typename As>
-void fill(Property* property, const std::vector<mvl::node>& nodes, const ValueColumn& column, const Values& values,
-          As as) {
+void fill(Property* property, const RowNodes& nodes, const ValueColumn& column, const Values& values, As as) {
   for (std::size_t r = 0; r < values.size(); ++r)
     if (column.has(r)) property->setNodeValue(nodes[r], as(values[r]));
 }
 
 // Every cell is a text of the column, the empty one too; it equals the default, which
 // the property then keeps instead of a value of its own.
-void fillTexts(mvl::PackedStringProperty* property, const std::vector<mvl::node>& nodes, const ValueColumn& column) {
+void fillTexts(mvl::PackedStringProperty* property, const RowNodes& nodes, const ValueColumn& column) {
   const std::size_t rows = column.size();
   property->reserveNodes(rows == 0 ? 0 : nodes[rows - 1].id + 1);
   if (const Texts* texts = std::get_if<Texts>(&column.values)) {
@@ -41,7 +47,7 @@ void fillTexts(mvl::PackedStringProperty* property, const std::vector<mvl::node>
   }
 }
 
-void fillColumn(mvl::PropertyInterface* property, const std::vector<mvl::node>& nodes, const ValueColumn& column) {
+void fillColumn(mvl::PropertyInterface* property, const RowNodes& nodes, const ValueColumn& column) {
   switch (column.type()) {
     case ColumnType::INTEGER:
       // The values were read as the framework's 32-bit integers.
@@ -88,7 +94,7 @@ bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& gr
   graph.root.reset(mvl::newGraph());
   mvl::Graph* root = graph.root.get();
   root->createNodes(static_cast<unsigned int>(table.rowCount));
-  const std::vector<mvl::node>& nodes = root->nodes();
+  const RowNodes nodes;
 
   // The properties are made one after the other, as the graph's registry is one; each is
   // then filled on its own, since a property's storage is its own alone.
@@ -139,6 +145,15 @@ bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& gr
 mvl::PropertyInterface* viewMetric(const TableGraph& graph) { return graph.root->findProperty("viewMetric"); }
 
 namespace {
+
+template <typename T>
+std::vector<T> elements(mvl::Iterator<T>* iterator, std::size_t count) {
+  std::unique_ptr<mvl::Iterator<T>> it(iterator);
+  std::vector<T> items;
+  items.reserve(count);
+  while (it->hasNext()) items.push_back(it->next());
+  return items;
+}
 
 std::string_view edgeText(const mvl::StringProperty* property, mvl::edge e) { return property->getEdgeValue(e); }
 std::string_view edgeText(const mvl::PackedStringProperty* property, mvl::edge e) { return property->getEdgeText(e); }
@@ -209,7 +224,9 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
     return false;
   }
 
-  const std::vector<mvl::edge>& edges = subGraph->edges();
+  // Copies for this reading alone: the subgraph, which holds runs of ids, is not made to
+  // keep a list of them for as long as it lives.
+  const std::vector<mvl::edge> edges = elements(subGraph->getEdgeIterator(), subGraph->numberOfEdges());
   ValueColumn::Values values;
   if (dynamic_cast<mvl::IntegerProperty*>(edgeProperty) != nullptr) {
     values = edgeValues<mvl::IntegerProperty, Integers>(edgeProperty, edges);
@@ -239,7 +256,7 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
 
   // Part 1 nodes are the sources of the edges and part 2 the targets; this holds when
   // both parts come from the same column, where one text has a node in each part.
-  const std::vector<mvl::node>& nodes = subGraph->nodes();
+  const std::vector<mvl::node> nodes = elements(subGraph->getNodeIterator(), subGraph->numberOfNodes());
   // The value-nodes' ids follow those of the rows: the index spans their ids alone, so
   // that it stays small enough for the caches.
   unsigned int minId = nodes.empty() ? 0 : nodes.front().id, maxId = minId;
