@@ -13,10 +13,12 @@
 //
 // Texts are byte strings: any byte, NUL included, compared byte for byte.
 //
-// Cost: get is one load and, for a text beyond 7 bytes, one more; set is O(1) amortised
-// and never moves a text already stored. Memory: 8 bytes per id of the dense range plus
-// the bytes of the texts beyond 7 bytes, and the texts overwritten since the last
-// compaction (at most as many bytes again as the live texts hold).
+// Cost: get is one load and, for a text beyond 7 bytes, one more (a map look-up for an
+// id of the side map); set is O(1) amortised: once overwritten texts fill half the
+// arena, one set rebuilds it from the live texts. nextValue walks the dense range, so
+// an enumeration costs O(range), as the framework's vector state does. Memory: 8 bytes
+// per id of the dense range plus the bytes of the texts beyond 7 bytes, and the texts
+// overwritten since the last compaction (at most as many bytes again as the live ones).
 //
 // \warning The string_view that get answers stays valid only until the next change to
 // the container (set, setAll, reserve, destruction): a set may compact the arena.
