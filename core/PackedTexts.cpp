@@ -88,6 +88,9 @@ bool PackedTexts::growTo(unsigned int id) {
   if (id < slots.size()) return true;
   const std::size_t wanted = std::size_t(id) + 1;
   if (wanted > std::max(2 * slots.size(), DENSE_FLOOR)) return false;
+  // A quarter more at a time, not twice as much: a column of rows gains the few ids of
+  // the nodes made after them, and a doubling would leave nearly half its slots unused.
+  if (wanted > slots.capacity()) slots.reserve(std::max(wanted, slots.size() + slots.size() / 4));
   slots.resize(wanted, 0);
   // Side entries the dense range now covers move into it.
   while (!sparse.empty() && sparse.begin()->first < slots.size()) {
