@@ -40,8 +40,8 @@ void tellSkipped(const ValueColumn& column, const std::string& by, Summary& summ
 }
 
 // From the table of text on: splitting, typing, then runOnTable.
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool);
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool);
 
 // From the typed table on: the framework's graph, the run, the command's steps, the
 // outputs. `run` has the table's rows (and records) counted already.
@@ -59,6 +59,7 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineO
   // The bytes read are the source's to count: only it knows how many lie on disk.
   tell(hooks, "reading");
   WorkPool pool(plan.threads);
+  csvOptions.pool = &pool;
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
   return runOnText(plan, table, outputs, hooks, pool);
@@ -101,8 +102,8 @@ PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs&
 
 namespace {
 
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool) {
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool) {
   PipelineResult run;
   std::string& message = run.message;
   if (stopped(hooks, run)) return run;
@@ -123,7 +124,7 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
   std::vector<bool> partColumns(names.size(), false);
   partColumns[std::size_t(columns.part1)] = partColumns[std::size_t(columns.part2)] = true;
   Table typed;
-  if (!typeColumns(table, columns.forced, partColumns, typed, message)) return run;
+  if (!typeColumns(table, columns.forced, partColumns, typed, message, &pool)) return run;
   table = CsvTable();
   if (stopped(hooks, run)) return run;
   runOnTable(plan, columns, typed, outputs, hooks, pool, run);

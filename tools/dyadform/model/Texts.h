@@ -24,6 +24,13 @@ class Texts {
     ends.push_back(bytes.size());
   }
   void append(std::string_view text) { append(text.data(), text.size()); }
+  // Appends every text of `other`, in its order.
+  void appendAll(const Texts& other) {
+    const std::uint64_t base = bytes.size();
+    bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
+    ends.reserve(ends.size() + other.ends.size());
+    for (std::uint64_t end : other.ends) ends.push_back(base + end);
+  }
   void reserve(std::size_t texts, std::size_t totalBytes) {
     ends.reserve(texts);
     bytes.reserve(totalBytes);
