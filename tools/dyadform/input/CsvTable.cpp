@@ -495,12 +495,20 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
   pool.forEach(results.size(), [&](std::size_t i) {
     if (i > firstFailed.load(std::memory_order_relaxed)) return;
     Piece& piece = results[i];
+    const std::size_t at = next + i;
+    const std::size_t length = starts[at + 1] - starts[at];
     piece.table.columns.resize(ncols);
     piece.table.quoted.resize(ncols);
+    // Room for as many cells as the piece can hold (a row takes a byte a column at
+    // least) and twice a column's share of its bytes, so that columns seldom move as
+    // they grow; only the pages written are ever touched.
+    for (std::size_t c = 0; c < ncols; ++c) {
+      piece.table.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
+      piece.table.quoted[c].reserve(length / ncols + 1);
+    }
     Pass part(options, piece.table);
     Parser& parser = part.parser;
     parser.haveHeader = true;
-    const std::size_t at = next + i;
     const bool last = at + 1 == pieces;
     const bool read = part.feed(text.data() + starts[at], starts[at + 1] - starts[at]) && (!last || part.finish());
     if (!read) {
