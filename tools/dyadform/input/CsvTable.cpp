@@ -1,6 +1,7 @@
 #include "input/CsvTable.h"
 
 #include "input/FileKind.h"
+#include "input/PlainRecords.h"
 #include "input/RecordCuts.h"
 #include "model/MessageText.h"
 #include "model/Utf8.h"
@@ -506,10 +507,21 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
       piece.table.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
       piece.table.quoted[c].reserve(length / ncols + 1);
     }
+    const bool last = at + 1 == pieces;
+    PlainRecordsRead plain;
+    if (readPlainRecords(text.substr(starts[at], length), options.delimiter, last, piece.table, plain)) {
+      piece.lines = plain.lines;
+      piece.lastRowLine = plain.lastRowLine;
+      return;
+    }
+    // Something else than plain records: libcsv reads the piece again, and tells why.
+    piece.table.columns.assign(ncols, TextColumn());
+    piece.table.quoted.assign(ncols, std::vector<bool>());
+    piece.table.rowCount = 0;
+    piece.table.lineJumps.clear();
     Pass part(options, piece.table);
     Parser& parser = part.parser;
     parser.haveHeader = true;
-    const bool last = at + 1 == pieces;
     const bool read = part.feed(text.data() + starts[at], starts[at + 1] - starts[at]) && (!last || part.finish());
     if (!read) {
       piece.failed = true;

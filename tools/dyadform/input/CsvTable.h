@@ -27,7 +27,8 @@
 // With a pool of several threads, an input whose whole size is known beforehand (a file
 // on disk, bytes in memory) is read in one piece and cut at record boundaries
 // (RecordCuts.h) into pieces that libcsv parses side by side, each into columns of its
-// own, which are then joined in order. The rows up to the header's are read first, in
+// own, which are then joined in order. A piece of plain records (PlainRecords.h) is read
+// directly, and any other by libcsv. The rows up to the header's are read first, in
 // one pass, so every piece knows the columns. Line numbers are counted within each piece
 // and moved by the lines before it, so every place is the one the single pass gives, and
 // of the pieces that fail, the first in the file says why. This costs the input's bytes
