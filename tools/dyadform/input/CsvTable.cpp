@@ -558,19 +558,31 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
   }
   buffer.reset();
 
-  pool.forEach(ncols, [&](std::size_t c) {
-    std::size_t cells = table.columns[c].size(), bytes = table.columns[c].byteSize();
+  // Each column's texts and its quotes are joined side by side, each piece freed as it
+  // is copied.
+  std::vector<std::size_t> cells(ncols), bytes(ncols);
+  for (std::size_t c = 0; c < ncols; ++c) {
+    cells[c] = table.columns[c].size();
+    bytes[c] = table.columns[c].byteSize();
     for (const Piece& piece : results) {
-      cells += piece.table.columns[c].size();
-      bytes += piece.table.columns[c].byteSize();
+      cells[c] += piece.table.columns[c].size();
+      bytes[c] += piece.table.columns[c].byteSize();
     }
-    table.columns[c].reserve(cells, bytes);
-    table.quoted[c].reserve(cells);
-    for (Piece& piece : results) {
-      table.columns[c].appendAll(piece.table.columns[c]);
-      piece.table.columns[c].release();
-      table.quoted[c].insert(table.quoted[c].end(), piece.table.quoted[c].begin(), piece.table.quoted[c].end());
-      std::vector<bool>().swap(piece.table.quoted[c]);
+  }
+  pool.forEach(2 * ncols, [&](std::size_t task) {
+    const std::size_t c = task / 2;
+    if (task % 2 == 0) {
+      table.columns[c].reserve(cells[c], bytes[c]);
+      for (Piece& piece : results) {
+        table.columns[c].appendAll(piece.table.columns[c]);
+        piece.table.columns[c].release();
+      }
+    } else {
+      table.quoted[c].reserve(cells[c]);
+      for (Piece& piece : results) {
+        table.quoted[c].insert(table.quoted[c].end(), piece.table.quoted[c].begin(), piece.table.quoted[c].end());
+        std::vector<bool>().swap(piece.table.quoted[c]);
+      }
     }
   });
   table.rowCount = rows;

@@ -28,8 +28,9 @@ class Texts {
   void appendAll(const Texts& other) {
     const std::uint64_t base = bytes.size();
     bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
-    ends.reserve(ends.size() + other.ends.size());
-    for (std::uint64_t end : other.ends) ends.push_back(base + end);
+    const std::size_t first = ends.size();
+    ends.insert(ends.end(), other.ends.begin(), other.ends.end());
+    for (std::size_t i = first; i < ends.size(); ++i) ends[i] += base;
   }
   void reserve(std::size_t texts, std::size_t totalBytes) {
     ends.reserve(texts);
