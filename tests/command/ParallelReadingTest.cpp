@@ -17,7 +17,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -185,17 +184,25 @@ TEST(ParallelReadingTest, RandomTablesReadAlikeInPieces) {
   }
 }
 
-// A scratch folder of the test's own, removed with what it holds.
+// A scratch folder of the test's own, removed with the files named in it.
 class ScratchFolder {
  public:
   ScratchFolder() {
-    char name[] = "/tmp/parallel-reading-XXXXXX";
+    char name[] = "/tmp/dyadform-parallel-reading-XXXXXX";
     path = mkdtemp(name) != nullptr ? name : "";
   }
   ~ScratchFolder() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+    for (const std::string& file : files) std::remove(file.c_str());
+    if (!path.empty()) rmdir(path.c_str());
+  }
+  std::string file(const std::string& name) {
+    files.push_back(path + "/" + name);
+    return files.back();
   }
   std::string path;
+
+ private:
+  std::vector<std::string> files;
 };
 
 // Only a source that knows its size is read in one piece; streams come as they come.
@@ -203,7 +210,7 @@ TEST(ParallelReadingTest, OnlyFilesAndMemoryTellTheirWholeSize) {
   ScratchFolder folder;
   ASSERT_FALSE(folder.path.empty());
   const std::string text = "a,b\nx,y\n";
-  const std::string plain = folder.path + "/t.csv", packed = folder.path + "/t.csv.gz";
+  const std::string plain = folder.file("t.csv"), packed = folder.file("t.csv.gz");
   std::ofstream(plain, std::ios::binary) << text;
   gzFile gz = gzopen(packed.c_str(), "wb");
   ASSERT_NE(gz, nullptr);
