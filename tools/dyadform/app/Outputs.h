@@ -15,6 +15,8 @@
 
 namespace dyadform {
 
+class WorkPool;
+
 // Writes `graph` to outputs.graph and, when given, its node list to outputs.nodes.
 bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
                        const PipelineOutputs& outputs, std::string& message);
@@ -22,7 +24,8 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
 // Computes the projection of `result` and writes it to outputs.graph while computing, and
 // its node list to outputs.nodes when given; `summary` gets its size.
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
-                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message);
+                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
+                     std::string& message, WorkPool* pool = nullptr);
 
 // What --estimate foresees of the projection's output: its edges, found by the same walk
 // a run makes, and its bytes in the format. Every edge up to ESTIMATE_SAMPLE is written to
@@ -35,7 +38,8 @@ struct OutputEstimate {
   std::uint64_t sampled = 0;
 };
 constexpr std::uint64_t ESTIMATE_SAMPLE = 1 << 16;
-OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request);
+OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
+                                        WorkPool* pool = nullptr);
 // "; written as graphml, the output would be 5,940 bytes" (or "about 312 GB (...)"), with
 // "before gzip compression" for a compressed output, whose size on disk is not foreseen.
 std::string outputEstimateText(const OutputEstimate& estimate, Format format,
