@@ -493,20 +493,26 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
   std::vector<Piece> results(pieces - next);
   // Pieces after one that failed need no reading: its message is the one given.
   std::atomic<std::size_t> firstFailed{results.size()};
+  // Room for as many cells as a piece can hold (a row takes a byte a column at least)
+  // and twice a column's share of its bytes, so that columns seldom move as they grow;
+  // only the pages written are ever touched. It is taken here, on the caller's thread,
+  // so that the memory goes back where the later steps take theirs from, rather than
+  // staying with the pool's threads once the pieces are joined.
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    CsvTable& part = results[i].table;
+    const std::size_t length = starts[next + i + 1] - starts[next + i];
+    part.columns.resize(ncols);
+    part.quoted.resize(ncols);
+    for (std::size_t c = 0; c < ncols; ++c) {
+      part.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
+      part.quoted[c].reserve(length / ncols + 1);
+    }
+  }
   pool.forEach(results.size(), [&](std::size_t i) {
     if (i > firstFailed.load(std::memory_order_relaxed)) return;
     Piece& piece = results[i];
     const std::size_t at = next + i;
     const std::size_t length = starts[at + 1] - starts[at];
-    piece.table.columns.resize(ncols);
-    piece.table.quoted.resize(ncols);
-    // Room for as many cells as the piece can hold (a row takes a byte a column at
-    // least) and twice a column's share of its bytes, so that columns seldom move as
-    // they grow; only the pages written are ever touched.
-    for (std::size_t c = 0; c < ncols; ++c) {
-      piece.table.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
-      piece.table.quoted[c].reserve(length / ncols + 1);
-    }
     const bool last = at + 1 == pieces;
     PlainRecordsRead plain;
     if (readPlainRecords(text.substr(starts[at], length), options.delimiter, last, piece.table, plain)) {
@@ -569,16 +575,19 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
       bytes[c] += piece.table.columns[c].byteSize();
     }
   }
+  // Taken on the caller's thread, as the pieces' room was.
+  for (std::size_t c = 0; c < ncols; ++c) {
+    table.columns[c].reserve(cells[c], bytes[c]);
+    table.quoted[c].reserve(cells[c]);
+  }
   pool.forEach(2 * ncols, [&](std::size_t task) {
     const std::size_t c = task / 2;
     if (task % 2 == 0) {
-      table.columns[c].reserve(cells[c], bytes[c]);
       for (Piece& piece : results) {
         table.columns[c].appendAll(piece.table.columns[c]);
         piece.table.columns[c].release();
       }
     } else {
-      table.quoted[c].reserve(cells[c]);
       for (Piece& piece : results) {
         table.quoted[c].insert(table.quoted[c].end(), piece.table.quoted[c].begin(), piece.table.quoted[c].end());
         std::vector<bool>().swap(piece.table.quoted[c]);
