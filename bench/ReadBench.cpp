@@ -4,7 +4,7 @@
 // compressed table costs beyond the plain one before any parsing.
 //
 // Then reading and typing alone, as a run begins, on 1, 2 and 8 threads: the 10^7-row
-// table `p1,p2,w` of the README's limits (a<i>, b<j>, a weight with three decimals, 227
+// table `p1,p2,w` of the README's limits (a<i>, b<j>, a weight with three decimals, 208
 // MB), and the same rows with every part cell quoted, one in a hundred over two lines.
 // Pin the program to the cores it may use (taskset) to see what 8 threads get.
 //
