@@ -130,13 +130,20 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
                      std::string& message) {
+  WorkPool one;
+  return writeProjection(format, style, result, request, outputs, summary, one, message);
+}
+
+bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
+                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
+                     WorkPool& pool, std::string& message, const Chunking& chunking) {
   const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
   ProjectionWriter writer(graph, *formatWriter, style);
-  writer.write();
+  writer.write(pool, chunking);
   if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {
     OutBuffer nodesOut(*outputs.nodes);
@@ -145,7 +152,7 @@ bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph&
       nodesOut.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
     }
     std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(nodesOut);
-    writer.writeNodeList(*nodeList);
+    writer.writeNodeList(*nodeList, pool, chunking);
     if (!flushed(*nodeList, nodesOut, *outputs.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
@@ -156,6 +163,12 @@ bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph&
 
 bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
                        const PipelineOutputs& outputs, std::string& message) {
+  WorkPool one;
+  return writeTwoPartGraph(format, style, graph, outputs, one, message);
+}
+
+bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
+                       const PipelineOutputs& outputs, WorkPool& pool, std::string& message, const Chunking& chunking) {
   std::uint64_t before = 0;
   {
     OutBuffer out(*outputs.graph);
@@ -163,7 +176,7 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
     std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
     const bool pairsRepeat = formatWriter->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
-    TwoPartWriter(graph, style, pairsRepeat).write(*formatWriter);
+    TwoPartWriter(graph, style, pairsRepeat).write(*formatWriter, pool, chunking);
     if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
     before = out.elementCount();
   }
@@ -171,7 +184,7 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
     OutBuffer out(*outputs.nodes);
     if (outputs.written) out.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
     std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(out);
-    TwoPartWriter(graph, style, false).writeNodeList(*nodeList);
+    TwoPartWriter(graph, style, false).writeNodeList(*nodeList, pool, chunking);
     if (!flushed(*nodeList, out, *outputs.nodes, message)) return false;
   }
   return true;

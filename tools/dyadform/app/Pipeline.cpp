@@ -40,8 +40,8 @@ void tellSkipped(const ValueColumn& column, const std::string& by, Summary& summ
 }
 
 // From the table of text on: splitting, typing, then runOnTable.
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool);
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool);
 
 // From the typed table on: the framework's graph, the run, the command's steps, the
 // outputs. `run` has the table's rows (and records) counted already.
@@ -101,8 +101,8 @@ PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs&
 
 namespace {
 
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool) {
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool) {
   PipelineResult run;
   std::string& message = run.message;
   if (stopped(hooks, run)) return run;
@@ -132,7 +132,6 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
 
 void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
                 const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run) {
-  (void)pool;  // the steps below take it as they are made parallel
   std::string& message = run.message;
   Summary& summary = run.summary;
   auto progress = [&](const std::string& what) {
@@ -222,12 +221,12 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message)) return;
+    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, pool, message)) return;
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)
       hooks.writingStarts(result.nodeCount() * (outputs.nodes != nullptr ? 2 : 1) + result.edgeCount());
-    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, message)) return;
+    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, pool, message)) return;
   }
   run.ok = true;
 }

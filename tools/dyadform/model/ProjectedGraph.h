@@ -39,11 +39,32 @@ class ProjectedEdgeVisitor {
   virtual bool stopped() const { return false; }
 };
 
+class WorkPool;
+
+// The visitor of a walk cut into consecutive ranges of u, walked on several threads at
+// once, a window of them at a time: each range of the window hands its edges, in order,
+// to a visitor of its own (its slot), on the thread that walks it; once the window is
+// walked, its slots are taken in the walk's order.
+class RangeVisitor {
+ public:
+  virtual ~RangeVisitor();
+  // The ranges walked at once, at most.
+  virtual std::size_t slots() const = 0;
+  // The visitor of the range walked in slot s, which the walk has emptied before.
+  virtual ProjectedEdgeVisitor& slot(std::size_t s) = 0;
+  // Slots [0, count) hold the window's ranges, in order; called on the walk's caller.
+  // Answers false to end the walk there.
+  virtual bool walked(std::size_t count) = 0;
+};
+
 // What hands out a projection's edges: a walk that finds them, in increasing u, then v.
 class ProjectedEdges {
  public:
   virtual ~ProjectedEdges();
   virtual void walk(ProjectedEdgeVisitor& visitor) const = 0;
+  // The same walk over ranges of u on `pool`, whose edges, slot after slot, are those
+  // of walk(). By default one range, the whole walk.
+  virtual void walkRanges(WorkPool& pool, RangeVisitor& visitor) const;
   // Appends the texts of the first `limit` shared neighbours of u and v, in the two-part
   // graph's order, joined by the list separator (shape/FieldNames.h).
   virtual void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const = 0;

@@ -45,12 +45,12 @@ class GexfWriter : public FormatWriter {
     }
   }
 
-  void putValues(const std::vector<std::string>& opens, const Cells& cells) {
+  void putValues(OutBuffer& to, const std::vector<std::string>& opens, const Cells& cells) const {
     for (std::size_t k = 0; k < cells.size(); ++k) {
       if (opens[k].empty() || !cells.column(k).has(cells.row)) continue;
-      out.put(opens[k]);
-      putXmlAttributeValue(out, cells.column(k), cells.row);
-      out.put("\"/>");
+      to.put(opens[k]);
+      putXmlAttributeValue(to, cells.column(k), cells.row);
+      to.put("\"/>");
     }
   }
 
@@ -78,38 +78,40 @@ class GexfWriter : public FormatWriter {
     out.put("    <nodes>\n");
   }
 
-  void putNode(std::uint64_t n, const NodeRecord& node) override {
-    out.put("      <node id=\"");
-    putNodeId(out, n);
-    out.put("\" label=\"");
-    putXmlAttribute(out, node.text);
-    out.put("\"><attvalues>");
-    putValues(nodeOpens, node.fields);
-    out.put("</attvalues></node>\n");
+  void putNode(OutBuffer& to, std::uint64_t n, const NodeRecord& node) override {
+    to.put("      <node id=\"");
+    putNodeId(to, n);
+    to.put("\" label=\"");
+    putXmlAttribute(to, node.text);
+    to.put("\"><attvalues>");
+    putValues(to, nodeOpens, node.fields);
+    to.put("</attvalues></node>\n");
   }
 
   void putNodesDone() override { out.put("    </nodes>\n    <edges>\n"); }
 
-  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
-    putXmlEdgeStart(out, "      ", e, edge.source, edge.target);
+  void putEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) override {
+    putXmlEdgeStart(to, "      ", e, edge.source, edge.target);
     const Cells& cells = edge.fields;
     if (edgeLabel && cells.column(*edgeLabel).has(cells.row)) {
-      out.put(" label=\"");
-      putXmlAttributeValue(out, cells.column(*edgeLabel), cells.row);
-      out.put('"');
+      to.put(" label=\"");
+      putXmlAttributeValue(to, cells.column(*edgeLabel), cells.row);
+      to.put('"');
     }
     if (edgeWeight && cells.column(*edgeWeight).has(cells.row)) {
-      out.put(" weight=\"");
-      putXmlAttributeValue(out, cells.column(*edgeWeight), cells.row);
-      out.put('"');
+      to.put(" weight=\"");
+      putXmlAttributeValue(to, cells.column(*edgeWeight), cells.row);
+      to.put('"');
     }
-    if (!edgeValues) return out.put("/>\n");
-    out.put("><attvalues>");
-    putValues(edgeOpens, cells);
-    out.put("</attvalues></edge>\n");
+    if (!edgeValues) return to.put("/>\n");
+    to.put("><attvalues>");
+    putValues(to, edgeOpens, cells);
+    to.put("</attvalues></edge>\n");
   }
 
   void putEnd() override { out.put("    </edges>\n  </graph>\n</gexf>\n"); }
+  bool formatsNodesApart() const override { return true; }
+  bool formatsEdgesApart() const override { return true; }
 
   std::vector<std::string> nodeOpens, edgeOpens;
   // Whether edges have attribute values, and the fields with places of their own.

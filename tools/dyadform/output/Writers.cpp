@@ -1,7 +1,11 @@
 #include "output/Writers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace dyadform {
 
@@ -107,6 +111,31 @@ void TwoPartWriter::write(FormatWriter& writer) const {
   writer.end();
 }
 
+void TwoPartWriter::write(FormatWriter& writer, WorkPool& pool, const Chunking& chunking) const {
+  if (pool.threads() == 1) return write(writer);
+  writer.begin(graphInfo);
+  writeNodes(writer, pool, chunking, graph.nodeCount(), [this](std::size_t i) {
+    return NodeRecord{graph.nodeParts[i], graph.nodeTexts[i], {&nodes.columns, i}};
+  });
+  writeEdges(writer, pool, chunking, graph.edgeCount(), [this](std::size_t e) {
+    const std::uint32_t s = graph.sources[e], t = graph.targets[e];
+    return EdgeRecord{s, t, &graph.nodeTexts[s], &graph.nodeTexts[t], {&edgeColumns, e}};
+  });
+  writer.end();
+}
+
+void TwoPartWriter::writeNodeList(FormatWriter& writer, WorkPool& pool, const Chunking& chunking) const {
+  if (pool.threads() == 1) return writeNodeList(writer);
+  GraphInfo list = graphInfo;
+  list.multigraph = false;
+  list.nodeFields = nodes.listSchema;
+  writer.begin(list);
+  writeNodes(writer, pool, chunking, graph.nodeCount(), [this](std::size_t i) {
+    return NodeRecord{graph.nodeParts[i], graph.nodeTexts[i], {&nodes.listColumns, i}};
+  });
+  writer.end();
+}
+
 void TwoPartWriter::writeNodeList(FormatWriter& writer) const {
   GraphInfo list = graphInfo;
   list.multigraph = false;
@@ -163,6 +192,162 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   return info;
 }
 
+// The edges of one range of a walk on threads, with the values of their fields, in
+// columns of the writer's edge fields, until they are formatted: the weight, with
+// --shared the shared neighbours' number and texts, with a backbone the significance.
+class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
+ public:
+  explicit EdgeBatch(const ProjectionWriter& owner)
+      : writer(owner),
+        weight(owner.weight.name, owner.weight.type()),
+        sharedCount(owner.sharedCount.name, ColumnType::INTEGER),
+        sharedList(owner.sharedList.name, ValueColumn::Values(TextRefs())) {
+    for (const ValueColumn& column : owner.significance) significance.emplace_back(column.name, column.type());
+    // In the order of the writer's own columns.
+    columns.push_back(&weight);
+    const ProjectedGraph& graph = writer.graph;
+    if (graph.sharedListed) {
+      columns.push_back(&sharedCount);
+      if (*graph.sharedListed > 0) columns.push_back(&sharedList);
+    }
+    for (const ValueColumn& column : significance) columns.push_back(&column);
+  }
+
+  void edge(std::uint32_t u, std::uint32_t v, std::uint32_t count, double w) override {
+    const ProjectedGraph& graph = writer.graph;
+    sources.push_back(u);
+    targets.push_back(v);
+    if (Integers* integers = std::get_if<Integers>(&weight.values)) {
+      integers->push_back(std::int64_t(w));
+    } else {
+      std::get<Doubles>(weight.values).push_back(w);
+      // A weight of values none of which was there.
+      if (graph.weightMayBeMissing) weight.present.push_back(std::isnan(w) ? 0 : 1);
+    }
+    if (graph.sharedListed) {
+      std::get<Integers>(sharedCount.values).push_back(count);
+      if (*graph.sharedListed > 0) {
+        sharedTexts.emplace_back();
+        graph.edges->appendShared(u, v, *graph.sharedListed, sharedTexts.back());
+      }
+    }
+  }
+
+  void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double w,
+                       const Significance& tested) override {
+    if (!significance.empty()) {
+      std::get<Doubles>(significance[0].values).push_back(tested.pValue);
+      if (significance.size() == 3) {
+        std::get<Integers>(significance[1].values).push_back(tested.observed);
+        std::get<Doubles>(significance[2].values).push_back(tested.expected);
+      }
+    }
+    edge(u, v, shared, w);
+  }
+
+  bool stopped() const override { return writer.writer.failed(); }
+
+  std::size_t size() const { return sources.size(); }
+
+  // Once the range is walked: the texts stay where they are until clear().
+  void walked() {
+    TextRefs& refs = std::get<TextRefs>(sharedList.values);
+    refs.clear();
+    for (const std::string& text : sharedTexts) refs.push_back(&text);
+  }
+
+  EdgeRecord record(std::size_t i) const {
+    const std::uint32_t u = sources[i], v = targets[i];
+    const ProjectedGraph& graph = writer.graph;
+    return {u, v, &graph.text(u), &graph.text(v), {&columns, i}};
+  }
+
+  void clear() {
+    sources.clear();
+    targets.clear();
+    clearValues(weight);
+    clearValues(sharedCount);
+    clearValues(sharedList);
+    for (ValueColumn& column : significance) clearValues(column);
+    sharedTexts.clear();
+  }
+
+ private:
+  static void clearValues(ValueColumn& column) {
+    std::visit(
+        [](auto& values) {
+          // The batches' columns are vectors; a column of texts held in place has none.
+          if constexpr (!std::is_same_v<std::decay_t<decltype(values)>, Texts>) values.clear();
+        },
+        column.values);
+    column.present.clear();
+  }
+
+  const ProjectionWriter& writer;
+  std::vector<std::uint32_t> sources, targets;
+  ValueColumn weight, sharedCount, sharedList;
+  std::vector<ValueColumn> significance;
+  std::vector<std::string> sharedTexts;
+  std::vector<const ValueColumn*> columns;
+};
+
+// The slots of a walk over ranges: one batch each, formatted in chunks of at most
+// `chunking.elements` edges once their window is walked.
+class ProjectionWriter::Ranges : public RangeVisitor {
+ public:
+  Ranges(ProjectionWriter& owner, WorkPool& threads, const Chunking& sizes)
+      : writer(owner), pool(threads), chunking(sizes) {
+    for (std::size_t s = 0; s < chunking.windowOn(pool); ++s) batches.push_back(std::make_unique<EdgeBatch>(writer));
+  }
+
+  std::size_t slots() const override { return batches.size(); }
+  ProjectedEdgeVisitor& slot(std::size_t s) override { return *batches[s]; }
+
+  bool walked(std::size_t count) override {
+    // Each chunk: a batch and where in it the chunk begins.
+    std::vector<std::size_t> sizes;
+    std::vector<std::pair<std::size_t, std::size_t>> starts;
+    const std::size_t most = std::max<std::size_t>(chunking.elements, 1);
+    for (std::size_t s = 0; s < count; ++s) {
+      batches[s]->walked();
+      for (std::size_t begin = 0; begin < batches[s]->size(); begin += most) {
+        sizes.push_back(std::min(most, batches[s]->size() - begin));
+        starts.emplace_back(s, begin);
+      }
+    }
+    writeEdgeChunks(writer.writer, pool, sizes, [&](std::size_t c, std::size_t i) {
+      return batches[starts[c].first]->record(starts[c].second + i);
+    });
+    for (std::size_t s = 0; s < count; ++s) batches[s]->clear();
+    return !writer.writer.failed();
+  }
+
+ private:
+  ProjectionWriter& writer;
+  WorkPool& pool;
+  Chunking chunking;
+  std::vector<std::unique_ptr<EdgeBatch>> batches;
+};
+
+ProjectionWriter::~ProjectionWriter() = default;
+
+void ProjectionWriter::write(WorkPool& pool, const Chunking& chunking) {
+  if (pool.threads() == 1) return write();
+  begin(pool, chunking);
+  if (!writer.failed()) {
+    Ranges ranges(*this, pool, chunking);
+    graph.edges->walkRanges(pool, ranges);
+  }
+  end();
+}
+
+void ProjectionWriter::begin(WorkPool& pool, const Chunking& chunking) {
+  writer.begin(infoOf(nodes.schema));
+  writeNodes(writer, pool, chunking, graph.nodeCount(), [this](std::size_t i) {
+    return NodeRecord{0, graph.text(i), {&nodes.columns, i}};
+  });
+}
+
 void ProjectionWriter::write() {
   begin();
   graph.edges->walk(*this);
@@ -206,6 +391,14 @@ void ProjectionWriter::significantEdge(std::uint32_t u, std::uint32_t v, std::ui
 }
 
 void ProjectionWriter::end() { writer.end(); }
+
+void ProjectionWriter::writeNodeList(FormatWriter& list, WorkPool& pool, const Chunking& chunking) const {
+  list.begin(infoOf(nodes.listSchema));
+  writeNodes(list, pool, chunking, graph.nodeCount(), [this](std::size_t i) {
+    return NodeRecord{0, graph.text(i), {&nodes.listColumns, i}};
+  });
+  list.end();
+}
 
 void ProjectionWriter::writeNodeList(FormatWriter& list) const {
   list.begin(infoOf(nodes.listSchema));

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace dyadform {
 
@@ -223,6 +225,130 @@ void ProjectionWalk::run(ProjectedEdgeVisitor& visitor) const {
   run(0, nodes, accumulator, kept);
 }
 
+namespace {
+
+// The range visitor whose slots hand their edges through a filter (TopEdgesFilter,
+// BackboneFilter) to the slots of `next`.
+template <typename Filter, typename Kept>
+class FilteredRanges : public RangeVisitor {
+ public:
+  FilteredRanges(const Kept& kept, RangeVisitor& to) : next(to) {
+    for (std::size_t s = 0; s < next.slots(); ++s) filters.push_back(std::make_unique<Filter>(kept, next.slot(s)));
+  }
+  std::size_t slots() const override { return filters.size(); }
+  ProjectedEdgeVisitor& slot(std::size_t s) override { return *filters[s]; }
+  bool walked(std::size_t count) override { return next.walked(count); }
+
+ private:
+  RangeVisitor& next;
+  std::vector<std::unique_ptr<Filter>> filters;
+};
+
+// --top-k's first walk over ranges: each range's edges kept, then ranked in order.
+class RankingRanges : public RangeVisitor {
+ public:
+  RankingRanges(TopEdges& top, std::size_t count) : ranking(top.findBest()), lists(count) {}
+  std::size_t slots() const override { return lists.size(); }
+  ProjectedEdgeVisitor& slot(std::size_t s) override { return lists[s]; }
+  bool walked(std::size_t count) override {
+    for (std::size_t s = 0; s < count; ++s) {
+      for (const Met& edge : lists[s].edges) ranking.edge(edge.u, edge.v, 0, edge.weight);
+      lists[s].edges.clear();
+    }
+    return true;
+  }
+
+ private:
+  struct Met {
+    std::uint32_t u, v;
+    double weight;
+  };
+  struct Edges : ProjectedEdgeVisitor {
+    void edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double weight) override {
+      edges.push_back({u, v, weight});
+    }
+    std::vector<Met> edges;
+  };
+  ProjectedEdgeVisitor& ranking;
+  std::vector<Edges> lists;
+};
+
+// Ranges are cut to about this many pairs met at the least (below it, handing a range
+// to a thread costs more than walking it), and at most this many, which bounds the
+// edges a window of ranges holds until they are written.
+constexpr std::uint64_t LEAST_RANGE_COST = std::uint64_t(1) << 12;
+constexpr std::uint64_t MOST_RANGE_COST = std::uint64_t(1) << 19;
+// Ranges a thread, so that uneven ones even out.
+constexpr std::size_t RANGES_A_THREAD = 16;
+
+}  // namespace
+
+std::vector<std::uint32_t> ProjectionWalk::rangeStarts(std::size_t wanted, std::uint64_t least,
+                                                       std::uint64_t most) const {
+  const Projection& p = projection;
+  const std::size_t np = p.projected.size();
+  // What u costs: the neighbours after u of each of its neighbours, and one for u itself.
+  std::vector<std::uint64_t> cost(np, 1);
+  for (std::size_t w = 0; w < p.otherPartSize(); ++w) {
+    const std::size_t begin = p.otherOffsets[w], end = p.otherOffsets[w + 1];
+    for (std::size_t k = begin; k < end; ++k) cost[p.otherNeighbours[k]] += end - k - 1;
+  }
+  std::uint64_t total = 0;
+  for (std::uint64_t c : cost) total += c;
+  const std::uint64_t target =
+      std::max<std::uint64_t>(1, std::min(most, std::max(least, total / std::max<std::size_t>(wanted, 1))));
+  std::vector<std::uint32_t> starts{0};
+  std::uint64_t sum = 0;
+  for (std::size_t u = 0; u < np; ++u) {
+    if (sum >= target) {
+      starts.push_back(std::uint32_t(u));
+      sum = 0;
+    }
+    sum += cost[u];
+  }
+  starts.push_back(std::uint32_t(np));
+  return starts;
+}
+
+void ProjectionWalk::runRanges(WorkPool& pool, const std::vector<std::uint32_t>& starts, RangeVisitor& visitor) const {
+  const std::size_t ranges = starts.size() - 1;
+  const std::size_t slots = std::max<std::size_t>(visitor.slots(), 1);
+  // An accumulator for each thread at work, taken for a range and given back after it.
+  std::mutex spareLock;
+  std::vector<std::unique_ptr<Accumulator>> spare;
+  for (std::size_t first = 0; first < ranges; first += slots) {
+    const std::size_t count = std::min(slots, ranges - first);
+    pool.forEach(count, [&](std::size_t s) {
+      std::unique_ptr<Accumulator> accumulator;
+      {
+        std::lock_guard<std::mutex> lock(spareLock);
+        if (!spare.empty()) {
+          accumulator = std::move(spare.back());
+          spare.pop_back();
+        }
+      }
+      if (!accumulator) accumulator = std::make_unique<Accumulator>(*this);
+      run(starts[first + s], starts[first + s + 1], *accumulator, visitor.slot(s));
+      std::lock_guard<std::mutex> lock(spareLock);
+      spare.push_back(std::move(accumulator));
+    });
+    if (!visitor.walked(count)) return;
+  }
+}
+
+void ProjectionWalk::run(WorkPool& pool, RangeVisitor& visitor) const {
+  const std::vector<std::uint32_t> starts =
+      rangeStarts(std::size_t(pool.threads()) * RANGES_A_THREAD, LEAST_RANGE_COST, MOST_RANGE_COST);
+  if (!weighting.topK) return runRanges(pool, starts, visitor);
+  TopEdges top(projection.nodes().size(), *weighting.topK);
+  {
+    RankingRanges ranking(top, visitor.slots());
+    runRanges(pool, starts, ranking);
+  }
+  FilteredRanges<TopEdgesFilter, TopEdges> kept(top, visitor);
+  runRanges(pool, starts, kept);
+}
+
 template <typename W>
 void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulator& accumulator,
                              ProjectedEdgeVisitor& visitor) const {
@@ -332,6 +458,12 @@ void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const {
   if (!backbone) return walker.run(visitor);
   BackboneFilter filter(*backbone, visitor);
   walker.run(filter);
+}
+
+void GraphProjection::walkRanges(WorkPool& pool, RangeVisitor& visitor) const {
+  if (!backbone) return walker.run(pool, visitor);
+  FilteredRanges<BackboneFilter, Backbone> filter(*backbone, visitor);
+  walker.run(pool, filter);
 }
 
 void GraphProjection::appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const {
