@@ -273,11 +273,6 @@ class RankingRanges : public RangeVisitor {
   std::vector<Edges> lists;
 };
 
-// Ranges are cut to about this many pairs met at the least (below it, handing a range
-// to a thread costs more than walking it), and at most this many, which bounds the
-// edges a window of ranges holds until they are written.
-constexpr std::uint64_t LEAST_RANGE_COST = std::uint64_t(1) << 12;
-constexpr std::uint64_t MOST_RANGE_COST = std::uint64_t(1) << 19;
 // Ranges a thread, so that uneven ones even out.
 constexpr std::size_t RANGES_A_THREAD = 16;
 
@@ -338,7 +333,7 @@ void ProjectionWalk::runRanges(WorkPool& pool, const std::vector<std::uint32_t>&
 
 void ProjectionWalk::run(WorkPool& pool, RangeVisitor& visitor) const {
   const std::vector<std::uint32_t> starts =
-      rangeStarts(std::size_t(pool.threads()) * RANGES_A_THREAD, LEAST_RANGE_COST, MOST_RANGE_COST);
+      rangeStarts(std::size_t(pool.threads()) * RANGES_A_THREAD, leastRangeCost, mostRangeCost);
   if (!weighting.topK) return runRanges(pool, starts, visitor);
   TopEdges top(projection.nodes().size(), *weighting.topK);
   {

@@ -131,6 +131,14 @@ class ProjectionWalk {
   void run(ProjectedEdgeVisitor& visitor) const;
   // The same on `pool`, over ranges of u (model/ProjectedGraph.h's RangeVisitor).
   void run(WorkPool& pool, RangeVisitor& visitor) const;
+  // The pairs met a range costs at the least and at the most (unless one node costs
+  // more): the least keeps handing a range to a thread cheaper than walking it, the most
+  // bounds the edges a window of ranges holds until they are written. Tests make them
+  // small, for small graphs to cross many ranges.
+  void cutRanges(std::uint64_t least, std::uint64_t most) {
+    leastRangeCost = least;
+    mostRangeCost = most;
+  }
   // Where each range of a walk in about `wanted` ranges of even cost begins, then the
   // number of projected nodes; ranges cost at least `least` pairs met, and at most about
   // `most` unless one node costs more.
@@ -147,6 +155,8 @@ class ProjectionWalk {
   std::vector<double> neighbourValues;
   // Whether the walkers add up sums (SUMS), and terms too (a weight of values).
   bool summing = false, countingTerms = false;
+  std::uint64_t leastRangeCost = std::uint64_t(1) << 12;
+  std::uint64_t mostRangeCost = std::uint64_t(1) << 19;
 };
 
 // The projection of a two-part graph on one of its parts, assembled: its adjacency, the
@@ -164,6 +174,8 @@ class GraphProjection : public ProjectedEdges {
   GraphProjection& operator=(const GraphProjection&) = delete;
 
   const Projection& adjacency() const { return projection; }
+  // ProjectionWalk::cutRanges.
+  void cutRanges(std::uint64_t least, std::uint64_t most) { walker.cutRanges(least, most); }
   const ProjectedGraph& graph() const { return projected; }
   void walk(ProjectedEdgeVisitor& visitor) const override;
   void walkRanges(WorkPool& pool, RangeVisitor& visitor) const override;
