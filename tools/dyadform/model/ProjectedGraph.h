@@ -52,6 +52,8 @@ class RangeVisitor {
   virtual std::size_t slots() const = 0;
   // The visitor of the range walked in slot s, which the walk has emptied before.
   virtual ProjectedEdgeVisitor& slot(std::size_t s) = 0;
+  // The range of slot s is walked: called on the thread that walked it.
+  virtual void rangeDone(std::size_t) {}
   // Slots [0, count) hold the window's ranges, in order; called on the walk's caller.
   // Answers false to end the walk there.
   virtual bool walked(std::size_t count) = 0;

@@ -55,6 +55,7 @@ class CsvEdgeWriter : public FormatWriter {
     to.put("\r\n");
   }
 
+  bool edgesNumbered() const override { return false; }
   bool formatsNodesApart() const override { return true; }
   bool formatsEdgesApart() const override { return true; }
 };

@@ -132,6 +132,7 @@ class DotWriter : public FormatWriter {
 
   void putEnd() override { out.put("}\n"); }
 
+  bool edgesNumbered() const override { return false; }
   bool formatsNodesApart() const override { return true; }
   bool formatsEdgesApart() const override { return true; }
 

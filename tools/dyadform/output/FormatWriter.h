@@ -117,9 +117,13 @@ class FormatWriter {
   void edge(const EdgeRecord& edge);
   void end();
 
-  // Whether nodes and edges may be formatted apart, asked after begin().
+  // Whether nodes and edges may be formatted apart, asked after begin(); whether an
+  // edge's text holds its number (an id, a first edge written apart): the edges of a
+  // format whose text holds none may be formatted before the edges before them are
+  // counted, with any number.
   bool nodesApart() const { return formatsNodesApart(); }
   bool edgesApart() const { return formatsEdgesApart(); }
+  virtual bool edgesNumbered() const { return true; }
   // Node n (nodeCount() plus the nodes before it not yet handed over) as node() would
   // write it, into `to`; safe on several threads at once, for a writer whose nodes are
   // apart. The same for edge e, once every node has been handed over and edgesBegin()

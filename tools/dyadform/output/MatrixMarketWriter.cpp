@@ -258,6 +258,7 @@ class MatrixMarketWriter : public FormatWriter {
   // The entries of a graph of one part are lines of their own, held back as text; those
   // of a graph of two parts add up in the pairs they fall in, in the edges' order.
   bool formatsEdgesApart() const override { return !severalParts(); }
+  bool edgesNumbered() const override { return false; }
   OutBuffer& edgeBuffer() override { return severalParts() ? out : laterOut; }
   void putFormattedEdges() override {
     if (laterOut.error() != 0) keepingFailed(laterOut.error());

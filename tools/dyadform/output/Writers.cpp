@@ -195,10 +195,16 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
 // The edges of one range of a walk on threads, with the values of their fields, in
 // columns of the writer's edge fields, until they are formatted: the weight, with
 // --shared the shared neighbours' number and texts, with a backbone the significance.
+// For a format whose edges hold no number, they are formatted while the range is walked,
+// a few at a time, and only their text waits.
 class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
  public:
-  explicit EdgeBatch(const ProjectionWriter& owner)
+  // Edges formatted at a time while walking.
+  static constexpr std::size_t AT_A_TIME = 256;
+
+  EdgeBatch(const ProjectionWriter& owner, bool formatWhileWalking)
       : writer(owner),
+        formatting(formatWhileWalking),
         weight(owner.weight.name, owner.weight.type()),
         sharedCount(owner.sharedCount.name, ColumnType::INTEGER),
         sharedList(owner.sharedList.name, ValueColumn::Values(TextRefs())) {
@@ -231,6 +237,30 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
         graph.edges->appendShared(u, v, *graph.sharedListed, sharedTexts.back());
       }
     }
+    if (formatting && sources.size() >= AT_A_TIME) formatKept();
+  }
+
+  // Formats the edges kept into the range's text, and forgets them.
+  void formatKept() {
+    walked();
+    if (!textOut) textOut = std::make_unique<OutBuffer>(rangeText, std::size_t(64) << 10);
+    for (std::size_t i = 0; i < size(); ++i) writer.writer.formatEdge(*textOut, 0, record(i));
+    formatted += size();
+    clear();
+  }
+
+  // The range is walked: what is left to format, on the thread that walked it.
+  void rangeDone() {
+    if (!formatting) return;
+    formatKept();
+    textOut->flush();
+  }
+
+  // Hands the range's formatted edges to the writer.
+  void handOver() {
+    writer.writer.formattedEdges(formatted, rangeText.text);
+    std::string().swap(rangeText.text);
+    formatted = 0;
   }
 
   void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double w,
@@ -284,6 +314,10 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
   }
 
   const ProjectionWriter& writer;
+  const bool formatting;
+  StringSink rangeText;
+  std::unique_ptr<OutBuffer> textOut;
+  std::uint64_t formatted = 0;
   std::vector<std::uint32_t> sources, targets;
   ValueColumn weight, sharedCount, sharedList;
   std::vector<ValueColumn> significance;
@@ -296,14 +330,23 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
 class ProjectionWriter::Ranges : public RangeVisitor {
  public:
   Ranges(ProjectionWriter& owner, WorkPool& threads, const Chunking& sizes)
-      : writer(owner), pool(threads), chunking(sizes) {
-    for (std::size_t s = 0; s < chunking.windowOn(pool); ++s) batches.push_back(std::make_unique<EdgeBatch>(writer));
+      : writer(owner),
+        pool(threads),
+        chunking(sizes),
+        formatting(owner.writer.edgesApart() && !owner.writer.edgesNumbered()) {
+    for (std::size_t s = 0; s < chunking.windowOn(pool); ++s)
+      batches.push_back(std::make_unique<EdgeBatch>(writer, formatting));
   }
 
   std::size_t slots() const override { return batches.size(); }
   ProjectedEdgeVisitor& slot(std::size_t s) override { return *batches[s]; }
+  void rangeDone(std::size_t s) override { batches[s]->rangeDone(); }
 
   bool walked(std::size_t count) override {
+    if (formatting) {
+      for (std::size_t s = 0; s < count && !writer.writer.failed(); ++s) batches[s]->handOver();
+      return !writer.writer.failed();
+    }
     // Each chunk: a batch and where in it the chunk begins.
     std::vector<std::size_t> sizes;
     std::vector<std::pair<std::size_t, std::size_t>> starts;
@@ -326,6 +369,8 @@ class ProjectionWriter::Ranges : public RangeVisitor {
   ProjectionWriter& writer;
   WorkPool& pool;
   Chunking chunking;
+  // The format's edges hold no number: each range formats its own.
+  bool formatting;
   std::vector<std::unique_ptr<EdgeBatch>> batches;
 };
 

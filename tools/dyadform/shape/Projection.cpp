@@ -237,6 +237,7 @@ class FilteredRanges : public RangeVisitor {
   }
   std::size_t slots() const override { return filters.size(); }
   ProjectedEdgeVisitor& slot(std::size_t s) override { return *filters[s]; }
+  void rangeDone(std::size_t s) override { next.rangeDone(s); }
   bool walked(std::size_t count) override { return next.walked(count); }
 
  private:
@@ -324,6 +325,7 @@ void ProjectionWalk::runRanges(WorkPool& pool, const std::vector<std::uint32_t>&
       }
       if (!accumulator) accumulator = std::make_unique<Accumulator>(*this);
       run(starts[first + s], starts[first + s + 1], *accumulator, visitor.slot(s));
+      visitor.rangeDone(s);
       std::lock_guard<std::mutex> lock(spareLock);
       spare.push_back(std::move(accumulator));
     });
