@@ -10,7 +10,10 @@ RangeVisitor::~RangeVisitor() = default;
 
 void ProjectedEdges::walkRanges(WorkPool&, RangeVisitor& visitor) const {
   walk(visitor.slot(0));
-  visitor.walked(1);
+  visitor.walked(0);
+  visitor.counted(0);
+  visitor.ready(0);
+  visitor.handOver(0);
 }
 
 }  // namespace dyadform

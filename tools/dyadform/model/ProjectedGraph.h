@@ -42,21 +42,25 @@ class ProjectedEdgeVisitor {
 class WorkPool;
 
 // The visitor of a walk cut into consecutive ranges of u, walked on several threads at
-// once, a window of them at a time: each range of the window hands its edges, in order,
-// to a visitor of its own (its slot), on the thread that walks it; once the window is
-// walked, its slots are taken in the walk's order.
+// once: each range hands its edges, in order, to the visitor of a slot of its own, on the
+// thread that walks it; then the range goes through the stages below, those in order
+// one range at a time, the others on any thread (parallel/InOrder.h). A slot is walked
+// again once its range is handed over.
 class RangeVisitor {
  public:
   virtual ~RangeVisitor();
-  // The ranges walked at once, at most.
+  // The ranges between their walk and their hand-over, at most.
   virtual std::size_t slots() const = 0;
-  // The visitor of the range walked in slot s, which the walk has emptied before.
   virtual ProjectedEdgeVisitor& slot(std::size_t s) = 0;
-  // The range of slot s is walked: called on the thread that walked it.
-  virtual void rangeDone(std::size_t) {}
-  // Slots [0, count) hold the window's ranges, in order; called on the walk's caller.
-  // Answers false to end the walk there.
-  virtual bool walked(std::size_t count) = 0;
+  // The range of slot s is walked: on the thread that walked it.
+  virtual void walked(std::size_t) {}
+  // In the ranges' order, once walked: what follows from the ranges before (how many
+  // edges came before it).
+  virtual void counted(std::size_t) {}
+  // On any thread, once counted.
+  virtual void ready(std::size_t) {}
+  // In the ranges' order, once ready: the range's edges go on. False ends the walk.
+  virtual bool handOver(std::size_t s) = 0;
 };
 
 // What hands out a projection's edges: a walk that finds them, in increasing u, then v.

@@ -148,6 +148,9 @@ class FormatWriter {
   std::uint64_t edgeCount() const { return edges; }
 
   bool failed() const { return out.error() != 0 || refusedAny.load(std::memory_order_relaxed); }
+  // Whether the writer refused its graph, which threads formatting elements apart may
+  // ask while another hands their texts over.
+  bool refusedYet() const { return refusedAny.load(std::memory_order_relaxed); }
   // Why the writer refused its graph ("edge e1 (a->x) has the weight inf, ..."), or empty.
   const std::string& refusal() const { return refused; }
 

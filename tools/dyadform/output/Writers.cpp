@@ -1,6 +1,7 @@
 #include "output/Writers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -196,15 +197,18 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
 // columns of the writer's edge fields, until they are formatted: the weight, with
 // --shared the shared neighbours' number and texts, with a backbone the significance.
 // For a format whose edges hold no number, they are formatted while the range is walked,
-// a few at a time, and only their text waits.
+// a few hundred at a time, and only their text waits.
 class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
  public:
   // Edges formatted at a time while walking.
   static constexpr std::size_t AT_A_TIME = 256;
 
-  EdgeBatch(const ProjectionWriter& owner, bool formatWhileWalking)
+  // `givenUp`: set once the writer failed, which the walking threads read instead of the
+  // writer's buffer, written meanwhile.
+  EdgeBatch(const ProjectionWriter& owner, bool formatWhileWalking, const std::atomic<bool>& givenUp)
       : writer(owner),
-        formatting(formatWhileWalking),
+        whileWalking(formatWhileWalking),
+        stop(givenUp),
         weight(owner.weight.name, owner.weight.type()),
         sharedCount(owner.sharedCount.name, ColumnType::INTEGER),
         sharedList(owner.sharedList.name, ValueColumn::Values(TextRefs())) {
@@ -237,30 +241,7 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
         graph.edges->appendShared(u, v, *graph.sharedListed, sharedTexts.back());
       }
     }
-    if (formatting && sources.size() >= AT_A_TIME) formatKept();
-  }
-
-  // Formats the edges kept into the range's text, and forgets them.
-  void formatKept() {
-    walked();
-    if (!textOut) textOut = std::make_unique<OutBuffer>(rangeText, std::size_t(64) << 10);
-    for (std::size_t i = 0; i < size(); ++i) writer.writer.formatEdge(*textOut, 0, record(i));
-    formatted += size();
-    clear();
-  }
-
-  // The range is walked: what is left to format, on the thread that walked it.
-  void rangeDone() {
-    if (!formatting) return;
-    formatKept();
-    textOut->flush();
-  }
-
-  // Hands the range's formatted edges to the writer.
-  void handOver() {
-    writer.writer.formattedEdges(formatted, rangeText.text);
-    std::string().swap(rangeText.text);
-    formatted = 0;
+    if (whileWalking && sources.size() >= AT_A_TIME) formatKept(0);
   }
 
   void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double w,
@@ -275,16 +256,25 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
     edge(u, v, shared, w);
   }
 
-  bool stopped() const override { return writer.writer.failed(); }
+  bool stopped() const override { return stop.load(std::memory_order_relaxed) || writer.writer.refusedYet(); }
+
+  // The range is walked, on the thread that walked it: edges formatted while walking are
+  // all formatted.
+  void walked() {
+    if (!whileWalking) return linkShared();
+    formatKept(0);
+    textOut().flush();
+  }
+
+  // After the edges before the range are counted: its own, formatted with their numbers.
+  void formatNumbered(std::uint64_t first) {
+    formatKept(first);
+    textOut().flush();
+  }
 
   std::size_t size() const { return sources.size(); }
-
-  // Once the range is walked: the texts stay where they are until clear().
-  void walked() {
-    TextRefs& refs = std::get<TextRefs>(sharedList.values);
-    refs.clear();
-    for (const std::string& text : sharedTexts) refs.push_back(&text);
-  }
+  std::uint64_t formattedCount() const { return formatted; }
+  const std::string& text() const { return rangeText.text; }
 
   EdgeRecord record(std::size_t i) const {
     const std::uint32_t u = sources[i], v = targets[i];
@@ -292,7 +282,37 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
     return {u, v, &graph.text(u), &graph.text(v), {&columns, i}};
   }
 
+  // Ready for the slot's next range; its memory kept for it.
   void clear() {
+    clearRows();
+    rangeText.text.clear();
+    formatted = 0;
+  }
+
+ private:
+  // The texts --shared listed stay where they are until the rows are cleared.
+  void linkShared() {
+    TextRefs& refs = std::get<TextRefs>(sharedList.values);
+    refs.clear();
+    for (const std::string& text : sharedTexts) refs.push_back(&text);
+  }
+
+  // Formats the edges kept into the range's text, numbered from `first`, and forgets
+  // them.
+  void formatKept(std::uint64_t first) {
+    linkShared();
+    OutBuffer& to = textOut();
+    for (std::size_t i = 0; i < sources.size() && !stopped(); ++i) writer.writer.formatEdge(to, first + i, record(i));
+    formatted += sources.size();
+    clearRows();
+  }
+
+  OutBuffer& textOut() {
+    if (!rangeOut) rangeOut = std::make_unique<OutBuffer>(rangeText, std::size_t(64) << 10);
+    return *rangeOut;
+  }
+
+  void clearRows() {
     sources.clear();
     targets.clear();
     clearValues(weight);
@@ -302,7 +322,6 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
     sharedTexts.clear();
   }
 
- private:
   static void clearValues(ValueColumn& column) {
     std::visit(
         [](auto& values) {
@@ -314,9 +333,10 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
   }
 
   const ProjectionWriter& writer;
-  const bool formatting;
+  const bool whileWalking;
+  const std::atomic<bool>& stop;
   StringSink rangeText;
-  std::unique_ptr<OutBuffer> textOut;
+  std::unique_ptr<OutBuffer> rangeOut;
   std::uint64_t formatted = 0;
   std::vector<std::uint32_t> sources, targets;
   ValueColumn weight, sharedCount, sharedList;
@@ -325,53 +345,58 @@ class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
   std::vector<const ValueColumn*> columns;
 };
 
-// The slots of a walk over ranges: one batch each, formatted in chunks of at most
-// `chunking.elements` edges once their window is walked.
+// The slots of a walk over ranges, one batch each. A format whose edges are apart gets
+// each range's text, formatted while walking when its edges hold no number, else once
+// the edges before the range are counted; any other gets the range's edges one by one.
 class ProjectionWriter::Ranges : public RangeVisitor {
  public:
-  Ranges(ProjectionWriter& owner, WorkPool& threads, const Chunking& sizes)
+  Ranges(ProjectionWriter& owner, WorkPool& pool, const Chunking& chunking)
       : writer(owner),
-        pool(threads),
-        chunking(sizes),
-        formatting(owner.writer.edgesApart() && !owner.writer.edgesNumbered()) {
-    for (std::size_t s = 0; s < chunking.windowOn(pool); ++s)
-      batches.push_back(std::make_unique<EdgeBatch>(writer, formatting));
+        apart(owner.writer.edgesApart()),
+        numbered(owner.writer.edgesNumbered()),
+        next(owner.writer.edgeCount()) {
+    for (std::size_t s = 0; s < chunking.windowOn(pool); ++s) {
+      batches.push_back(std::make_unique<EdgeBatch>(writer, apart && !numbered, givenUp));
+      firsts.push_back(0);
+    }
   }
 
   std::size_t slots() const override { return batches.size(); }
   ProjectedEdgeVisitor& slot(std::size_t s) override { return *batches[s]; }
-  void rangeDone(std::size_t s) override { batches[s]->rangeDone(); }
+  void walked(std::size_t s) override { batches[s]->walked(); }
 
-  bool walked(std::size_t count) override {
-    if (formatting) {
-      for (std::size_t s = 0; s < count && !writer.writer.failed(); ++s) batches[s]->handOver();
-      return !writer.writer.failed();
+  void counted(std::size_t s) override {
+    if (!apart || !numbered) return;
+    firsts[s] = next;
+    next += batches[s]->size();
+  }
+
+  void ready(std::size_t s) override {
+    if (apart && numbered) batches[s]->formatNumbered(firsts[s]);
+  }
+
+  bool handOver(std::size_t s) override {
+    FormatWriter& to = writer.writer;
+    EdgeBatch& batch = *batches[s];
+    if (apart) {
+      to.formattedEdges(batch.formattedCount(), batch.text());
+    } else {
+      for (std::size_t i = 0; i < batch.size() && !to.failed(); ++i) to.edge(batch.record(i));
     }
-    // Each chunk: a batch and where in it the chunk begins.
-    std::vector<std::size_t> sizes;
-    std::vector<std::pair<std::size_t, std::size_t>> starts;
-    const std::size_t most = std::max<std::size_t>(chunking.elements, 1);
-    for (std::size_t s = 0; s < count; ++s) {
-      batches[s]->walked();
-      for (std::size_t begin = 0; begin < batches[s]->size(); begin += most) {
-        sizes.push_back(std::min(most, batches[s]->size() - begin));
-        starts.emplace_back(s, begin);
-      }
-    }
-    writeEdgeChunks(writer.writer, pool, sizes, [&](std::size_t c, std::size_t i) {
-      return batches[starts[c].first]->record(starts[c].second + i);
-    });
-    for (std::size_t s = 0; s < count; ++s) batches[s]->clear();
-    return !writer.writer.failed();
+    batch.clear();
+    if (!to.failed()) return true;
+    givenUp = true;
+    return false;
   }
 
  private:
   ProjectionWriter& writer;
-  WorkPool& pool;
-  Chunking chunking;
-  // The format's edges hold no number: each range formats its own.
-  bool formatting;
+  const bool apart, numbered;
+  std::atomic<bool> givenUp{false};
   std::vector<std::unique_ptr<EdgeBatch>> batches;
+  // The number of each slot's first edge, and of the next range's.
+  std::vector<std::uint64_t> firsts;
+  std::uint64_t next;
 };
 
 ProjectionWriter::~ProjectionWriter() = default;

@@ -1,6 +1,7 @@
 #include "shape/Projection.h"
 
 #include "model/ValueColumn.h"
+#include "parallel/InOrder.h"
 #include "shape/FieldNames.h"
 #include "shape/TopEdges.h"
 
@@ -237,27 +238,28 @@ class FilteredRanges : public RangeVisitor {
   }
   std::size_t slots() const override { return filters.size(); }
   ProjectedEdgeVisitor& slot(std::size_t s) override { return *filters[s]; }
-  void rangeDone(std::size_t s) override { next.rangeDone(s); }
-  bool walked(std::size_t count) override { return next.walked(count); }
+  void walked(std::size_t s) override { next.walked(s); }
+  void counted(std::size_t s) override { next.counted(s); }
+  void ready(std::size_t s) override { next.ready(s); }
+  bool handOver(std::size_t s) override { return next.handOver(s); }
 
  private:
   RangeVisitor& next;
   std::vector<std::unique_ptr<Filter>> filters;
 };
 
-// --top-k's first walk over ranges: each range's edges kept, then ranked in order.
+// --top-k's first walk over ranges: each range's edges kept, then ranked one range at a
+// time (in order, though the ranking does not depend on it).
 class RankingRanges : public RangeVisitor {
  public:
   RankingRanges(TopEdges& top, std::size_t count) : ranking(top.findBest()), lists(count) {}
   std::size_t slots() const override { return lists.size(); }
   ProjectedEdgeVisitor& slot(std::size_t s) override { return lists[s]; }
-  bool walked(std::size_t count) override {
-    for (std::size_t s = 0; s < count; ++s) {
-      for (const Met& edge : lists[s].edges) ranking.edge(edge.u, edge.v, 0, edge.weight);
-      lists[s].edges.clear();
-    }
-    return true;
+  void counted(std::size_t s) override {
+    for (const Met& edge : lists[s].edges) ranking.edge(edge.u, edge.v, 0, edge.weight);
+    lists[s].edges.clear();
   }
+  bool handOver(std::size_t) override { return true; }
 
  private:
   struct Met {
@@ -307,30 +309,31 @@ std::vector<std::uint32_t> ProjectionWalk::rangeStarts(std::size_t wanted, std::
 }
 
 void ProjectionWalk::runRanges(WorkPool& pool, const std::vector<std::uint32_t>& starts, RangeVisitor& visitor) const {
-  const std::size_t ranges = starts.size() - 1;
-  const std::size_t slots = std::max<std::size_t>(visitor.slots(), 1);
   // An accumulator for each thread at work, taken for a range and given back after it.
   std::mutex spareLock;
   std::vector<std::unique_ptr<Accumulator>> spare;
-  for (std::size_t first = 0; first < ranges; first += slots) {
-    const std::size_t count = std::min(slots, ranges - first);
-    pool.forEach(count, [&](std::size_t s) {
-      std::unique_ptr<Accumulator> accumulator;
-      {
-        std::lock_guard<std::mutex> lock(spareLock);
-        if (!spare.empty()) {
-          accumulator = std::move(spare.back());
-          spare.pop_back();
-        }
+  InOrderStages stages;
+  stages.make = [&](std::size_t r, std::size_t s) {
+    std::unique_ptr<Accumulator> accumulator;
+    {
+      std::lock_guard<std::mutex> lock(spareLock);
+      if (!spare.empty()) {
+        accumulator = std::move(spare.back());
+        spare.pop_back();
       }
-      if (!accumulator) accumulator = std::make_unique<Accumulator>(*this);
-      run(starts[first + s], starts[first + s + 1], *accumulator, visitor.slot(s));
-      visitor.rangeDone(s);
+    }
+    if (!accumulator) accumulator = std::make_unique<Accumulator>(*this);
+    run(starts[r], starts[r + 1], *accumulator, visitor.slot(s));
+    {
       std::lock_guard<std::mutex> lock(spareLock);
       spare.push_back(std::move(accumulator));
-    });
-    if (!visitor.walked(count)) return;
-  }
+    }
+    visitor.walked(s);
+  };
+  stages.pass = [&](std::size_t, std::size_t s) { visitor.counted(s); };
+  stages.finish = [&](std::size_t, std::size_t s) { visitor.ready(s); };
+  stages.handOver = [&](std::size_t, std::size_t s) { return visitor.handOver(s); };
+  forEachInOrder(pool, starts.size() - 1, std::max<std::size_t>(visitor.slots(), 1), stages);
 }
 
 void ProjectionWalk::run(WorkPool& pool, RangeVisitor& visitor) const {
