@@ -1,7 +1,5 @@
 #include "app/Plan.h"
 
-#include "parallel/WorkPool.h"
-
 #include "app/Options.h"
 #include "model/Choices.h"
 #include "model/Compression.h"
