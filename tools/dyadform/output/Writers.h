@@ -9,8 +9,8 @@
 // (the count of a merged edge, which SVG draws as the width of the line).
 //
 // The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
-// they never all sit in memory (on a pool of threads, a window of the walk's ranges at a
-// time, their edges formatted in chunks): an undirected simple graph of one part, whose nodes carry
+// they never all sit in memory (on a pool of threads, a window of the walk's ranges at
+// most, see ProjectionWriter): an undirected simple graph of one part, whose nodes carry
 // bipartite, part, name and the node attributes, and whose edges carry "weight" (in the
 // weighting's type) in the format's own place for a weight, then with --shared "shared"
 // (an integer) and "shared_list" (a text) as data. SVG is not offered for it:
@@ -77,8 +77,9 @@ class TwoPartWriter {
 // Hands the projection to a format's writer: begin() writes everything up to the first
 // edge, each edge the walk finds goes straight to the writer, end() closes it; write()
 // does the three, with the graph's own walk. write(pool) walks ranges of the graph on the
-// pool, each range's edges kept with their values until its window is walked, then
-// formatted in chunks (output/ChunkedWriting.h): the same bytes as write().
+// pool: the thread that walks a range formats its edges (or, when their text holds their
+// numbers, keeps them with their values until the edges before are counted), and the
+// ranges' texts go to the writer in the walk's order: the same bytes as write().
 class ProjectionWriter : public ProjectedEdgeVisitor {
  public:
   // Of the style, only the layout's seed applies to a projection.

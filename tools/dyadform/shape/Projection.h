@@ -17,7 +17,8 @@
 // over a range of u alone, with an accumulator of its own: ranges walked apart (on
 // threads) and handed out in the order of their first u give the edges of the whole walk.
 // On a pool, the ranges are cut to cost about the same (the pairs of neighbours their
-// nodes meet), a window of them walked at once, each thread with its accumulator.
+// nodes meet) and walked on its threads, each with an accumulator of its own, at most a
+// window of them (the visitor's slots) between their walk and their hand-over.
 //
 // Cost: time grows as the sum over the other part's nodes of deg(w)^2 (each pair of a
 // node's neighbours is met once), plus putting each u's edges in order: a sort of them,
