@@ -31,7 +31,8 @@ struct Watch {
   std::mutex mutex;
   std::vector<int> stage;
   std::atomic<std::size_t> held{0}, mostHeld{0}, ordered{0}, passedNext{0}, handedNext{0};
-  std::atomic<bool> inOrderedStage{false};
+  // A pass and a hand-over may go at once (of different items), two of either never.
+  std::atomic<bool> passing{false}, handing{false};
 };
 
 InOrderStages watched(Watch& watch, bool withPass) {
@@ -47,19 +48,19 @@ InOrderStages watched(Watch& watch, bool withPass) {
   };
   if (withPass) {
     stages.pass = [&](std::size_t i, std::size_t) {
-      EXPECT_FALSE(watch.inOrderedStage.exchange(true)) << "two ordered stages at once";
+      EXPECT_FALSE(watch.passing.exchange(true)) << "two passes at once";
       EXPECT_EQ(watch.passedNext++, i);
       watch.at(i, 1, 2);
-      watch.inOrderedStage = false;
+      watch.passing = false;
     };
     stages.finish = [&](std::size_t i, std::size_t) { watch.at(i, 2, 3); };
   }
   stages.handOver = [&, withPass](std::size_t i, std::size_t) {
-    EXPECT_FALSE(watch.inOrderedStage.exchange(true)) << "two ordered stages at once";
+    EXPECT_FALSE(watch.handing.exchange(true)) << "two hand-overs at once";
     EXPECT_EQ(watch.handedNext++, i);
     watch.at(i, withPass ? 3 : 1, 4);
     --watch.held;
-    watch.inOrderedStage = false;
+    watch.handing = false;
     return true;
   };
   return stages;

@@ -37,7 +37,7 @@ void FormatWriter::formattedNodes(std::uint64_t count, std::string_view text) {
 }
 
 void FormatWriter::edgesBegin() {
-  if (nodesDone) return;
+  if (nodesDone || failed()) return;
   nodesDone = true;
   putNodesDone();
 }

@@ -404,6 +404,8 @@ ProjectionWriter::~ProjectionWriter() = default;
 void ProjectionWriter::write(WorkPool& pool, const Chunking& chunking) {
   if (pool.threads() == 1) return write();
   begin(pool, chunking);
+  // The ranges format their edges as soon as they are walked: every node has come.
+  writer.edgesBegin();
   if (!writer.failed()) {
     Ranges ranges(*this, pool, chunking);
     graph.edges->walkRanges(pool, ranges);

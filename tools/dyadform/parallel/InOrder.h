@@ -7,7 +7,8 @@
 //   handOver(i, slot)  in the items' order, one at a time, once finish(i) is done;
 // and at most `window` items are between their make and their hand-over, each in a slot
 // of its own (i % window), so that what they hold is bounded. The ordered stages run on
-// whichever thread finds them due. A handOver() that answers false ends the work there:
+// whichever thread finds them due; a pass may run beside the hand-over of an item
+// before it. A handOver() that answers false ends the work there:
 // no item is made after it and none handed over. When a stage throws, the work ends too
 // and forEachInOrder rethrows it.
 #ifndef DYADFORM_INORDER_H
