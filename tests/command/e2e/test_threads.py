@@ -49,8 +49,8 @@ def crowd(path, rows, seed):
         author = authors[min(pick, len(authors) - 1)]
         paper = papers[rng.randrange(len(papers))]
         value = "" if r % 11 == 0 else f"{rng.randrange(1, 50) / 4}"
-        table.append([author, paper, value])
-    write_table(path, ["author", "paper", "score"], table)
+        table.append([author, paper, value, f"{rng.randrange(1990, 2021)}-0{rng.randrange(1, 10)}-1{rng.randrange(10)}"])
+    write_table(path, ["author", "paper", "score", "day"], table)
 
 
 FORMATS = ["graphml", "gexf", "json", "csv", "dot", "net", "mtx", "html"]
@@ -59,6 +59,8 @@ FORMATS = ["graphml", "gexf", "json", "csv", "dot", "net", "mtx", "html"]
 RESULTS = [
     [],
     ["--edges", "merge", "--aggregate", "sum", "--nodes", "out.nodes.csv"],
+    ["--time", "day"],
+    ["--time", "day", "--edges", "merge", "--gexf-version", "1.3"],
     ["--project", "part1", "--nodes", "out.nodes.csv"],
     ["--project", "part2", "--weight", "newman", "--min-weight", "0.5"],
     ["--project", "part1", "--weight", "product", "--top-k", "3"],
@@ -73,6 +75,8 @@ RESULTS = [
 def test_large_table_on_eight_threads(fmt, result, command, scratch, tmp_path_factory):
     if "--nodes" in result and fmt not in ("csv", "net", "mtx"):
         pytest.skip("the node list goes with the CSV, Pajek and Matrix Market formats")
+    if "--gexf-version" in result and fmt != "gexf":
+        pytest.skip("the GEXF version goes with GEXF")
     table = tmp_path_factory.getbasetemp() / "crowd.csv"
     if not table.exists():
         crowd(table, 30000, 7)
