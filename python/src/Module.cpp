@@ -24,6 +24,7 @@
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
+#include "app/Plan.h"
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
@@ -43,6 +44,7 @@
 #include "output/Destination.h"
 #include "output/OutputFile.h"
 #include "output/Writers.h"
+#include "parallel/WorkPool.h"
 #include "shape/Projection.h"
 
 #include <marvola/PluginLister.h>
@@ -268,8 +270,8 @@ py::object columnValues(const Owner& owner, const ValueColumn& column) {
 py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns) {
   py::list list;
   for (const ValueColumn& column : columns)
-    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column),
-                               columnMissing(column)));
+    list.append(
+        py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column), columnMissing(column)));
   return list;
 }
 
@@ -539,6 +541,7 @@ py::dict choiceTables() {
   tables["weights"] = choiceNames(projectionWeightTable());
   tables["backbones"] = choiceNames(backboneModelTable());
   tables["corrections"] = choiceNames(correctionTable());
+  tables["tails"] = choiceNames(sdsmTailTable());
   tables["edge_policies"] = choiceNames(edgePolicyTable());
   tables["aggregates"] = choiceNames(aggregateTable());
   tables["node_rules"] = choiceNames(nodeRuleTable());
@@ -557,7 +560,7 @@ py::dict choiceTables() {
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
                                           double alpha, const std::string& correction, std::optional<std::int64_t> topK,
-                                          std::optional<std::int64_t> shared) {
+                                          std::optional<std::int64_t> shared, const std::optional<std::string>& tail) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
   result->source = graph.graph;
@@ -584,7 +587,16 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     if (!parseCorrection(correction, request.correction))
       throw py::value_error("correction takes " + listed(choiceNames(correctionTable()), " or ") + " (got \"" +
                             correction + "\")");
+    if (tail) {
+      if (!parseSdsmTail(*tail, request.tail))
+        throw py::value_error("tail takes " + listed(choiceNames(sdsmTailTable()), " or ") + " (got \"" + *tail +
+                              "\")");
+      if (request.model != BackboneModel::SDSM)
+        throw py::value_error(tailWithoutSdsm(request.model, keywordSpelling()));
+    }
     result->request.backbone = request;
+  } else if (tail) {
+    throw py::value_error("tail goes with backbone=\"MODEL\"");
   }
   {
     Plan plan;
@@ -609,7 +621,8 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
       if (result->request.shared) projection.holdOrderedNeighbours();
       EdgeCollector collector(*result, projection, source, errors);
       if (result->request.backbone) {
-        const Backbone chosen(projection, weighting, *result->request.backbone);
+        WorkPool pool(usableCores());
+        const Backbone chosen(projection, weighting, *result->request.backbone, &pool);
         BackboneFilter filter(chosen, collector);
         projection.run(weighting, filter);
       } else {
@@ -710,7 +723,7 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
-           py::arg("shared") = py::none());
+           py::arg("shared") = py::none(), py::arg("tail") = py::none());
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
@@ -726,8 +739,9 @@ PYBIND11_MODULE(_dyadform, m) {
       .def_property_readonly("edge_count", [](const ProjectionResult& p) { return p.sources.size(); })
       .def_property_readonly("backbone",
                              [](const ProjectionResult& p) {
-                               return p.request.backbone ? py::object(py::str(backboneModelName(p.request.backbone->model)))
-                                                         : py::object(py::none());
+                               return p.request.backbone
+                                          ? py::object(py::str(backboneModelName(p.request.backbone->model)))
+                                          : py::object(py::none());
                              })
       .def_property_readonly("alpha",
                              [](const ProjectionResult& p) {

@@ -85,8 +85,9 @@ std::string roundedBytes(double bytes) {
 
 }  // namespace
 
-OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request) {
-  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
+OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
+                                        WorkPool* pool) {
+  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared, pool);
   CountingSink counter;
   OutBuffer out(counter);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
@@ -129,15 +130,18 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
 
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
-                     std::string& message) {
-  WorkPool one;
-  return writeProjection(format, style, result, request, outputs, summary, one, message);
+                     std::string& message, WorkPool* pool) {
+  if (pool == nullptr) {
+    WorkPool one;
+    return writeProjection(format, style, result, request, outputs, summary, one, message);
+  }
+  return writeProjection(format, style, result, request, outputs, summary, *pool, message);
 }
 
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
                      WorkPool& pool, std::string& message, const Chunking& chunking) {
-  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
+  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared, &pool);
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);

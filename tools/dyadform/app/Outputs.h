@@ -27,11 +27,12 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
                        const Chunking& chunking = {});
 
 // Computes the projection of `result` and writes it to outputs.graph while computing, and
-// its node list to outputs.nodes when given; `summary` gets its size. On `pool`, the
-// walk's ranges too.
+// its node list to outputs.nodes when given; `summary` gets its size. On `pool` (the
+// backbone's computations, the walk's ranges, the writing), the same bytes whatever its
+// threads; without one, on one thread.
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
-                     std::string& message);
+                     std::string& message, WorkPool* pool = nullptr);
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
                      WorkPool& pool, std::string& message, const Chunking& chunking = {});
@@ -47,7 +48,8 @@ struct OutputEstimate {
   std::uint64_t sampled = 0;
 };
 constexpr std::uint64_t ESTIMATE_SAMPLE = 1 << 16;
-OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request);
+OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
+                                        WorkPool* pool = nullptr);
 // "; written as graphml, the output would be 5,940 bytes" (or "about 312 GB (...)"), with
 // "before gzip compression" for a compressed output, whose size on disk is not foreseen.
 std::string outputEstimateText(const OutputEstimate& estimate, Format format,

@@ -118,15 +118,21 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
       backbone.model = *options.backbone;
       backbone.alpha = options.alpha.value_or(backbone.alpha);
       backbone.correction = options.correction.value_or(backbone.correction);
+      backbone.tail = options.tail.value_or(backbone.tail);
       request.backbone = backbone;
     }
     plan.project = request;
   }
   // A level and a correction are those of a backbone's test.
   for (const auto& [given, name] :
-       {std::pair{options.alpha.has_value(), "alpha"}, std::pair{options.correction.has_value(), "correction"}}) {
+       {std::pair{options.alpha.has_value(), "alpha"}, std::pair{options.correction.has_value(), "correction"},
+        std::pair{options.tail.has_value(), "tail"}}) {
     if (!given || options.backbone) continue;
     message = spelling.name(name) + " goes with " + spelling.given("backbone", "MODEL");
+    return false;
+  }
+  if (options.tail && options.backbone && *options.backbone != BackboneModel::SDSM) {
+    message = tailWithoutSdsm(*options.backbone, spelling);
     return false;
   }
   // A plan has no place for a weight without a projection: checkPlan says so where it
@@ -143,6 +149,11 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
 char defaultDelimiter(std::string_view input) {
   // "t.tsv.gz" is a compressed t.tsv.
   return endsWith(std::string(withoutCompressionExtension(input)), ".tsv") ? '\t' : ',';
+}
+
+std::string tailWithoutSdsm(BackboneModel model, const OptionSpelling& spelling) {
+  return spelling.name("tail") + " goes with " + spelling.given("backbone", backboneModelName(BackboneModel::SDSM)) +
+         " only (" + backboneModelName(model) + "'s p-values are exact)";
 }
 
 bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
@@ -238,6 +249,10 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
   } else if (plan.project->backbone && plan.project->minWeight) {
     message = spelling.name("min-weight") + " and " + spelling.name("backbone") +
               " do not go together: a backbone keeps its edges by their p-value";
+    return false;
+  } else if (plan.project->backbone && plan.project->backbone->tail != SdsmTail::EXACT &&
+             plan.project->backbone->model != BackboneModel::SDSM) {
+    message = tailWithoutSdsm(plan.project->backbone->model, spelling);
     return false;
   } else if (plan.project->backbone && plan.project->topK) {
     message = spelling.name("top-k") + " and " + spelling.name("backbone") +

@@ -6,8 +6,8 @@ const std::vector<BackboneModelInfo>& backboneModelTable() {
   static const std::vector<BackboneModelInfo> table = {
       {BackboneModel::FIXEDROW, "fixedrow", nullptr, "fixedrow (hypergeometric: the projected part's degrees fixed)",
        true},
-      {BackboneModel::SDSM, "sdsm", nullptr, "sdsm (both parts' degrees expected, the stochastic degree sequence model)",
-       true},
+      {BackboneModel::SDSM, "sdsm", nullptr,
+       "sdsm (both parts' degrees expected, the stochastic degree sequence model)", true},
       {BackboneModel::FIXEDCOL, "fixedcol", nullptr, "fixedcol (the other part's degrees fixed)", true},
       {BackboneModel::FIXEDFILL, "fixedfill", nullptr, "fixedfill (only the number of edges fixed)", true},
       {BackboneModel::DISPARITY, "disparity", nullptr, "disparity (the disparity filter on the weights)", false},
@@ -44,5 +44,22 @@ bool parseCorrection(std::string_view name, Correction& correction) {
 }
 
 const char* correctionName(Correction correction) { return choiceRow(correctionTable(), correction).name; }
+
+const std::vector<Choice<SdsmTail>>& sdsmTailTable() {
+  static const std::vector<Choice<SdsmTail>> table = {
+      {SdsmTail::EXACT, "exact", nullptr, "exact (the default)"},
+      {SdsmTail::NORMAL, "normal", nullptr, "normal (the refined normal approximation)"},
+  };
+  return table;
+}
+
+bool parseSdsmTail(std::string_view name, SdsmTail& tail) {
+  const Choice<SdsmTail>* row = findChoice(sdsmTailTable(), name);
+  if (row == nullptr) return false;
+  tail = row->value;
+  return true;
+}
+
+const char* sdsmTailName(SdsmTail tail) { return choiceRow(sdsmTailTable(), tail).name; }
 
 }  // namespace dyadform

@@ -167,10 +167,11 @@ class ProjectionWalk {
 class GraphProjection : public ProjectedEdges {
  public:
   // `backbone`: only its edges, with their significance. `sharedListed`: the edges also
-  // carry their shared neighbours, that many of their texts (--shared).
+  // carry their shared neighbours, that many of their texts (--shared). `pool`: the
+  // threads the backbone may use.
   GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
                   const std::optional<BackboneRequest>& backbone = std::nullopt,
-                  std::optional<std::uint32_t> sharedListed = std::nullopt);
+                  std::optional<std::uint32_t> sharedListed = std::nullopt, WorkPool* pool = nullptr);
   GraphProjection(const GraphProjection&) = delete;
   GraphProjection& operator=(const GraphProjection&) = delete;
 
