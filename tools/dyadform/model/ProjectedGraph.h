@@ -37,6 +37,9 @@ class ProjectedEdgeVisitor {
   // Asked by the walk after the edges of each node: true ends the walk there, as when
   // the writer the edges go to can no longer write.
   virtual bool stopped() const { return false; }
+  // Told, in a walk over time windows, that the edges to come are those of window k (its
+  // bounds are entry k of ProjectedGraph's windowStarts and windowEnds).
+  virtual void windowBegins(std::size_t /*k*/) {}
 };
 
 class WorkPool;
@@ -69,8 +72,10 @@ class ProjectedEdges {
   virtual ~ProjectedEdges();
   virtual void walk(ProjectedEdgeVisitor& visitor) const = 0;
   // The same walk over ranges of u on `pool`, whose edges, slot after slot, are those
-  // of walk(). By default one range, the whole walk.
+  // of walk(). By default one range, the whole walk; walksInRanges() says whether there
+  // are more.
   virtual void walkRanges(WorkPool& pool, RangeVisitor& visitor) const;
+  virtual bool walksInRanges() const { return false; }
   // Appends the texts of the first `limit` shared neighbours of u and v, in the two-part
   // graph's order, joined by the list separator (shape/FieldNames.h).
   virtual void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const = 0;
@@ -98,6 +103,10 @@ struct ProjectedGraph {
   std::vector<ValueColumn> nodeAttributes;
   // The edges, found while they are written; must outlive the graph's writing.
   const ProjectedEdges* edges = nullptr;
+  // For projections over time windows (--window): the bounds of each window, whose edges
+  // come after windowBegins(k) and carry window_start and window_end.
+  const ValueColumn* windowStarts = nullptr;
+  const ValueColumn* windowEnds = nullptr;
 
   std::size_t nodeCount() const { return nodes->size(); }
   const std::string& text(std::size_t i) const { return source->nodeTexts[(*nodes)[i]]; }

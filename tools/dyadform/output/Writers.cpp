@@ -189,6 +189,12 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
     }
     for (const ValueColumn& column : significance) edgeColumns.push_back(&column);
   }
+  if (projected.windowStarts) {
+    windowStart = projected.windowStarts->select({0});
+    windowEnd = projected.windowEnds->select({0});
+    edgeColumns.push_back(&windowStart);
+    edgeColumns.push_back(&windowEnd);
+  }
 }
 
 GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
@@ -205,6 +211,10 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
     info.edgeFields.push_back(fieldOf(sharedList, FieldRole::DATA, "d7", "7"));
   const Schema tested = schemaOf(significance, 's');
   info.edgeFields.insert(info.edgeFields.end(), tested.begin(), tested.end());
+  if (graph.windowStarts) {
+    info.edgeFields.push_back(fieldOf(windowStart, FieldRole::DATA, "w0", "w0"));
+    info.edgeFields.push_back(fieldOf(windowEnd, FieldRole::DATA, "w1", "w1"));
+  }
   return info;
 }
 
@@ -417,7 +427,8 @@ class ProjectionWriter::Ranges : public RangeVisitor {
 ProjectionWriter::~ProjectionWriter() = default;
 
 void ProjectionWriter::write(WorkPool& pool, const Chunking& chunking) {
-  if (pool.threads() == 1) return write();
+  // Over time windows the edges come window after window, each told to the writer.
+  if (pool.threads() == 1 || !graph.edges->walksInRanges() || graph.windowStarts != nullptr) return write();
   begin(pool, chunking);
   // The ranges format their edges as soon as they are walked: every node has come.
   writer.edgesBegin();
@@ -448,6 +459,12 @@ void ProjectionWriter::begin() {
 }
 
 bool ProjectionWriter::stopped() const { return writer.failed(); }
+
+void ProjectionWriter::windowBegins(std::size_t k) {
+  windowStart = graph.windowStarts->select({std::uint32_t(k)});
+  windowEnd = graph.windowEnds->select({std::uint32_t(k)});
+  writer.windowBegins(k);
+}
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t count, double w) {
   if (weight.type() == ColumnType::INTEGER) {

@@ -181,6 +181,7 @@ class GraphProjection : public ProjectedEdges {
   const ProjectedGraph& graph() const { return projected; }
   void walk(ProjectedEdgeVisitor& visitor) const override;
   void walkRanges(WorkPool& pool, RangeVisitor& visitor) const override;
+  bool walksInRanges() const override { return true; }
   void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const override;
 
  private:
@@ -190,6 +191,13 @@ class GraphProjection : public ProjectedEdges {
   std::optional<Backbone> backbone;
   ProjectedGraph projected;
 };
+
+// The graph the writers see of the projection of `source` on `part` whose nodes are
+// `nodes` (the projected part's, in order; they must outlive it): its name, its nodes'
+// fields, its weight and what its edges carry. The edges are the caller's to set.
+void describeProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                        const std::optional<BackboneRequest>& backbone, std::optional<std::uint32_t> sharedListed,
+                        const std::vector<std::uint32_t>& nodes, ProjectedGraph& projected);
 
 // The text --estimate prints: the projection's nodes and its number of `edges` (found by
 // the walk without keeping them), and the memory the computation needs, with the
