@@ -273,12 +273,12 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message, &pool)) return;
+    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, pool, message)) return;
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)
       hooks.writingStarts(result.nodeCount() * (outputs.nodes != nullptr ? 2 : 1) + result.edgeCount());
-    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, message)) return;
+    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, pool, message)) return;
   }
   run.ok = true;
 }
