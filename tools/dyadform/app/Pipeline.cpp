@@ -78,6 +78,7 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineO
   // The bytes read are the source's to count: only it knows how many lie on disk.
   tell(hooks, "reading");
   WorkPool pool(plan.threads);
+  csvOptions.pool = &pool;
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
   return runOnText(plan, table, outputs, hooks, pool);
@@ -154,7 +155,7 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
       return run;
   }
   Table typed;
-  if (!typeColumns(table, columns.forced, partColumns, typed, message)) return run;
+  if (!typeColumns(table, columns.forced, partColumns, typed, message, &pool)) return run;
   table = CsvTable();
   if (stopped(hooks, run)) return run;
   runOnTable(plan, columns, typed, std::move(times), outputs, hooks, pool, run);
@@ -163,7 +164,6 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
 
 void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::optional<TimeColumn> times,
                 const PipelineOutputs& outputs, const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run) {
-  (void)pool;  // the steps below take it as they are made parallel
   std::string& message = run.message;
   Summary& summary = run.summary;
   auto progress = [&](const std::string& what) {
@@ -174,7 +174,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
   if (!progress("building the graph of " + std::to_string(typed.rowCount) + " rows")) return;
   run.tableGraph = std::make_unique<TableGraph>();
   TableGraph& graph = *run.tableGraph;
-  if (!buildTableGraph(typed, columns.keep, graph, message)) return;
+  if (!buildTableGraph(typed, columns.keep, graph, message, &pool)) return;
   Aggregate aggregate;
   if (!planAggregate(plan, columns, typed, aggregate, message)) return;
 
@@ -273,12 +273,12 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message, &pool)) return;
+    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, pool, message)) return;
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)
       hooks.writingStarts(result.nodeCount() * (outputs.nodes != nullptr ? 2 : 1) + result.edgeCount());
-    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, message)) return;
+    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, pool, message)) return;
   }
   run.ok = true;
 }
