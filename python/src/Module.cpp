@@ -43,6 +43,7 @@
 #include "output/Destination.h"
 #include "output/OutputFile.h"
 #include "output/Writers.h"
+#include "parallel/WorkPool.h"
 #include "shape/Projection.h"
 
 #include <marvola/PluginLister.h>
@@ -268,8 +269,8 @@ py::object columnValues(const Owner& owner, const ValueColumn& column) {
 py::list columnList(const Owner& owner, const std::vector<ValueColumn>& columns) {
   py::list list;
   for (const ValueColumn& column : columns)
-    list.append(py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column),
-                               columnMissing(column)));
+    list.append(
+        py::make_tuple(column.name, columnTypeName(column.type()), columnValues(owner, column), columnMissing(column)));
   return list;
 }
 
@@ -525,9 +526,13 @@ void writeProjectionFile(const ProjectionResult& result, const std::string& path
                          const std::optional<std::string>& formatName, const std::optional<std::string>& nodes,
                          const std::optional<std::string>& compress, const std::optional<std::string>& seed) {
   const Plan plan = writePlan(path, formatName, nodes, compress, seed, true);
+  // fdsm draws its samples again, on the cores (the same samples on any number).
+  std::optional<WorkPool> pool;
+  if (result.request.backbone && result.request.backbone->model == BackboneModel::FDSM) pool.emplace(usableCores());
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message);
+    return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message,
+                           pool ? &*pool : nullptr);
   });
 }
 
@@ -557,7 +562,8 @@ py::dict choiceTables() {
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
                                           double alpha, const std::string& correction, std::optional<std::int64_t> topK,
-                                          std::optional<std::int64_t> shared) {
+                                          std::optional<std::int64_t> shared, std::optional<std::int64_t> trials,
+                                          std::optional<std::int64_t> seed) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
   result->source = graph.graph;
@@ -586,6 +592,17 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
                             correction + "\")");
     result->request.backbone = request;
   }
+  // fdsm's samples, read as the command reads --trials and --seed, and refused as it
+  // refuses them.
+  if (trials || seed) {
+    NamedValues values{{"project", partChoices().front()}};
+    if (backbone) values.emplace_back("backbone", *backbone);
+    if (trials) values.emplace_back("trials", std::to_string(*trials));
+    if (seed) values.emplace_back("seed", std::to_string(*seed));
+    const Plan sampling = makePlan(values);
+    result->request.backbone->trials = sampling.project->backbone->trials;
+    result->request.backbone->seed = sampling.project->backbone->seed;
+  }
   {
     Plan plan;
     plan.project = result->request;
@@ -609,7 +626,9 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
       if (result->request.shared) projection.holdOrderedNeighbours();
       EdgeCollector collector(*result, projection, source, errors);
       if (result->request.backbone) {
-        const Backbone chosen(projection, weighting, *result->request.backbone);
+        std::optional<WorkPool> pool;
+        if (result->request.backbone->model == BackboneModel::FDSM) pool.emplace(usableCores());
+        const Backbone chosen(projection, weighting, *result->request.backbone, pool ? &*pool : nullptr);
         BackboneFilter filter(chosen, collector);
         projection.run(weighting, filter);
       } else {
@@ -710,7 +729,7 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
-           py::arg("shared") = py::none());
+           py::arg("shared") = py::none(), py::arg("trials") = py::none(), py::arg("seed") = py::none());
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
@@ -726,8 +745,9 @@ PYBIND11_MODULE(_dyadform, m) {
       .def_property_readonly("edge_count", [](const ProjectionResult& p) { return p.sources.size(); })
       .def_property_readonly("backbone",
                              [](const ProjectionResult& p) {
-                               return p.request.backbone ? py::object(py::str(backboneModelName(p.request.backbone->model)))
-                                                         : py::object(py::none());
+                               return p.request.backbone
+                                          ? py::object(py::str(backboneModelName(p.request.backbone->model)))
+                                          : py::object(py::none());
                              })
       .def_property_readonly("alpha",
                              [](const ProjectionResult& p) {

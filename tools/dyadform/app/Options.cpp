@@ -190,9 +190,10 @@ std::vector<OptionInfo> makeTable() {
        "with the " + std::string(formatName(Format::DOT)) + " format, write each edge's label too",
        readFlag<&Options::dotLabels>, nullptr},
       {'\0', "seed", "S", "", false, MAIN,
-       wrapped("with the " + std::string(formatName(Format::HTML)) +
-               " format, start the layout from seed S, a whole number from 0 (by default 1): one seed, "
-               "one picture"),
+       wrapped("draw at random from seed S, a whole number from 0 (by default 1): the layout of the " +
+               std::string(formatName(Format::HTML)) +
+               " format and the samples of --backbone fdsm; one seed, "
+               "one output"),
        [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
          std::uint64_t seed = 0;
          const char* end = value.data() + value.size();
@@ -345,6 +346,13 @@ std::vector<OptionInfo> makeTable() {
          return readChoice(correctionTable(), "correction", value, options.correction, message, spelling);
        },
        nullptr},
+      {'\0', "trials", "N", "", false, SHAPING,
+       wrapped("the samples --backbone fdsm draws, a whole number from 1 (default " + std::to_string(DEFAULT_TRIALS) +
+               "); its smallest p-value is 1 / (1 + N)"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readCount("trials", value, 1, options.trials, message, spelling);
+       },
+       nullptr},
       {'\0', "node-attr", "[part1:|part2:]COL[=RULE]", "", true, SHAPING,
        wrapped("give each node COL's value over the rows it stands for:\n" +
                listed(choiceHelps(nodeRuleTable()), " or ") + "; with " + listed(partPrefixes, " or ") +
@@ -381,6 +389,7 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "top-k") return a.topK == b.topK;
   if (name == "shared") return a.shared == b.shared;
   if (name == "seed") return a.seed == b.seed;
+  if (name == "trials") return a.trials == b.trials;
   if (name == "threads") return a.threads == b.threads;
   return false;
 }

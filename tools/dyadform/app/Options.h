@@ -57,7 +57,7 @@ struct Options {
   bool directed = false;
   // DOT edges with their labels.
   bool dotLabels = false;
-  // The seed of the HTML view's layout.
+  // The seed of what is drawn at random: the HTML view's layout, fdsm's samples.
   std::optional<std::uint64_t> seed;
   // The run's threads; absent: the cores the process may use.
   std::optional<std::uint32_t> threads;
@@ -82,6 +82,8 @@ struct Options {
   std::optional<BackboneModel> backbone;
   std::optional<double> alpha;
   std::optional<Correction> correction;
+  // fdsm's samples (--trials).
+  std::optional<std::uint32_t> trials;
   std::vector<NodeAttributeRule> nodeAttributes;
 };
 

@@ -129,8 +129,8 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
 
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
-                     std::string& message) {
-  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
+                     std::string& message, WorkPool* pool) {
+  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared, pool);
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);

@@ -21,8 +21,10 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
 
 // Computes the projection of `result` and writes it to outputs.graph while computing, and
 // its node list to outputs.nodes when given; `summary` gets its size.
+// A backbone is readied on `pool` when given.
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
-                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary, std::string& message);
+                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
+                     std::string& message, WorkPool* pool = nullptr);
 
 // What --estimate foresees of the projection's output: its edges, found by the same walk
 // a run makes, and its bytes in the format. Every edge up to ESTIMATE_SAMPLE is written to

@@ -40,8 +40,8 @@ void tellSkipped(const ValueColumn& column, const std::string& by, Summary& summ
 }
 
 // From the table of text on: splitting, typing, then runOnTable.
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool);
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool);
 
 // From the typed table on: the framework's graph, the run, the command's steps, the
 // outputs. `run` has the table's rows (and records) counted already.
@@ -101,8 +101,8 @@ PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs&
 
 namespace {
 
-PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs,
-                         const PipelineHooks& hooks, WorkPool& pool) {
+PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutputs& outputs, const PipelineHooks& hooks,
+                         WorkPool& pool) {
   PipelineResult run;
   std::string& message = run.message;
   if (stopped(hooks, run)) return run;
@@ -132,7 +132,6 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
 
 void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
                 const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run) {
-  (void)pool;  // the steps below take it as they are made parallel
   std::string& message = run.message;
   Summary& summary = run.summary;
   auto progress = [&](const std::string& what) {
@@ -189,13 +188,16 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
                 std::string("the projection's weight (--weight ") + projectionWeightName(plan.project->weight) + ")",
                 summary);
   if (plan.estimate) {
-    const ProjectionRequest& request = *plan.project;
+    ProjectionRequest request = *plan.project;
+    // fdsm's samples are the cost foreseen, not paid: the output is measured on every
+    // pair that shares a neighbour.
+    if (request.backbone) request.backbone->sampled = false;
     // One walk finds the edges and measures what they would be written as.
     const OutputEstimate output = estimateProjectionOutput(plan.format, result, request);
     summary.estimate = projectionEstimate(result, request.part, request.weighting(), output.edges);
     if (request.backbone)
       summary.estimate += backboneEstimate(Projection(result.nodeParts, result.sources, result.targets, request.part),
-                                           *request.backbone);
+                                           *request.backbone, pool.threads());
     summary.estimate += outputEstimateText(output, plan.format, plan.outputCompression) + "\n";
     run.ok = true;
     return;
@@ -222,7 +224,19 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
-    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message)) return;
+    if (request.backbone && request.backbone->model == BackboneModel::FDSM) {
+      std::uint64_t nodes = summary.partNodes[request.part];
+      const std::uint64_t least = fdsmLeastTrials(*request.backbone, nodes < 2 ? 0 : nodes * (nodes - 1) / 2);
+      if (request.backbone->trials < least) {
+        std::string alpha;
+        appendDoubleText(alpha, request.backbone->alpha);
+        summary.warnings.push_back(
+            "fdsm's p-values are at least 1 / (1 + " + std::to_string(request.backbone->trials) +
+            " trials), above the level one pair must reach (" + correctionName(request.backbone->correction) + " at " +
+            alpha + "): no edge can be kept; ask for at least " + std::to_string(least) + " with --trials");
+      }
+    }
+    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message, &pool)) return;
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)

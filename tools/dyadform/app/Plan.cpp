@@ -116,15 +116,22 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
       backbone.model = *options.backbone;
       backbone.alpha = options.alpha.value_or(backbone.alpha);
       backbone.correction = options.correction.value_or(backbone.correction);
+      backbone.trials = options.trials.value_or(backbone.trials);
+      backbone.seed = options.seed.value_or(backbone.seed);
       request.backbone = backbone;
     }
     plan.project = request;
   }
   // A level and a correction are those of a backbone's test.
-  for (const auto& [given, name] : {std::pair{options.alpha.has_value(), "alpha"},
-                                    std::pair{options.correction.has_value(), "correction"}}) {
+  for (const auto& [given, name] :
+       {std::pair{options.alpha.has_value(), "alpha"}, std::pair{options.correction.has_value(), "correction"}}) {
     if (!given || options.backbone) continue;
     message = spelling.name(name) + " goes with " + spelling.given("backbone", "MODEL");
+    return false;
+  }
+  if (options.trials && options.backbone != BackboneModel::FDSM) {
+    message = spelling.name("trials") + " goes with " +
+              spelling.given("backbone", backboneModelName(BackboneModel::FDSM)) + ", the one backbone that samples";
     return false;
   }
   // A plan has no place for a weight without a projection: checkPlan says so where it
@@ -164,10 +171,13 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
               " or " + spelling.given("format", dot.name) + ")";
     return false;
   }
-  if (plan.style.layoutSeed && plan.format != Format::HTML) {
+  // One seed for whatever is drawn at random: refused where nothing is.
+  const bool sampled = plan.project && plan.project->backbone && plan.project->backbone->model == BackboneModel::FDSM;
+  if (plan.style.layoutSeed && plan.format != Format::HTML && !sampled) {
     const FormatInfo& html = formatInfo(Format::HTML);
     message = spelling.name("seed") + " goes with the " + html.title + " format, the one laid out (" +
-              html.extensions.front() + " or " + spelling.given("format", html.name) + ")";
+              html.extensions.front() + " or " + spelling.given("format", html.name) + "), and with " +
+              spelling.given("backbone", backboneModelName(BackboneModel::FDSM)) + ", the one backbone sampled";
     return false;
   }
   if (plan.nodes && *plan.nodes == plan.output) {

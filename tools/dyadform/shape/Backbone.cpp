@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -123,7 +124,8 @@ DegreeClasses projectedClasses(const Projection& projection) {
 }
 
 DegreeClasses otherClasses(const Projection& projection) {
-  return degreeClasses(projection.otherPartSize(), [&](std::size_t w) { return projection.otherDegree(std::uint32_t(w)); });
+  return degreeClasses(projection.otherPartSize(),
+                       [&](std::size_t w) { return projection.otherDegree(std::uint32_t(w)); });
 }
 
 // sdsm's P(X >= k), k = 0..last, then E[X], X the sum over the other part's classes of
@@ -134,8 +136,10 @@ std::vector<double> binomialSumUpperTail(const std::vector<std::uint32_t>& sizes
   const double minusInf = -std::numeric_limits<double>::infinity();
   std::vector<double> mass(last, minusInf), next(last), binomial, binomialTail(last + 1);
   double tail = minusInf, expected = 0.0;
-  if (last == 0) tail = 0.0;
-  else mass[0] = 0.0;
+  if (last == 0)
+    tail = 0.0;
+  else
+    mass[0] = 0.0;
   for (std::size_t b = 0; b < sizes.size(); ++b) {
     const double p = q[b], m = sizes[b];
     if (!(p > 0) || m == 0) continue;
@@ -190,6 +194,47 @@ std::vector<double> binomialSumUpperTail(const std::vector<std::uint32_t>& sizes
   return result;
 }
 
+// "; fdsm draws 1000 samples of 1.2 million steps each (5 curveball trades a node,
+// then the sample's co-occurrences), about 3.1 s on 8 threads (a sample took 24 ms
+// here); the count of edges and the output's size above are those of the 66 pairs that
+// share a neighbour, as which of them stay is known once sampled".
+std::string fdsmEstimate(const TwoPartRows& rows, const BackboneRequest& request, std::uint64_t meeting,
+                         std::uint64_t pairs, unsigned threads) {
+  threads = std::max(1u, std::min<unsigned>(threads, request.trials));
+  const double steps = double(fdsmStepsPerSample(rows));
+  const double sample = fdsmSecondsPerSample(rows, request.seed);
+  auto rounded = [](double value, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return std::string(text);
+  };
+  auto seconds = [&](double time) {
+    if (time < 1) return rounded(time * 1000, 2) + " ms";
+    if (time < 120) return rounded(time, 2) + " s";
+    if (time < 7200) return rounded(time / 60, 2) + " min";
+    return rounded(time / 3600, 2) + " h";
+  };
+  const std::string stepsText = steps < 1e4   ? rounded(steps, 4)
+                                : steps < 1e6 ? rounded(steps / 1e3, 3) + " thousand"
+                                : steps < 1e9 ? rounded(steps / 1e6, 3) + " million"
+                                              : rounded(steps / 1e9, 3) + " billion";
+  const double total = sample * double(request.trials) / double(threads);
+  std::string text = "; fdsm draws " + std::to_string(request.trials) +
+                     (request.trials == 1 ? " sample of " : " samples of ") + stepsText + " steps each (" +
+                     std::to_string(TRADES_PER_ROW) +
+                     " curveball trades a projected node, then the sample's co-occurrences), about " + seconds(total) +
+                     " on " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") + " (a sample took " +
+                     seconds(sample) + " here); the count of edges and the output's size are those of the " +
+                     std::to_string(meeting) + (meeting == 1 ? " pair that shares" : " pairs that share") +
+                     " a neighbour, as which of them stay is known once sampled";
+  const std::uint64_t least = fdsmLeastTrials(request, pairs);
+  if (request.trials < least)
+    text += "; with " + std::to_string(request.trials) + " trials no p-value is below 1 / " +
+            std::to_string(std::uint64_t(request.trials) + 1) + ", so no edge can be kept: ask for at least " +
+            std::to_string(least) + " with --trials";
+  return text;
+}
+
 }  // namespace
 
 DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std::vector<std::uint32_t>& counts,
@@ -227,8 +272,10 @@ DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std:
     for (std::size_t a = 0; a < A; ++a)
       for (std::size_t b = 0; b < B; ++b) {
         double& p = fit.probability[a * B + b];
-        if (full(degrees[a], N) || full(otherDegrees[b], n)) p = 1.0;
-        else p = x[a] * y[b] / (1 + x[a] * y[b]);
+        if (full(degrees[a], N) || full(otherDegrees[b], n))
+          p = 1.0;
+        else
+          p = x[a] * y[b] / (1 + x[a] * y[b]);
       }
     double worst = 0.0;
     for (std::size_t a = 0; a < A; ++a) {
@@ -246,7 +293,8 @@ DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std:
   // The fixed point x_a = d_a / sum_b m_b y_b / (1 + x_a y_b), and its mirror for y, in
   // turns, until every degree is met to 1e-10 or the steps' budget is spent.
   const double budget = 5e8;
-  const std::size_t steps = std::size_t(std::max(50.0, std::min(100000.0, budget / double(std::max<std::size_t>(A * B, 1)))));
+  const std::size_t steps =
+      std::size_t(std::max(50.0, std::min(100000.0, budget / double(std::max<std::size_t>(A * B, 1)))));
   for (std::size_t step = 0; step < steps; ++step) {
     for (std::size_t a = 0; a < A; ++a) {
       if (x[a] == 0) continue;
@@ -334,7 +382,28 @@ double correctedThreshold(std::vector<double> pValues, std::uint64_t hypotheses,
   return alpha;
 }
 
-Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, const BackboneRequest& request)
+std::uint64_t fdsmLeastTrials(const BackboneRequest& request, std::uint64_t hypotheses) {
+  double level = request.alpha;
+  if (request.correction == Correction::FDR) return 0;
+  if (request.correction != Correction::NONE) level /= double(std::max<std::uint64_t>(hypotheses, 1));
+  // 1 / (1 + T) <= level, with a margin for the rounding of the division.
+  const double least = std::ceil(1.0 / level - 1.0 - 1e-9);
+  return least <= 1 ? 1 : std::uint64_t(least);
+}
+
+TwoPartRows projectedRows(const Projection& projection) {
+  TwoPartRows rows;
+  rows.columnCount = std::uint32_t(projection.otherPartSize());
+  for (std::uint32_t i = 0; i < projection.nodes().size(); ++i) {
+    const std::uint32_t* first = projection.neighboursOf(i);
+    rows.columns.insert(rows.columns.end(), first, first + projection.degree(i));
+    rows.offsets.push_back(rows.columns.size());
+  }
+  return rows;
+}
+
+Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, const BackboneRequest& request,
+                   WorkPool* pool)
     : projection(adjacency), asked(request) {
   const std::size_t n = projection.nodes().size(), others = projection.otherPartSize();
   std::uint32_t widest = 0;
@@ -389,6 +458,9 @@ Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, cons
       }
       break;
     }
+    case BackboneModel::FDSM:
+      fdsm = fdsmCounts(projectedRows(projection), asked.sampled ? asked.trials : 0, asked.seed, pool);
+      break;
     case BackboneModel::DISPARITY: {
       strengths.assign(n, 0.0);
       degrees.assign(n, 0);
@@ -414,6 +486,7 @@ Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, cons
   } else {
     threshold = correctedThreshold({}, hypotheses(), asked.alpha, asked.correction);
   }
+  if (asked.model == BackboneModel::FDSM && !asked.sampled) threshold = 1.0;
 }
 
 std::uint64_t Backbone::hypotheses() const {
@@ -433,6 +506,11 @@ double Backbone::pValue(std::uint32_t u, std::uint32_t v, std::uint32_t shared, 
     }
     case BackboneModel::FIXEDCOL:
     case BackboneModel::FIXEDFILL: return shared < upperTail.size() ? upperTail[shared] : 0.0;
+    case BackboneModel::FDSM: {
+      const std::size_t pair = fdsm.find(u, v);
+      if (pair == SIZE_MAX) return 1.0;
+      return (1.0 + double(fdsm.atLeast[pair])) / (1.0 + double(asked.trials));
+    }
     case BackboneModel::DISPARITY: {
       auto end = [&](std::uint32_t x) {
         if (degrees[x] < 2 || !(strengths[x] > 0) || std::isnan(weight)) return 1.0;
@@ -466,12 +544,17 @@ Significance Backbone::test(std::uint32_t u, std::uint32_t v, std::uint32_t shar
     }
     case BackboneModel::FIXEDCOL:
     case BackboneModel::FIXEDFILL: s.expected = expectedShared; break;
+    case BackboneModel::FDSM: {
+      const std::size_t pair = fdsm.find(u, v);
+      if (pair != SIZE_MAX && fdsm.trials > 0) s.expected = double(fdsm.sharedSum[pair]) / double(fdsm.trials);
+      break;
+    }
     case BackboneModel::DISPARITY: break;
   }
   return s;
 }
 
-std::string backboneEstimate(const Projection& projection, const BackboneRequest& request) {
+std::string backboneEstimate(const Projection& projection, const BackboneRequest& request, unsigned threads) {
   const std::uint64_t n = projection.nodes().size();
   const std::uint64_t pairs = n < 2 ? 0 : n * (n - 1) / 2;
   std::uint64_t meeting = 0;
@@ -494,6 +577,8 @@ std::string backboneEstimate(const Projection& projection, const BackboneRequest
     text += "; sdsm fits the degrees of " + std::to_string(mine.degrees.size()) + " x " +
             std::to_string(theirs.degrees.size()) + " classes within " + error + " of every degree";
   }
+  if (request.model == BackboneModel::FDSM)
+    text += fdsmEstimate(projectedRows(projection), request, meeting, pairs, threads);
   return text;
 }
 

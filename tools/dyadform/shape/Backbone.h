@@ -22,6 +22,10 @@
 //              C(N, x) sum_j C(N - x, j) 2^j C((n - 2) N, F - 2x - j) / C(n N, F), j the
 //              nodes joined to one of u, v only, the same for every pair; expected
 //              N F (F - 1) / (n N (n N - 1)).
+//   fdsm       both parts' degrees fixed exactly, every such graph alike: the p-value is
+//              (1 + the samples in which the pair shares at least k) / (1 + trials), of
+//              `trials` samples drawn by curveball trades from `seed` (shape/Curveball.h);
+//              expected the mean of the samples' counts.
 //   disparity  the disparity filter on the projection's weights: the edge's p-value
 //              for u is (1 - w / s_u)^(k_u - 1), s_u and k_u u's strength and degree in
 //              the projection, and the edge's the smaller of its two ends'.
@@ -35,16 +39,17 @@
 //
 // Cost beyond the walk: sdsm a first walk for each pair of degree classes' largest count
 // (24 bytes a pair of classes met), the fit (classes x classes a step), and for each pair
-// of classes met, classes of the other part x its largest count squared; fixedrow a table of log-factorials (8 bytes an other-part node)
-// and a sum of terms a pair, which stops once they no longer count (a few for most
-// pairs); fixedcol one distribution for all pairs, N steps of D (the largest projected
-// degree); fixedfill the same, from sums of terms in log space; disparity a first walk
-// for the strengths (12 bytes a projected node).
+// of classes met, classes of the other part x its largest count squared; fixedrow a table of log-factorials (8 bytes an
+// other-part node) and a sum of terms a pair, which stops once they no longer count (a few for most pairs); fixedcol
+// one distribution for all pairs, N steps of D (the largest projected degree); fixedfill the same, from sums of terms
+// in log space; fdsm its samples, each of about the walk's steps (shape/Curveball.h), spread over the run's pool;
+// disparity a first walk for the strengths (12 bytes a projected node).
 #ifndef DYADFORM_SHAPE_BACKBONE_H
 #define DYADFORM_SHAPE_BACKBONE_H
 
 #include "model/Backbone.h"
 #include "model/ProjectedGraph.h"
+#include "shape/Curveball.h"
 #include "shape/Weighting.h"
 
 #include <cstddef>
@@ -56,11 +61,18 @@
 namespace dyadform {
 
 class Projection;
+class WorkPool;
 
 struct BackboneRequest {
   BackboneModel model = BackboneModel::FIXEDROW;
   double alpha = 0.05;
   Correction correction = Correction::NONE;
+  // fdsm's samples and the seed they are drawn from.
+  std::uint32_t trials = DEFAULT_TRIALS;
+  std::uint64_t seed = 1;
+  // False for --estimate, which foresees a run without making it: fdsm then draws no
+  // sample and keeps every pair that shares a neighbour, at its smallest p-value.
+  bool sampled = true;
 };
 
 // P(X >= k) for X ~ Hypergeometric(total, a, b) (b draws from total of which a are
@@ -90,9 +102,10 @@ DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std:
 class Backbone {
  public:
   // Readies the model on `projection`, whose edges are weighed by `weighting` (the walks
-  // of disparity's strengths and of holm's and fdr's threshold are done here).
-  // `projection` must outlive it.
-  Backbone(const Projection& projection, const Weighting& weighting, const BackboneRequest& request);
+  // of disparity's strengths and of holm's and fdr's threshold, and fdsm's samples, on
+  // `pool` when given, are done here). `projection` must outlive it.
+  Backbone(const Projection& projection, const Weighting& weighting, const BackboneRequest& request,
+           WorkPool* pool = nullptr);
 
   Significance test(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) const;
   bool keeps(double pValue) const { return pValue <= threshold; }
@@ -120,6 +133,8 @@ class Backbone {
   std::vector<std::uint32_t> otherClassSizes;
   DegreeFit fit;
   std::unordered_map<std::uint64_t, std::vector<double>> classTails;
+  // fdsm: the pairs that share a neighbour and their counts over the samples.
+  FdsmCounts fdsm;
   // disparity: each projected node's strength and degree in the projection.
   std::vector<double> strengths;
   std::vector<std::uint32_t> degrees;
@@ -143,8 +158,17 @@ class BackboneFilter : public ProjectedEdgeVisitor {
 
 // What --estimate adds for a backbone: "; the backbone fixedrow (none at 0.05) tests 153
 // pairs, 91 of which share a neighbour", and for holm and fdr the bytes of the p-values
-// they sort.
-std::string backboneEstimate(const Projection& projection, const BackboneRequest& request);
+// they sort; for fdsm the steps of its samples and the time they would take on
+// `threads` threads, from one timed here.
+std::string backboneEstimate(const Projection& projection, const BackboneRequest& request, unsigned threads = 1);
+
+// The fewest trials whose smallest p-value, 1 / (1 + trials), is within the level one
+// pair of `hypotheses` must reach under the correction of `request` (alpha, or alpha / m
+// for bonferroni and holm); 0 for fdr, whose level grows with the pairs that pass.
+std::uint64_t fdsmLeastTrials(const BackboneRequest& request, std::uint64_t hypotheses);
+
+// The projected part as fdsm's rows: each projected node's distinct neighbours.
+TwoPartRows projectedRows(const Projection& projection);
 
 }  // namespace dyadform
 

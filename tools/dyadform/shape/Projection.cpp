@@ -300,13 +300,13 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
 
 GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
                                  const std::optional<BackboneRequest>& significance,
-                                 std::optional<std::uint32_t> sharedListed)
+                                 std::optional<std::uint32_t> sharedListed, WorkPool* pool)
     : twoParts(source),
       projection(source.nodeParts, source.sources, source.targets, part,
                  weighting.readsValues() ? &source.edgeValue : nullptr),
       walker(projection, weighting) {
   if (significance) {
-    backbone.emplace(projection, weighting, *significance);
+    backbone.emplace(projection, weighting, *significance, pool);
     projected.backbone = significance->model;
   }
   projected.part = part;

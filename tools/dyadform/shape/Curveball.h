@@ -1,0 +1,101 @@
+// The fixed degree sequence model (fdsm): two-part graphs with exactly the degrees of a
+// given one on both sides, each drawn alike, sampled by the curveball algorithm (Strona,
+// Nappo, Boccacci, Fattorini and San-Miguel-Ayanz, Nat. Commun. 5, 2014), and what the
+// backbone counts over the samples.
+//
+// A trade picks two distinct rows at random (a row is a projected node's set of
+// neighbours) and deals the neighbours only one of them holds anew between them, each
+// keeping how many it had: every row keeps its degree, every neighbour its number of
+// rows, and no pair is made twice. A sample is the observed graph after
+// TRADES_PER_ROW trades a row.
+//
+// Every sample is drawn by a generator of its own, started from the seed and the
+// sample's index, so a sample is the same whatever thread draws it and whatever drew
+// the others: the counts over the samples, sums of whole numbers, are the same for any
+// number of threads.
+//
+// Cost of a sample: the trades, about 2 TRADES_PER_ROW steps an edge; then its
+// co-occurrences, the walk of shape/Projection.h (the sum over the other part's nodes
+// of deg(w)^2 / 2 steps), and one look at each observed pair. Memory: a copy of the
+// graph and of the pairs' counters (12 bytes a pair that shares a neighbour) for each
+// thread at work.
+#ifndef DYADFORM_CURVEBALL_H
+#define DYADFORM_CURVEBALL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace dyadform {
+
+class WorkPool;
+
+// Trades a sample makes, per row.
+constexpr std::uint64_t TRADES_PER_ROW = 5;
+
+// A generator of our own (SplitMix64): the same numbers on every platform and standard
+// library, which the standard's distributions are not.
+class SampleRandom {
+ public:
+  // The generator of one stream (a sample's index) of a seed; streams of one seed, and
+  // seeds, are far apart.
+  SampleRandom(std::uint64_t seed, std::uint64_t stream);
+  std::uint64_t next();
+  // Uniform in [0, bound), bound >= 1, without bias (Lemire's multiply and reject).
+  std::uint32_t below(std::uint32_t bound);
+
+ private:
+  std::uint64_t state;
+};
+
+// A two-part graph by rows: the distinct columns of row r are
+// columns[offsets[r] .. offsets[r + 1]), each below columnCount, in no set order.
+struct TwoPartRows {
+  std::vector<std::size_t> offsets{0};
+  std::vector<std::uint32_t> columns;
+  std::uint32_t columnCount = 0;
+
+  std::size_t rowCount() const { return offsets.size() - 1; }
+};
+
+// Makes `trades` curveball trades on `rows`, in place. With fewer than two rows it
+// changes nothing.
+void curveballTrades(TwoPartRows& rows, std::uint64_t trades, SampleRandom& random);
+
+// The sample of index `trial`: `observed` after TRADES_PER_ROW trades a row, drawn from
+// the generator of (seed, trial).
+TwoPartRows curveballSample(const TwoPartRows& observed, std::uint64_t seed, std::uint64_t trial);
+
+// fdsm's counts over the samples, for each pair u < v of rows that share a column in the
+// observed graph: pair i is (u, partners[i]) for offsets[u] <= i < offsets[u + 1], in
+// increasing order of the partner.
+struct FdsmCounts {
+  std::vector<std::size_t> offsets{0};
+  std::vector<std::uint32_t> partners;
+  // The columns the pair shares in the observed graph.
+  std::vector<std::uint32_t> observed;
+  // The samples in which the pair shares at least as many, and the sum over the samples
+  // of how many it shares.
+  std::vector<std::uint32_t> atLeast;
+  std::vector<std::uint64_t> sharedSum;
+  std::uint32_t trials = 0;
+
+  // The index of the pair (u, v), u < v, or SIZE_MAX when it shares no column.
+  std::size_t find(std::uint32_t u, std::uint32_t v) const;
+};
+
+// Draws samples 0 .. trials - 1 of `observed` from `seed` and counts them, the samples
+// spread over `pool` (on the caller alone when it is null). The counts are the same for
+// any pool.
+FdsmCounts fdsmCounts(const TwoPartRows& observed, std::uint32_t trials, std::uint64_t seed, WorkPool* pool);
+
+// The steps one sample of `observed` costs (trades, the sample's columns and its walk),
+// what --estimate multiplies by the trials.
+std::uint64_t fdsmStepsPerSample(const TwoPartRows& observed);
+// The seconds a sample takes one thread here, for --estimate: timed over the first
+// samples, one at least, more while a tenth of a second has not passed.
+double fdsmSecondsPerSample(const TwoPartRows& observed, std::uint64_t seed);
+
+}  // namespace dyadform
+
+#endif
