@@ -190,10 +190,9 @@ std::vector<OptionInfo> makeTable() {
        "with the " + std::string(formatName(Format::DOT)) + " format, write each edge's label too",
        readFlag<&Options::dotLabels>, nullptr},
       {'\0', "seed", "S", "", false, MAIN,
-       wrapped("draw at random from seed S, a whole number from 0 (by default 1): the layout of the " +
-               std::string(formatName(Format::HTML)) +
-               " format and the samples of --backbone fdsm; one seed, "
-               "one output"),
+       wrapped("what is drawn at random is drawn from seed S, a whole number from 0 (by default 1): the " +
+               std::string(formatName(Format::HTML)) + " format's layout and the samples of fdsm (--backbone " +
+               backboneModelName(BackboneModel::FDSM) + "); one seed, one output"),
        [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
          std::uint64_t seed = 0;
          const char* end = value.data() + value.size();
@@ -347,7 +346,8 @@ std::vector<OptionInfo> makeTable() {
        },
        nullptr},
       {'\0', "trials", "N", "", false, SHAPING,
-       wrapped("the samples --backbone fdsm draws, a whole number from 1 (default " + std::to_string(DEFAULT_TRIALS) +
+       wrapped("the samples fdsm draws (--backbone " + std::string(backboneModelName(BackboneModel::FDSM)) +
+               "), a whole number from 1 (default " + std::to_string(DEFAULT_TRIALS) +
                "); its smallest p-value is 1 / (1 + N)"),
        [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
          return readCount("trials", value, 1, options.trials, message, spelling);

@@ -386,9 +386,12 @@ std::uint64_t fdsmLeastTrials(const BackboneRequest& request, std::uint64_t hypo
   double level = request.alpha;
   if (request.correction == Correction::FDR) return 0;
   if (request.correction != Correction::NONE) level /= double(std::max<std::uint64_t>(hypotheses, 1));
-  // 1 / (1 + T) <= level, with a margin for the rounding of the division.
-  const double least = std::ceil(1.0 / level - 1.0 - 1e-9);
-  return least <= 1 ? 1 : std::uint64_t(least);
+  // The smallest T with 1 / (1 + T) <= level as pValue() computes them, the rounding of
+  // the divisions included.
+  double least = std::max(1.0, std::ceil(1.0 / level - 1.0));
+  while (1.0 / (1.0 + least) > level) ++least;
+  while (least > 1 && 1.0 / least <= level) --least;
+  return std::uint64_t(least);
 }
 
 TwoPartRows projectedRows(const Projection& projection) {

@@ -30,8 +30,11 @@ namespace dyadform {
 
 class WorkPool;
 
-// Trades a sample makes, per row.
-constexpr std::uint64_t TRADES_PER_ROW = 5;
+// Trades a sample makes, per row. On Southern Women, 3 a row leave the samples
+// measurably near the observed graph (the p-values are off by more than their Monte-Carlo
+// error over 4000 samples) and 5 no longer do; 10 leave a margin for larger graphs, at a
+// cost below the walk's on most.
+constexpr std::uint64_t TRADES_PER_ROW = 10;
 
 // A generator of our own (SplitMix64): the same numbers on every platform and standard
 // library, which the standard's distributions are not.
