@@ -64,8 +64,13 @@ std::vector<GraphCase> graphCases() {
     list.erase(std::unique(list.begin(), list.end()), list.end());
     skewed.push_back(list);
   }
+  // Many rows and few pairs: the walk lists what it touches instead of clearing all.
+  std::vector<std::vector<std::uint32_t>> sparse;
+  for (std::uint32_t r = 0; r < 30; ++r) sparse.push_back({2 * r, 2 * r + 1});
+  for (std::uint32_t r = 0; r < 4; ++r) sparse[r].push_back(60);
   return {
       {"skewed", skewed, 60},
+      {"sparse", sparse, 61},
       {"full row and empty row", {{0, 1, 2, 3, 4}, {}, {1, 3}, {0, 4}, {2}, {3, 0, 1}}, 5},
       {"two rows", {{0, 2, 4, 6}, {1, 2, 3}}, 8},
       {"identical rows", {{1, 2}, {2, 1}, {1, 2}}, 4},
@@ -145,8 +150,8 @@ TEST(CurveballTest, CountsAreTheSameOnAnyNumberOfThreads) {
 // The counts are those of the samples themselves: for each pair that shares a column in
 // the observed graph, the samples in which it shares at least as many, and the sum of
 // what it shares, found here from the samples' row sets.
-TEST(CurveballTest, CountsAreThoseOfTheSamples) {
-  const GraphCase c = graphCases()[1];
+void countsAreThoseOfTheSamples(const GraphCase& c) {
+  SCOPED_TRACE(c.name);
   const TwoPartRows observed = rowsOf(c.lists, c.columns);
   const std::uint32_t trials = 40;
   const FdsmCounts counts = fdsmCounts(observed, trials, 8, nullptr);
@@ -182,6 +187,12 @@ TEST(CurveballTest, CountsAreThoseOfTheSamples) {
     }
   }
   EXPECT_EQ(counts.partners.size(), pairs);
+}
+
+// On every graph of the table, the walk that lists what it touches and the one that
+// clears all among them.
+TEST(CurveballTest, CountsAreThoseOfTheSamples) {
+  for (const GraphCase& c : graphCases()) countsAreThoseOfTheSamples(c);
 }
 
 }  // namespace

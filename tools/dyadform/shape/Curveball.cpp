@@ -41,35 +41,63 @@ class FdsmWorker {
         counts(pairs),
         shared(graph.rowCount(), 0),
         atLeast(pairs.partners.size(), 0),
-        sharedSum(pairs.partners.size(), 0) {}
+        sharedSum(pairs.partners.size(), 0) {
+    std::vector<std::uint64_t> columnDegree(graph.columnCount, 0);
+    for (std::uint32_t w : graph.columns) ++columnDegree[w];
+    std::uint64_t steps = 0;
+    for (std::uint64_t d : columnDegree) steps += d * d / 2;
+    const std::uint64_t rows = graph.rowCount();
+    dense = rows * rows / 2 <= steps;
+  }
 
   void draw(std::uint64_t seed, std::uint64_t trial) {
     sample = observed;
     SampleRandom random(seed, trial);
     curveballTrades(sample, TRADES_PER_ROW * sample.rowCount(), random);
     transpose(sample, at, rowsOf);
-    for (std::uint32_t u = 0; u < sample.rowCount(); ++u) {
+    if (dense) {
+      walk<true>();
+    } else {
+      walk<false>();
+    }
+  }
+
+  // The sample's co-occurrences, u by u, against the observed pairs of u. A dense walk
+  // clears the accumulator after u whole, which costs less than listing what it touched
+  // when the rows are few beside the walk's steps.
+  template <bool Dense>
+  void walk() {
+    const std::uint32_t rows = std::uint32_t(sample.rowCount());
+    for (std::uint32_t u = 0; u < rows; ++u) {
       for (std::size_t k = sample.offsets[u]; k < sample.offsets[u + 1]; ++k) {
         const std::uint32_t w = sample.columns[k];
         const std::uint32_t* end = rowsOf.data() + at[w + 1];
         // Each column's rows are in increasing order: only those after u make pairs.
-        for (const std::uint32_t* v =
-                 std::upper_bound(static_cast<const std::uint32_t*>(rowsOf.data() + at[w]), end, u);
-             v < end; ++v)
-          if (shared[*v]++ == 0) touched.push_back(*v);
+        const std::uint32_t* v = std::upper_bound(static_cast<const std::uint32_t*>(rowsOf.data() + at[w]), end, u);
+        if constexpr (Dense) {
+          for (; v < end; ++v) ++shared[*v];
+        } else {
+          for (; v < end; ++v)
+            if (shared[*v]++ == 0) touched.push_back(*v);
+        }
       }
       for (std::size_t i = counts.offsets[u]; i < counts.offsets[u + 1]; ++i) {
         const std::uint32_t c = shared[counts.partners[i]];
-        if (c >= counts.observed[i]) ++atLeast[i];
+        atLeast[i] += c >= counts.observed[i];
         sharedSum[i] += c;
       }
-      for (std::uint32_t v : touched) shared[v] = 0;
-      touched.clear();
+      if constexpr (Dense) {
+        std::fill(shared.begin() + u + 1, shared.end(), 0);
+      } else {
+        for (std::uint32_t v : touched) shared[v] = 0;
+        touched.clear();
+      }
     }
   }
 
   const TwoPartRows& observed;
   const FdsmCounts& counts;
+  bool dense = false;
   TwoPartRows sample;
   std::vector<std::size_t> at;
   std::vector<std::uint32_t> rowsOf, shared, touched;
