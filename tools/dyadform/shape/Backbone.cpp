@@ -203,9 +203,13 @@ std::string fdsmEstimate(const TwoPartRows& rows, const BackboneRequest& request
   threads = std::max(1u, std::min<unsigned>(threads, request.trials));
   const double steps = double(fdsmStepsPerSample(rows));
   const double sample = fdsmSecondsPerSample(rows, request.seed);
+  // `digits` significant digits, never in exponent form (810, not 8.1e+02).
   auto rounded = [](double value, int digits) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    char text[64];
+    if (value >= std::pow(10.0, digits - 1))
+      std::snprintf(text, sizeof text, "%.0f", value);
+    else
+      std::snprintf(text, sizeof text, "%.*g", digits, value);
     return std::string(text);
   };
   auto seconds = [&](double time) {
