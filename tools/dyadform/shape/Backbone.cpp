@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -124,8 +123,7 @@ DegreeClasses projectedClasses(const Projection& projection) {
 }
 
 DegreeClasses otherClasses(const Projection& projection) {
-  return degreeClasses(projection.otherPartSize(),
-                       [&](std::size_t w) { return projection.otherDegree(std::uint32_t(w)); });
+  return degreeClasses(projection.otherPartSize(), [&](std::size_t w) { return projection.otherDegree(std::uint32_t(w)); });
 }
 
 // sdsm's P(X >= k), k = 0..last, then E[X], X the sum over the other part's classes of
@@ -136,10 +134,8 @@ std::vector<double> binomialSumUpperTail(const std::vector<std::uint32_t>& sizes
   const double minusInf = -std::numeric_limits<double>::infinity();
   std::vector<double> mass(last, minusInf), next(last), binomial, binomialTail(last + 1);
   double tail = minusInf, expected = 0.0;
-  if (last == 0)
-    tail = 0.0;
-  else
-    mass[0] = 0.0;
+  if (last == 0) tail = 0.0;
+  else mass[0] = 0.0;
   for (std::size_t b = 0; b < sizes.size(); ++b) {
     const double p = q[b], m = sizes[b];
     if (!(p > 0) || m == 0) continue;
@@ -194,51 +190,6 @@ std::vector<double> binomialSumUpperTail(const std::vector<std::uint32_t>& sizes
   return result;
 }
 
-// "; fdsm draws 1000 samples of 1.2 million steps each (5 curveball trades a node,
-// then the sample's co-occurrences), about 3.1 s on 8 threads (a sample took 24 ms
-// here); the count of edges and the output's size above are those of the 66 pairs that
-// share a neighbour, as which of them stay is known once sampled".
-std::string fdsmEstimate(const TwoPartRows& rows, const BackboneRequest& request, std::uint64_t meeting,
-                         std::uint64_t pairs, unsigned threads) {
-  threads = std::max(1u, std::min<unsigned>(threads, request.trials));
-  const double steps = double(fdsmStepsPerSample(rows));
-  const double sample = fdsmSecondsPerSample(rows, request.seed);
-  // `digits` significant digits, never in exponent form (810, not 8.1e+02).
-  auto rounded = [](double value, int digits) {
-    char text[64];
-    if (value >= std::pow(10.0, digits - 1))
-      std::snprintf(text, sizeof text, "%.0f", value);
-    else
-      std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return std::string(text);
-  };
-  auto seconds = [&](double time) {
-    if (time < 1) return rounded(time * 1000, 2) + " ms";
-    if (time < 120) return rounded(time, 2) + " s";
-    if (time < 7200) return rounded(time / 60, 2) + " min";
-    return rounded(time / 3600, 2) + " h";
-  };
-  const std::string stepsText = steps < 1e4   ? rounded(steps, 4)
-                                : steps < 1e6 ? rounded(steps / 1e3, 3) + " thousand"
-                                : steps < 1e9 ? rounded(steps / 1e6, 3) + " million"
-                                              : rounded(steps / 1e9, 3) + " billion";
-  const double total = sample * double(request.trials) / double(threads);
-  std::string text = "; fdsm draws " + std::to_string(request.trials) +
-                     (request.trials == 1 ? " sample of " : " samples of ") + stepsText + " steps each (" +
-                     std::to_string(TRADES_PER_ROW) +
-                     " curveball trades a projected node, then the sample's co-occurrences), about " + seconds(total) +
-                     " on " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") + " (a sample took " +
-                     seconds(sample) + " here); the count of edges and the output's size are those of the " +
-                     std::to_string(meeting) + (meeting == 1 ? " pair that shares" : " pairs that share") +
-                     " a neighbour, as which of them stay is known once sampled";
-  const std::uint64_t least = fdsmLeastTrials(request, pairs);
-  if (request.trials < least)
-    text += "; with " + std::to_string(request.trials) + " trials no p-value is below 1 / " +
-            std::to_string(std::uint64_t(request.trials) + 1) + ", so no edge can be kept: ask for at least " +
-            std::to_string(least) + " with --trials";
-  return text;
-}
-
 }  // namespace
 
 DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std::vector<std::uint32_t>& counts,
@@ -276,10 +227,8 @@ DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std:
     for (std::size_t a = 0; a < A; ++a)
       for (std::size_t b = 0; b < B; ++b) {
         double& p = fit.probability[a * B + b];
-        if (full(degrees[a], N) || full(otherDegrees[b], n))
-          p = 1.0;
-        else
-          p = x[a] * y[b] / (1 + x[a] * y[b]);
+        if (full(degrees[a], N) || full(otherDegrees[b], n)) p = 1.0;
+        else p = x[a] * y[b] / (1 + x[a] * y[b]);
       }
     double worst = 0.0;
     for (std::size_t a = 0; a < A; ++a) {
@@ -297,8 +246,7 @@ DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std:
   // The fixed point x_a = d_a / sum_b m_b y_b / (1 + x_a y_b), and its mirror for y, in
   // turns, until every degree is met to 1e-10 or the steps' budget is spent.
   const double budget = 5e8;
-  const std::size_t steps =
-      std::size_t(std::max(50.0, std::min(100000.0, budget / double(std::max<std::size_t>(A * B, 1)))));
+  const std::size_t steps = std::size_t(std::max(50.0, std::min(100000.0, budget / double(std::max<std::size_t>(A * B, 1)))));
   for (std::size_t step = 0; step < steps; ++step) {
     for (std::size_t a = 0; a < A; ++a) {
       if (x[a] == 0) continue;
@@ -384,29 +332,6 @@ double correctedThreshold(std::vector<double> pValues, std::uint64_t hypotheses,
     }
   }
   return alpha;
-}
-
-std::uint64_t fdsmLeastTrials(const BackboneRequest& request, std::uint64_t hypotheses) {
-  double level = request.alpha;
-  if (request.correction == Correction::FDR) return 0;
-  if (request.correction != Correction::NONE) level /= double(std::max<std::uint64_t>(hypotheses, 1));
-  // The smallest T with 1 / (1 + T) <= level as pValue() computes them, the rounding of
-  // the divisions included.
-  double least = std::max(1.0, std::ceil(1.0 / level - 1.0));
-  while (1.0 / (1.0 + least) > level) ++least;
-  while (least > 1 && 1.0 / least <= level) --least;
-  return std::uint64_t(least);
-}
-
-TwoPartRows projectedRows(const Projection& projection) {
-  TwoPartRows rows;
-  rows.columnCount = std::uint32_t(projection.otherPartSize());
-  for (std::uint32_t i = 0; i < projection.nodes().size(); ++i) {
-    const std::uint32_t* first = projection.neighboursOf(i);
-    rows.columns.insert(rows.columns.end(), first, first + projection.degree(i));
-    rows.offsets.push_back(rows.columns.size());
-  }
-  return rows;
 }
 
 Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, const BackboneRequest& request,
@@ -584,8 +509,7 @@ std::string backboneEstimate(const Projection& projection, const BackboneRequest
     text += "; sdsm fits the degrees of " + std::to_string(mine.degrees.size()) + " x " +
             std::to_string(theirs.degrees.size()) + " classes within " + error + " of every degree";
   }
-  if (request.model == BackboneModel::FDSM)
-    text += fdsmEstimate(projectedRows(projection), request, meeting, pairs, threads);
+  if (request.model == BackboneModel::FDSM) text += fdsmEstimate(projection, request, meeting, pairs, threads);
   return text;
 }
 

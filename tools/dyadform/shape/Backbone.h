@@ -39,11 +39,13 @@
 //
 // Cost beyond the walk: sdsm a first walk for each pair of degree classes' largest count
 // (24 bytes a pair of classes met), the fit (classes x classes a step), and for each pair
-// of classes met, classes of the other part x its largest count squared; fixedrow a table of log-factorials (8 bytes an
-// other-part node) and a sum of terms a pair, which stops once they no longer count (a few for most pairs); fixedcol
-// one distribution for all pairs, N steps of D (the largest projected degree); fixedfill the same, from sums of terms
-// in log space; fdsm its samples, each of about the walk's steps (shape/Curveball.h), spread over the run's pool;
-// disparity a first walk for the strengths (12 bytes a projected node).
+// of classes met, classes of the other part x its largest count squared; fixedrow a table of log-factorials (8 bytes an other-part node)
+// and a sum of terms a pair, which stops once they no longer count (a few for most
+// pairs); fixedcol one distribution for all pairs, N steps of D (the largest projected
+// degree); fixedfill the same, from sums of terms in log space; disparity a first walk
+// for the strengths (12 bytes a projected node).
+// fdsm: its samples, each of about the walk's steps (shape/Curveball.h), spread over
+// the run's pool.
 #ifndef DYADFORM_SHAPE_BACKBONE_H
 #define DYADFORM_SHAPE_BACKBONE_H
 
@@ -161,14 +163,6 @@ class BackboneFilter : public ProjectedEdgeVisitor {
 // they sort; for fdsm the steps of its samples and the time they would take on
 // `threads` threads, from one timed here.
 std::string backboneEstimate(const Projection& projection, const BackboneRequest& request, unsigned threads = 1);
-
-// The fewest trials whose smallest p-value, 1 / (1 + trials), is within the level one
-// pair of `hypotheses` must reach under the correction of `request` (alpha, or alpha / m
-// for bonferroni and holm); 0 for fdr, whose level grows with the pairs that pass.
-std::uint64_t fdsmLeastTrials(const BackboneRequest& request, std::uint64_t hypotheses);
-
-// The projected part as fdsm's rows: each projected node's distinct neighbours.
-TwoPartRows projectedRows(const Projection& projection);
 
 }  // namespace dyadform
 

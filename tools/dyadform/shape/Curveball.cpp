@@ -1,11 +1,15 @@
 #include "shape/Curveball.h"
 
 #include "parallel/WorkPool.h"
+#include "shape/Backbone.h"
+#include "shape/Projection.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace dyadform {
@@ -271,6 +275,70 @@ double fdsmSecondsPerSample(const TwoPartRows& observed, std::uint64_t seed) {
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
   } while (seconds < 0.1 && drawn < 100);
   return seconds / double(drawn);
+}
+
+std::uint64_t fdsmLeastTrials(const BackboneRequest& request, std::uint64_t hypotheses) {
+  double level = request.alpha;
+  if (request.correction == Correction::FDR) return 0;
+  if (request.correction != Correction::NONE) level /= double(std::max<std::uint64_t>(hypotheses, 1));
+  // The smallest T with 1 / (1 + T) <= level as pValue() computes them, the rounding of
+  // the divisions included.
+  double least = std::max(1.0, std::ceil(1.0 / level - 1.0));
+  while (1.0 / (1.0 + least) > level) ++least;
+  while (least > 1 && 1.0 / least <= level) --least;
+  return std::uint64_t(least);
+}
+TwoPartRows projectedRows(const Projection& projection) {
+  TwoPartRows rows;
+  rows.columnCount = std::uint32_t(projection.otherPartSize());
+  for (std::uint32_t i = 0; i < projection.nodes().size(); ++i) {
+    const std::uint32_t* first = projection.neighboursOf(i);
+    rows.columns.insert(rows.columns.end(), first, first + projection.degree(i));
+    rows.offsets.push_back(rows.columns.size());
+  }
+  return rows;
+}
+
+std::string fdsmEstimate(const Projection& projection, const BackboneRequest& request, std::uint64_t meeting,
+                         std::uint64_t pairs, unsigned threads) {
+  const TwoPartRows rows = projectedRows(projection);
+  threads = std::max(1u, std::min<unsigned>(threads, request.trials));
+  const double steps = double(fdsmStepsPerSample(rows));
+  const double sample = fdsmSecondsPerSample(rows, request.seed);
+  // `digits` significant digits, never in exponent form (810, not 8.1e+02).
+  auto rounded = [](double value, int digits) {
+    char text[64];
+    if (value >= std::pow(10.0, digits - 1))
+      std::snprintf(text, sizeof text, "%.0f", value);
+    else
+      std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return std::string(text);
+  };
+  auto seconds = [&](double time) {
+    if (time < 1) return rounded(time * 1000, 2) + " ms";
+    if (time < 120) return rounded(time, 2) + " s";
+    if (time < 7200) return rounded(time / 60, 2) + " min";
+    return rounded(time / 3600, 2) + " h";
+  };
+  const std::string stepsText = steps < 1e4   ? rounded(steps, 4)
+                                : steps < 1e6 ? rounded(steps / 1e3, 3) + " thousand"
+                                : steps < 1e9 ? rounded(steps / 1e6, 3) + " million"
+                                              : rounded(steps / 1e9, 3) + " billion";
+  const double total = sample * double(request.trials) / double(threads);
+  std::string text = "; fdsm draws " + std::to_string(request.trials) +
+                     (request.trials == 1 ? " sample of " : " samples of ") + stepsText + " steps each (" +
+                     std::to_string(TRADES_PER_ROW) +
+                     " curveball trades a projected node, then the sample's co-occurrences), about " + seconds(total) +
+                     " on " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") + " (a sample took " +
+                     seconds(sample) + " here); the count of edges and the output's size are those of the " +
+                     std::to_string(meeting) + (meeting == 1 ? " pair that shares" : " pairs that share") +
+                     " a neighbour, as which of them stay is known once sampled";
+  const std::uint64_t least = fdsmLeastTrials(request, pairs);
+  if (request.trials < least)
+    text += "; with " + std::to_string(request.trials) + " trials no p-value is below 1 / " +
+            std::to_string(std::uint64_t(request.trials) + 1) + ", so no edge can be kept: ask for at least " +
+            std::to_string(least) + " with --trials";
+  return text;
 }
 
 }  // namespace dyadform

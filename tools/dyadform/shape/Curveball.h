@@ -24,11 +24,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace dyadform {
 
+class Projection;
 class WorkPool;
+struct BackboneRequest;
 
 // Trades a sample makes, per row. On Southern Women, 3 a row leave the samples
 // measurably near the observed graph (the p-values are off by more than their Monte-Carlo
@@ -98,6 +101,21 @@ std::uint64_t fdsmStepsPerSample(const TwoPartRows& observed);
 // The seconds a sample takes one thread here, for --estimate: timed over the first
 // samples, one at least, more while a tenth of a second has not passed.
 double fdsmSecondsPerSample(const TwoPartRows& observed, std::uint64_t seed);
+
+// The projected part as fdsm's rows: each projected node's distinct neighbours.
+TwoPartRows projectedRows(const Projection& projection);
+
+// The fewest trials whose smallest p-value, 1 / (1 + trials), is within the level one
+// pair of `hypotheses` must reach under the correction of `request` (alpha, or alpha / m
+// for bonferroni and holm); 0 for fdr, whose level grows with the pairs that pass.
+std::uint64_t fdsmLeastTrials(const BackboneRequest& request, std::uint64_t hypotheses);
+
+// What --estimate adds for fdsm (shape/Backbone.h's backboneEstimate): "; fdsm draws
+// 1000 samples of 2101 steps each (...), about 3.4 ms on 8 threads (a sample took
+// 0.027 ms here); ...", from one sample timed here, for `meeting` pairs that share a
+// neighbour of `pairs`, and what too few trials for the correction cannot keep.
+std::string fdsmEstimate(const Projection& projection, const BackboneRequest& request, std::uint64_t meeting,
+                         std::uint64_t pairs, unsigned threads);
 
 }  // namespace dyadform
 
