@@ -43,6 +43,9 @@ std::string describe(const Options& o) {
   if (o.minWeight) out << " min-weight=" << *o.minWeight;
   for (const NodeAttributeRule& rule : o.nodeAttributes)
     out << " node-attr=" << rule.column << ':' << nodeRuleName(rule.rule);
+  text("time", o.time);
+  if (o.timeUnit) out << " time-unit=" << timeUnitName(*o.timeUnit);
+  if (o.gexfVersion) out << " gexf-version=" << gexfVersionName(*o.gexfVersion);
   for (auto [flag, name] : {std::pair{o.list, "list"},
                             {o.help, "help"},
                             {o.version, "version"},
@@ -105,6 +108,8 @@ TEST(OptionsTest, ReadsWhatWasGivenAndNothingElse) {
            {{"--compress", "none", "in.csv"}, "input=in.csv compress=none"},
            {{"-d", "|", "in.csv"}, "input=in.csv delimiter=|"},
            {{"-o", "x.csv", "--nodes", "n.csv", "in.csv"}, "input=in.csv output=x.csv nodes=n.csv"},
+           {{"--time", "when", "--time-unit=ms", "--time-unit", "ms", "in.csv"}, "input=in.csv time=when time-unit=ms"},
+           {{"--gexf-version", "1.2draft", "--gexf-version=1.2", "in.csv"}, "input=in.csv gexf-version=1.2"},
            // --help, --version and --list need no input.
            {{"--list"}, "list"},
            {{"-h"}, "help"},
@@ -196,7 +201,8 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
            // Values that do not read.
            {{"a.csv", "--format", "xls"},
             "unknown format \"xls\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html"},
-           {{"a.csv", "-f", "xml"}, "unknown format \"xml\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html"},
+           {{"a.csv", "-f", "xml"},
+            "unknown format \"xml\"; use graphml, gexf, json, dot, csv, svg, pajek, mtx or html"},
            {{"a.csv", "-o", "x.dat"},
             "cannot tell the format from the name \"x.dat\"; end it in .graphml, .gexf, .json, .dot, .csv, .svg, .net, "
             ".mtx or .html, or use --format"},
@@ -232,6 +238,15 @@ TEST(OptionsTest, UsageErrorsWordForWord) {
             "--node-attr takes [part1:|part2:]COLUMN[=RULE] with RULE one of first, last, count-distinct, list (got "
             "\"city=median\")"},
            {{"a.csv", "--node-attr", "=list"}, "--node-attr needs a column name (got \"=list\")"},
+           {{"a.csv", "--time", "t", "--time-unit", "sec"}, "--time-unit takes s, ms or us (got \"sec\")"},
+           {{"a.csv", "--time", "t", "--time-unit", "s", "--time-unit", "us"},
+            "--time-unit is given twice, as \"s\" and as \"us\"; give it once"},
+           {{"a.csv", "--time-unit", "s"},
+            "--time-unit says what the numbers of the time column count; give --time COLUMN too"},
+           {{"a.csv", "--time="}, "option --time needs a value, not an empty one" + help},
+           {{"a.csv", "--gexf-version", "1.4", "-o", "g.gexf"}, "--gexf-version takes 1.2 or 1.3 (got \"1.4\")"},
+           {{"a.csv", "--gexf-version", "1.3", "-o", "g.graphml"},
+            "--gexf-version goes with the GEXF format (.gexf or --format gexf)"},
            // Options that go with others.
            {{"a.csv", "-o", "x.graphml", "--nodes", "n.csv"},
             "--nodes goes with the CSV edge list, Pajek and Matrix Market (.csv, .net, .mtx or --format)"},

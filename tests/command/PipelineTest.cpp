@@ -33,6 +33,15 @@ class PipelineTest : public ::testing::Test {
 // Ratings: ann rated x twice.
 const std::string RATINGS = "user,item,stars,city\nann,x,5,Oslo\nann,y,3,Oslo\nbob,x,4,Rome\nann,x,1,Bergen\n";
 
+// The same ratings with times: ann's two of x at 08:00 and 07:00 UTC, one written with
+// its offset; ann's rating of y has none.
+const std::string TIMED =
+    "user,item,stars,when\nann,x,5,2020-03-01T10:00+02:00\nann,y,3,\nbob,x,4,2019-12-31\nann,x,1,2020-03-01T07:00Z\n";
+const std::string TIMED_NODES =
+    "id,text,bipartite,part,type,first_time,last_time\r\nn0,ann,0,user,false,2020-03-01T07:00Z,"
+    "2020-03-01T10:00+02:00\r\nn1,x,1,item,true,2019-12-31,2020-03-01T10:00+02:00\r\nn2,y,1,item,true,,\r\n"
+    "n3,bob,0,user,false,2019-12-31,2019-12-31\r\n";
+
 struct RunCase {
   const char* name;
   std::string table;
@@ -77,6 +86,45 @@ TEST_F(PipelineTest, EachStepOfThePlan) {
          p.nodeAttributes = {{"city", NodeRule::FIRST, std::nullopt}};
        },
        "source,target,weight\r\nx,y,1\r\n", "id,text,bipartite,part,city\r\nn0,x,1,item,Oslo\r\nn1,y,1,item,Oslo\r\n"},
+      {"times", TIMED, [](Plan& p) { p.time = "when"; },
+       "source,target,stars,label,time,source_id,target_id\r\nann,x,5,ann->x,2020-03-01T10:00+02:00,n0,n1\r\n"
+       "ann,y,3,ann->y,,n0,n2\r\nbob,x,4,bob->x,2019-12-31,n3,n1\r\nann,x,1,ann->x,2020-03-01T07:00Z,n0,n1\r\n",
+       TIMED_NODES},
+      {"times, merged", TIMED,
+       [](Plan& p) {
+         p.time = "when";
+         p.edges = EdgePolicy::MERGE;
+       },
+       "source,target,stars,label,count,first_time,last_time,source_id,target_id\r\n"
+       "ann,x,6,ann->x,2,2020-03-01T07:00Z,2020-03-01T10:00+02:00,n0,n1\r\nann,y,3,ann->y,1,,,n0,n2\r\n"
+       "bob,x,4,bob->x,1,2019-12-31,2019-12-31,n3,n1\r\n",
+       TIMED_NODES},
+      {"times of the projected nodes", TIMED,
+       [](Plan& p) {
+         p.time = "when";
+         p.project = ProjectionRequest{1, ProjectionWeight::COUNT, std::nullopt, std::nullopt};
+       },
+       "source,target,weight\r\nx,y,1\r\n",
+       "id,text,bipartite,part,first_time,last_time\r\nn0,x,1,item,2019-12-31,2020-03-01T10:00+02:00\r\n"
+       "n1,y,1,item,,\r\n"},
+      {"times of split records", "a,b,t\n\"p;q\",x,1999\nq,y,\"2001;2003\"\n",
+       [](Plan& p) {
+         p.time = "t";
+         p.splits = {{"a", ";"}, {"t", ";"}};
+       },
+       "source,target,t,label,time,source_id,target_id\r\np,x,1999,p->x,1999,n0,n1\r\nq,x,1999,q->x,1999,n2,n1\r\n"
+       "q,y,2001,q->y,2001,n2,n3\r\nq,y,2003,q->y,2003,n2,n3\r\n",
+       "id,text,bipartite,part,type,first_time,last_time\r\nn0,p,0,a,false,1999,1999\r\n"
+       "n1,x,1,b,true,1999,1999\r\nn2,q,0,a,false,1999,2003\r\nn3,y,1,b,true,2001,2003\r\n"},
+      {"epoch milliseconds", "a,b,t\nx,p,1583020800500\nx,q,1583020800000\n",
+       [](Plan& p) {
+         p.time = "t";
+         p.timeUnit = TimeUnit::MILLISECOND;
+       },
+       "source,target,t,label,time,source_id,target_id\r\nx,p,1583020800500,x->p,1583020800500,n0,n1\r\n"
+       "x,q,1583020800000,x->q,1583020800000,n0,n2\r\n",
+       "id,text,bipartite,part,type,first_time,last_time\r\nn0,x,0,a,false,1583020800000,1583020800500\r\n"
+       "n1,p,1,b,true,1583020800500,1583020800500\r\nn2,q,1,b,true,1583020800000,1583020800000\r\n"},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +196,48 @@ TEST_F(PipelineTest, ATableOfTypedColumnsRunsAsItsText) {
   EXPECT_EQ(ragged.message, "t.csv: the column \"stars\" has 2 values for 4 rows; give every column one value a row");
 }
 
+// A time that does not read is refused at its cell, the cell it was split from for a
+// record; the records without a time are told of once.
+TEST_F(PipelineTest, TimesAreReadWhereTheyAreWritten) {
+  Plan plan;
+  plan.format = Format::CSV;
+  plan.time = "t";
+  plan.splits = {{"t", ";"}};
+  MemorySource bad("a,b,t\nx,p,1999\nx,q,\"2001;x\"\n", "t.csv");
+  StringSink graph;
+  PipelineResult refused = runPipeline(plan, bad, {&graph, nullptr});
+  EXPECT_FALSE(refused.ok);
+  const std::string place =
+      "t.csv:3:5: \"x\" does not read as a time of column \"t\" (--time): it is neither a date, a date-time nor a "
+      "number; ";
+  EXPECT_EQ(refused.message.substr(0, place.size()), place);
+
+  plan.splits.clear();
+  MemorySource missing("a,b,t\nx,p,\nx,q,1999\ny,q,\n", "t.csv");
+  PipelineResult run = runPipeline(plan, missing, {&graph, nullptr});
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(
+      run.summary.warnings,
+      std::vector<std::string>{"2 records have no value of \"t\" (empty cells); the times (--time) skipped them"});
+
+  // Typed columns from memory: their numbers are the times, as their text would be.
+  Table table;
+  table.source = "t.csv";
+  table.rowCount = 3;
+  table.columns.emplace_back("a", testing::textsOf({"x", "x", "y"}));
+  table.columns.emplace_back("b", testing::textsOf({"p", "q", "q"}));
+  table.columns.emplace_back("t", Integers{0, 1999, 0});
+  table.columns.back().present = {0, 1, 0};
+  StringSink fromColumns;
+  PipelineResult given = runPipeline(plan, table, {&fromColumns, nullptr});
+  ASSERT_TRUE(given.ok) << given.message;
+  EXPECT_EQ(fromColumns.text, graph.text);
+  table.columns[2] = ValueColumn("t", testing::textsOf({"2020-03-01", "1999", ""}));
+  PipelineResult mixed = runPipeline(plan, table, {&fromColumns, nullptr});
+  EXPECT_FALSE(mixed.ok);
+  EXPECT_EQ(mixed.message.substr(0, 30), "t.csv:3:3: \"1999\" does not rea");
+}
+
 TEST_F(PipelineTest, AnEstimateWritesNothing) {
   Plan plan;
   plan.project = ProjectionRequest{0, ProjectionWeight::JACCARD, 0.5, std::nullopt};
@@ -209,7 +299,8 @@ TEST_F(PipelineTest, AFailedWriteEndsTheRunAtOnce) {
     // The CSV edge list writes no line for a node.
     std::uint64_t nodes, edges;
   };
-  for (const Case& c : {Case{"projection", crowd, true, 700, 244650}, Case{"two-part graph", many, false, 30010, 30000}}) {
+  for (const Case& c :
+       {Case{"projection", crowd, true, 700, 244650}, Case{"two-part graph", many, false, 30010, 30000}}) {
     SCOPED_TRACE(c.name);
     Plan plan;
     plan.format = Format::CSV;

@@ -73,6 +73,18 @@ An empty cell of such a typed column is a missing value: its element has no valu
 output, and merging and node attributes skip it.
 An empty cell of a part column is no missing value but the empty text.
 .PP
+.I Times.
+With
+.BR "--time COLUMN" ,
+the column's cells are the records' times: ISO 8601 dates and date-times, compared as the
+UTC instants they name (an offset is taken off, a date-time without one is UTC), whole or
+decimal numbers, or with
+.B --time-unit
+s, ms or us numbers of that unit since 1970-01-01T00:00:00Z.
+Each edge then carries time, each node first_time and last_time, and a merged edge its
+pair's first_time and last_time; GEXF is then a dynamic graph.
+A cell that reads as no time is refused with its place; an empty one is a missing time.
+.PP
 With
 .BR --project ,
 the command writes instead the one-part projection: the nodes of one part, two of them
@@ -106,9 +118,13 @@ Valid against the GraphML 1.0 schema (xmllint --schema); read by networkx's read
 and igraph's Graph.Read_GraphML, whose bipartite functions take the graph as it is.
 .TP
 .BR gexf " (.gexf)"
-GEXF 1.2draft with typed attributes, the texts as node labels and the labels as edge
-labels.
-Valid against the GEXF 1.2draft schema; read by networkx's read_gexf.
+GEXF 1.2draft (or 1.3 with
+.BR "--gexf-version 1.3" )
+with typed attributes, the texts as node labels and the labels as edge labels; dynamic,
+for Gephi's timeline, with
+.BR --time .
+Valid against the GEXF 1.2draft and 1.3 schemas; the 1.2draft files read by networkx's
+read_gexf (but for date-times, whose timeformat it does not know).
 .TP
 .BR json " (.json)"
 Node-link JSON.

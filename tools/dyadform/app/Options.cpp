@@ -189,6 +189,19 @@ std::vector<OptionInfo> makeTable() {
       {'\0', "dot-labels", nullptr, "", false, MAIN,
        "with the " + std::string(formatName(Format::DOT)) + " format, write each edge's label too",
        readFlag<&Options::dotLabels>, nullptr},
+      {'\0', "gexf-version", "V", words(choiceSpellings(gexfVersionTable())), false, MAIN,
+       wrapped("with the " + std::string(formatName(Format::GEXF)) + " format, write GEXF " +
+               listed(choiceHelps(gexfVersionTable()), " or ")),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         if (const GexfVersionInfo* row = findChoice(gexfVersionTable(), value)) {
+           options.gexfVersion = row->value;
+           return true;
+         }
+         message = spelling.name("gexf-version") + " takes " + listed(choiceNames(gexfVersionTable()), " or ") +
+                   " (got \"" + value + "\")";
+         return false;
+       },
+       nullptr},
       {'\0', "seed", "S", "", false, MAIN,
        wrapped("what is drawn at random is drawn from seed S, a whole number from 0 (by default 1): the " +
                std::string(formatName(Format::HTML)) + " format's layout and the samples of fdsm (--backbone " +
@@ -364,6 +377,18 @@ std::vector<OptionInfo> makeTable() {
          return true;
        },
        nullptr},
+      {'\0', "time", "COLUMN", "", false, SHAPING,
+       wrapped("read COLUMN as the times of the records: ISO 8601 dates or date-times (an offset taken to UTC, "
+               "none as UTC), or numbers (years, steps); each edge carries its time, each node its first_time "
+               "and last_time, and merged edges their pair's; GEXF is then dynamic"),
+       readText<&Options::time>, nullptr},
+      {'\0', "time-unit", "UNIT", words(choiceNames(timeUnitTable())), false, SHAPING,
+       wrapped("with --time, the column's numbers count " + listed(choiceHelps(timeUnitTable()), " or ") +
+               " since 1970-01-01T00:00:00Z"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(timeUnitTable(), "time-unit", value, options.timeUnit, message, spelling);
+       },
+       nullptr},
   };
 }
 
@@ -391,6 +416,8 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "seed") return a.seed == b.seed;
   if (name == "trials") return a.trials == b.trials;
   if (name == "threads") return a.threads == b.threads;
+  if (name == "time-unit") return a.timeUnit == b.timeUnit;
+  if (name == "gexf-version") return a.gexfVersion == b.gexfVersion;
   return false;
 }
 
@@ -634,6 +661,7 @@ Examples:
   cut -d, -f1,2 table.csv | dyadform - -o drawing.svg
   dyadform --split 'author=; ' --part1 author --part2 paper papers.csv -o authors.graphml
   dyadform --edges merge --aggregate mean ratings.csv -o ratings.gexf
+  dyadform --time rated --edges merge ratings.csv -o timeline.gexf
   dyadform --project part2 --weight newman --min-weight 0.5 examples/southern_women.csv -o events.graphml
 
 Exit status: 0 on success, 1 for bad input or a failure to read or write, 2 for a

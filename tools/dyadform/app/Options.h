@@ -25,7 +25,9 @@
 #include "model/ColumnType.h"
 #include "model/Compression.h"
 #include "model/Format.h"
+#include "model/GexfVersion.h"
 #include "model/ProjectionWeight.h"
+#include "model/TimeUnit.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 
@@ -59,6 +61,7 @@ struct Options {
   bool dotLabels = false;
   // The seed of what is drawn at random: the HTML view's layout, fdsm's samples.
   std::optional<std::uint64_t> seed;
+  std::optional<GexfVersion> gexfVersion;
   // The run's threads; absent: the cores the process may use.
   std::optional<std::uint32_t> threads;
   bool list = false;
@@ -85,6 +88,9 @@ struct Options {
   // fdsm's samples (--trials).
   std::optional<std::uint32_t> trials;
   std::vector<NodeAttributeRule> nodeAttributes;
+  // The column read as times, and the unit its numbers count since the epoch.
+  std::optional<std::string> time;
+  std::optional<TimeUnit> timeUnit;
 };
 
 // How messages name the options: "--edges" and "--edges merge" on the command line,

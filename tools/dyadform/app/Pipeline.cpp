@@ -4,12 +4,14 @@
 #include "input/ColumnTyping.h"
 #include "input/CsvTable.h"
 #include "input/Split.h"
+#include "input/TimeReading.h"
 #include "model/MessageText.h"
 #include "output/Writers.h"
 #include "parallel/WorkPool.h"
 #include "shape/EdgeMerge.h"
 #include "shape/NodeAttributes.h"
 #include "shape/Projection.h"
+#include "shape/Times.h"
 
 #include <cstring>
 
@@ -45,8 +47,24 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
 
 // From the typed table on: the framework's graph, the run, the command's steps, the
 // outputs. `run` has the table's rows (and records) counted already.
-void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
-                const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run);
+void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::optional<TimeColumn> times,
+                const PipelineOutputs& outputs, const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run);
+
+// The times of a table of typed columns: a column of numbers is read as its numbers
+// are written, one of texts as its texts; a value missing is a missing time.
+bool timesOfTypedColumn(const Plan& plan, const Table& table, std::size_t c, TimeColumn& times, std::string& message) {
+  const ValueColumn& column = table.columns[c];
+  Texts cells;
+  std::string text;
+  for (std::size_t r = 0; r < column.size(); ++r) {
+    text.clear();
+    if (column.has(r)) column.appendText(text, r);
+    cells.append(text);
+  }
+  // A row's place as a CSV file of the same columns would give it.
+  auto placeOf = [&](std::size_t r) { return SourcePosition{r + 2, c + 1}; };
+  return readTimeColumn(cells, plan.timeUnit, table.source, column.name, placeOf, times, message);
+}
 
 }  // namespace
 
@@ -94,8 +112,11 @@ PipelineResult runPipeline(const Plan& plan, Table table, const PipelineOutputs&
   for (const ValueColumn& column : table.columns) names.push_back(column.name);
   ColumnPlan columns;
   if (!planColumns(plan, table.source, names, columns, run.message)) return run;
+  std::optional<TimeColumn> times;
+  if (columns.time >= 0 && !timesOfTypedColumn(plan, table, std::size_t(columns.time), times.emplace(), run.message))
+    return run;
   WorkPool pool(plan.threads);
-  runOnTable(plan, columns, table, outputs, hooks, pool, run);
+  runOnTable(plan, columns, table, std::move(times), outputs, hooks, pool, run);
   return run;
 }
 
@@ -122,16 +143,25 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
   // no missing value.
   std::vector<bool> partColumns(names.size(), false);
   partColumns[std::size_t(columns.part1)] = partColumns[std::size_t(columns.part2)] = true;
+  // The times are read from the cells as written, while their places can still be told.
+  std::optional<TimeColumn> times;
+  if (columns.time >= 0) {
+    const std::size_t c = std::size_t(columns.time);
+    auto placeOf = [&](std::size_t r) { return table.cellPosition(r, c); };
+    if (!readTimeColumn(table.columns[c], plan.timeUnit, table.source, table.columns[c].name, placeOf, times.emplace(),
+                        message))
+      return run;
+  }
   Table typed;
   if (!typeColumns(table, columns.forced, partColumns, typed, message)) return run;
   table = CsvTable();
   if (stopped(hooks, run)) return run;
-  runOnTable(plan, columns, typed, outputs, hooks, pool, run);
+  runOnTable(plan, columns, typed, std::move(times), outputs, hooks, pool, run);
   return run;
 }
 
-void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const PipelineOutputs& outputs,
-                const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run) {
+void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::optional<TimeColumn> times,
+                const PipelineOutputs& outputs, const PipelineHooks& hooks, WorkPool& pool, PipelineResult& run) {
   std::string& message = run.message;
   Summary& summary = run.summary;
   auto progress = [&](const std::string& what) {
@@ -167,6 +197,13 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
       if (!told) tellSkipped(typed.columns[std::size_t(column)], "the node attributes (--node-attr)", summary);
     }
   }
+  if (times) {
+    if (!plan.estimate) tellSkipped(times->instants, "the times (--time)", summary);
+    addTimes(std::move(*times), result);
+    // GEXF 1.3 gives each node its timestamps.
+    if (plan.format == Format::GEXF && plan.style.gexfVersion == GexfVersion::V1_3 && !plan.project)
+      addNodeTimeSeries(result);
+  }
   typed = Table();
   for (unsigned char part : result.nodeParts) ++summary.partNodes[part];
   summary.partNames[0] = result.partNames[0];
@@ -178,9 +215,11 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, const
     if (!plan.estimate)
       tellSkipped(result.edgeValue, std::string("the merged edges' ") + aggregateName(aggregate) + " (--edges merge)",
                   summary);
+    mergeEdgeTimes(result, plan.format == Format::GEXF);
     mergeParallelEdges(result, aggregate);
     summary.mergedEdges = result.edgeCount();
   }
+  addEdgeTimeFields(result);
   if (plan.project && !checkProjectionValues(result, plan.project->weight, message)) return;
   // Merging has said what it skipped: the pairs of no value it made are those records.
   if (plan.project && !plan.estimate && plan.edges != EdgePolicy::MERGE && weightReadsValues(plan.project->weight))

@@ -1,7 +1,5 @@
 #include "app/Plan.h"
 
-#include "parallel/WorkPool.h"
-
 #include "app/Options.h"
 #include "model/Choices.h"
 #include "model/Compression.h"
@@ -92,6 +90,8 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   plan.style.directed = options.directed;
   plan.style.dotLabels = options.dotLabels;
   plan.style.layoutSeed = options.seed;
+  plan.gexfVersionGiven = options.gexfVersion.has_value();
+  plan.style.gexfVersion = options.gexfVersion.value_or(GexfVersion::V1_2);
   plan.delimiter = options.delimiter ? *options.delimiter : defaultDelimiter(options.input.value_or(""));
   plan.splits = options.splits;
   plan.trim = options.trim;
@@ -99,6 +99,8 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   plan.part2 = options.part2;
   plan.edge = options.edge;
   plan.types = options.types;
+  plan.time = options.time;
+  plan.timeUnit = options.timeUnit;
   plan.nodeAttributes = options.nodeAttributes;
   plan.edges = options.edges.value_or(EdgePolicy::KEEP);
   plan.aggregate = options.aggregate;
@@ -180,6 +182,12 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
               spelling.given("backbone", backboneModelName(BackboneModel::FDSM)) + ", the one backbone sampled";
     return false;
   }
+  if (plan.gexfVersionGiven && plan.format != Format::GEXF) {
+    const FormatInfo& gexf = formatInfo(Format::GEXF);
+    message = spelling.name("gexf-version") + " goes with the " + gexf.title + " format (" + gexf.extensions.front() +
+              " or " + spelling.given("format", gexf.name) + ")";
+    return false;
+  }
   if (plan.nodes && *plan.nodes == plan.output) {
     message = spelling.name("nodes") + " and " + spelling.name("output") + " name the same file";
     return false;
@@ -218,6 +226,11 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
                 columnTypeName(plan.types[j].second) + " and " + columnTypeName(type) + "; give one type per column";
       return false;
     }
+  }
+  if (plan.timeUnit && !plan.time) {
+    message = spelling.name("time-unit") + " says what the numbers of the time column count; give " +
+              spelling.given("time", "COLUMN") + " too";
+    return false;
   }
   if (plan.aggregate && plan.edges != EdgePolicy::MERGE) {
     message = spelling.name("aggregate") + " goes with " + spelling.given("edges", edgePolicyName(EdgePolicy::MERGE));
@@ -299,6 +312,7 @@ bool planColumns(const Plan& plan, const std::string& source, const std::vector<
   if (plan.part1 && !find(*plan.part1, "--part1", columns.part1)) return false;
   if (plan.part2 && !find(*plan.part2, "--part2", columns.part2)) return false;
   if (plan.edge && !find(*plan.edge, "--edge", columns.edge)) return false;
+  if (plan.time && !find(*plan.time, "--time", columns.time)) return false;
   if (!plan.part2 && names.size() < 2) {
     message = headerPlace + "the table has one column (" + columnList(names) +
               "); give it a second, or name the same column with --part1 and --part2";

@@ -13,6 +13,7 @@
 #include "model/Format.h"
 #include "model/ProjectionWeight.h"
 #include "model/Table.h"
+#include "model/TimeUnit.h"
 #include "output/FormatWriter.h"
 #include "shape/Backbone.h"
 #include "shape/EdgeMerge.h"
@@ -60,6 +61,10 @@ struct Plan {
   // framework's viewMetric when there is no third).
   std::optional<std::string> part1, part2, edge;
   std::vector<std::pair<std::string, ColumnType>> types;
+  // The column read as times (input/TimeReading.h), and the unit of its numbers when
+  // they count from the epoch.
+  std::optional<std::string> time;
+  std::optional<TimeUnit> timeUnit;
 
   // The result.
   std::vector<NodeAttributeRule> nodeAttributes;
@@ -86,6 +91,8 @@ struct Plan {
   Compression nodesCompression = Compression::NONE;
   Format format = Format::GRAPHML;
   WriteStyle style;
+  // Whether the GEXF version was chosen (style.gexfVersion), which only GEXF has.
+  bool gexfVersionGiven = false;
 };
 
 struct Options;
@@ -128,6 +135,8 @@ struct ColumnPlan {
   std::vector<int> attributeColumns;
   // The columns whose values outlive the framework's graph's making (node attributes).
   std::vector<bool> keep;
+  // The column read as times; -1 for none.
+  int time = -1;
 };
 
 // Finds the plan's columns among `names`, the header of the table `source` names. An

@@ -16,10 +16,14 @@
 //   edge  the edge column's value (`edgeValue`, named after the column), in its type
 //         label      "<part 1 text>-><part 2 text>"
 //         then edgeAttributes, in order.
+// With --time, the times (`times`) are written among the attributes too, as ordinary
+// fields: each node's first_time and last_time, each edge's time, or once merged each
+// pair's first_time and last_time beside its count (shape/Times.h).
 #ifndef DYADFORM_TWOPARTGRAPH_H
 #define DYADFORM_TWOPARTGRAPH_H
 
 #include "model/Texts.h"
+#include "model/TimeColumn.h"
 #include "model/ValueColumn.h"
 
 #include <cstddef>
@@ -31,6 +35,30 @@
 #include <vector>
 
 namespace dyadform {
+
+// The times of a graph made with --time, as typed columns (model/TimeColumn.h), and
+// where each is among the graph's attributes.
+struct GraphTimes {
+  // Each edge's time, the time of its record; once the edges are merged, each pair's
+  // first time (`edges`) and last (`lastOfEdges`).
+  TimeColumn edges;
+  std::optional<TimeColumn> lastOfEdges;
+  // The first and the last time of each node's records.
+  TimeColumn firstOfNodes, lastOfNodes;
+  // For the formats whose times are sets (dynamic GEXF), when asked for: once merged,
+  // each record's time (`records`) and each pair's distinct times with the records it
+  // has counted by each (`pairRecords`); before, each node's distinct times
+  // (`nodeRecords`), whose records are edges.
+  std::optional<TimeColumn> records;
+  std::optional<TimeSeries> pairRecords, nodeRecords;
+  // Their fields: indexes into nodeAttributes and edgeAttributes (none for the edges
+  // before they are given theirs).
+  std::size_t firstNodeField = 0, lastNodeField = 0;
+  std::optional<std::size_t> edgeField, lastEdgeField;
+
+  // The time column the series' records index.
+  const TimeColumn& recordTimes() const { return records ? *records : edges; }
+};
 
 struct TwoPartGraph {
   std::string name;
@@ -53,6 +81,8 @@ struct TwoPartGraph {
   // The edge attribute that holds how many records each edge stands for, once parallel
   // edges are merged; before, each edge is one record.
   std::optional<std::size_t> recordCounts;
+  // With --time.
+  std::optional<GraphTimes> times;
 
   std::size_t nodeCount() const { return nodeTexts.size(); }
   std::size_t edgeCount() const { return sources.size(); }

@@ -24,6 +24,8 @@
 #define DYADFORM_FORMATWRITER_H
 
 #include "model/Format.h"
+#include "model/GexfVersion.h"
+#include "model/TimeColumn.h"
 #include "model/ValueColumn.h"
 #include "output/ByteSink.h"
 
@@ -46,6 +48,25 @@ struct WriteStyle {
   // Where the layout of the formats that lay the graph out (HTML) starts from; absent,
   // the layout's own default.
   std::optional<std::uint64_t> layoutSeed;
+  // The version of GEXF written.
+  GexfVersion gexfVersion = GexfVersion::V1_2;
+};
+
+// The times of the elements of a graph made with --time, by the elements' numbers, for
+// the formats with a place of their own for times (GEXF's dynamic graphs); the others
+// write the times' fields as any others. The columns belong to the graph.
+struct ElementTimes {
+  // The first and last time of each node and each edge; an element without a time has
+  // none. The edges' two are one column when each edge is one record.
+  const TimeColumn* nodeStart = nullptr;
+  const TimeColumn* nodeEnd = nullptr;
+  const TimeColumn* edgeStart = nullptr;
+  const TimeColumn* edgeEnd = nullptr;
+  // When given: each node's distinct times, each edge's distinct times with the records
+  // it stands for that have come by each (for a merged edge), the times of `records`.
+  const TimeColumn* records = nullptr;
+  const TimeSeries* nodeSeries = nullptr;
+  const TimeSeries* edgeSeries = nullptr;
 };
 
 struct GraphInfo {
@@ -62,6 +83,9 @@ struct GraphInfo {
   bool drawLabels = false;
   // WriteStyle::layoutSeed.
   std::optional<std::uint64_t> layoutSeed;
+  GexfVersion gexfVersion = GexfVersion::V1_2;
+  // Set for a dynamic graph.
+  std::optional<ElementTimes> times;
   Schema nodeFields;
   Schema edgeFields;
 };

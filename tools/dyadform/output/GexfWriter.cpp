@@ -11,9 +11,30 @@ namespace dyadform {
 
 namespace {
 
+// GEXF's timeformat of a form of times.
+const char* timeFormat(TimeForm form) {
+  switch (form) {
+    case TimeForm::DATE: return "date";
+    case TimeForm::DATE_TIME:
+    case TimeForm::EPOCH: return "dateTime";
+    case TimeForm::INTEGER: return "integer";
+    case TimeForm::DOUBLE: return "double";
+  }
+  return "double";
+}
+
 // Attributes are declared with their field's gexfKey as id. The node's text is also GEXF's
 // own label of the node; the edge's label and its weight go to GEXF's own label and
 // weight of the edge, and only there.
+//
+// A graph with times (GraphInfo's times) is dynamic, its times in the timeformat of their
+// form. In 1.2draft each node and edge is the interval from its first to its last time
+// (start, end; an edge of one record starts and ends at its time), and a merged edge's
+// count is a dynamic attribute: at each of the pair's times, the records of the pair
+// up to it. In 1.3 the times are timestamps (timerepresentation="timestamp"): an edge of
+// one record has its timestamp, a node and a merged edge a spell for each of their
+// distinct times, and the count a value at each. An element without a time has none and
+// is there at every time.
 class GexfWriter : public FormatWriter {
  public:
   using FormatWriter::FormatWriter;
@@ -33,10 +54,12 @@ class GexfWriter : public FormatWriter {
 
   // Declares the attributes of `fields` and keeps the opening of each one's <attvalue>
   // (empty for a field that has a place of its own).
-  void putAttributes(const Schema& fields, std::vector<std::string>& opens) {
+  void putAttributes(const Schema& fields, std::vector<std::string>& opens,
+                     std::optional<std::size_t> dynamic = std::nullopt) {
     opens.clear();
-    for (const Field& field : fields) {
-      if (ownPlace(field)) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const Field& field = fields[k];
+      if (ownPlace(field) || k == dynamic) {
         opens.emplace_back();
         continue;
       }
@@ -56,26 +79,93 @@ class GexfWriter : public FormatWriter {
 
   void putBegin() override {
     const GraphInfo& graph = info();
-    out.put(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<gexf xmlns=\"http://www.gexf.net/1.2draft\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "xsi:schemaLocation=\"http://www.gexf.net/1.2draft http://www.gexf.net/1.2draft/gexf.xsd\" "
-        "version=\"1.2\">\n"
-        "  <meta>\n    <creator>dyadform</creator>\n    <description>");
+    const GexfVersionInfo& version = gexfVersionInfo(graph.gexfVersion);
+    timestamps = graph.times && graph.gexfVersion == GexfVersion::V1_3;
+    out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gexf xmlns=\"");
+    out.put(version.xmlns);
+    out.put("\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"");
+    out.put(version.schemaLocation);
+    out.put("\" version=\"");
+    out.put(version.version);
+    out.put("\">\n  <meta>\n    <creator>dyadform</creator>\n    <description>");
     putXmlText(out, graph.name);
-    out.put(graph.directed ? "</description>\n  </meta>\n  <graph mode=\"static\" defaultedgetype=\"directed\">\n"
-                           : "</description>\n  </meta>\n  <graph mode=\"static\" defaultedgetype=\"undirected\">\n");
+    out.put("</description>\n  </meta>\n  <graph mode=\"");
+    out.put(graph.times ? "dynamic" : "static");
+    if (graph.times) {
+      out.put("\" timeformat=\"");
+      out.put(timeFormat(graph.times->edgeStart->form));
+      if (graph.gexfVersion == GexfVersion::V1_3) out.put("\" timerepresentation=\"timestamp");
+    }
+    out.put(graph.directed ? "\" defaultedgetype=\"directed\">\n" : "\" defaultedgetype=\"undirected\">\n");
     out.put("    <attributes class=\"node\">\n");
     putAttributes(graph.nodeFields, nodeOpens);
     out.put("    </attributes>\n");
+    // The count of a merged edge of a dynamic graph changes with time.
+    countField.reset();
+    if (graph.times && graph.times->edgeSeries) countField = fieldOfRole(graph.edgeFields, FieldRole::RECORDS);
     edgeValues = false;
-    for (const Field& field : graph.edgeFields) edgeValues = edgeValues || !ownPlace(field);
+    for (std::size_t k = 0; k < graph.edgeFields.size(); ++k)
+      edgeValues = edgeValues || (!ownPlace(graph.edgeFields[k]) && k != countField);
     if (edgeValues) out.put("    <attributes class=\"edge\">\n");
-    putAttributes(graph.edgeFields, edgeOpens);
+    putAttributes(graph.edgeFields, edgeOpens, countField);
     if (edgeValues) out.put("    </attributes>\n");
+    if (countField) {
+      const Field& count = graph.edgeFields[*countField];
+      out.put("    <attributes class=\"edge\" mode=\"dynamic\">\n");
+      putAttribute(count.gexfKey, count.name, gexfTypeName(count));
+      out.put("    </attributes>\n");
+      countOpen = "<attvalue for=\"" + count.gexfKey + "\" value=\"";
+    }
     edgeLabel = fieldOfRole(graph.edgeFields, FieldRole::LABEL);
     edgeWeight = fieldOfRole(graph.edgeFields, FieldRole::WEIGHT);
     out.put("    <nodes>\n");
+  }
+
+  // ` start="..." end="..."`, or ` timestamp="..."` when `single`, for element i of
+  // the columns, if it has a time.
+  void putTimes(const TimeColumn* start, const TimeColumn* end, std::size_t i, bool single) {
+    if (start == nullptr || !start->has(i)) return;
+    text.clear();
+    text += single ? " timestamp=\"" : " start=\"";
+    appendSchemaTime(text, *start, i);
+    if (!single) {
+      text += "\" end=\"";
+      appendSchemaTime(text, *end, i);
+    }
+    text += '"';
+    out.put(text);
+  }
+
+  // The spells of element i's distinct times, one timestamp each.
+  void putSpells(const TimeSeries& series, std::size_t i) {
+    if (series.starts[i] == series.starts[i + 1]) return;
+    const TimeColumn& records = *info().times->records;
+    text = "<spells>";
+    for (std::uint64_t k = series.starts[i]; k < series.starts[i + 1]; ++k) {
+      text += "<spell timestamp=\"";
+      appendSchemaTime(text, records, series.records[k]);
+      text += "\"/>";
+    }
+    text += "</spells>";
+    out.put(text);
+  }
+
+  // The count of merged edge e at each of its times.
+  void putCounts(std::size_t e) {
+    const TimeSeries& series = *info().times->edgeSeries;
+    const TimeColumn& records = *info().times->records;
+    for (std::uint64_t k = series.starts[e]; k < series.starts[e + 1]; ++k) {
+      text = countOpen;
+      appendIntegerText(text, series.values[k]);
+      text += timestamps ? "\" timestamp=\"" : "\" start=\"";
+      appendSchemaTime(text, records, series.records[k]);
+      if (!timestamps) {
+        text += "\" end=\"";
+        appendSchemaTime(text, records, series.records[k]);
+      }
+      text += "\"/>";
+      out.put(text);
+    }
   }
 
   void putNode(std::uint64_t n, const NodeRecord& node) override {
@@ -83,7 +173,12 @@ class GexfWriter : public FormatWriter {
     putNodeId(out, n);
     out.put("\" label=\"");
     putXmlAttribute(out, node.text);
-    out.put("\"><attvalues>");
+    out.put('"');
+    const std::optional<ElementTimes>& times = info().times;
+    if (times && !timestamps) putTimes(times->nodeStart, times->nodeEnd, n, false);
+    out.put(">");
+    if (timestamps && times->nodeSeries) putSpells(*times->nodeSeries, n);
+    out.put("<attvalues>");
     putValues(nodeOpens, node.fields);
     out.put("</attvalues></node>\n");
   }
@@ -103,9 +198,15 @@ class GexfWriter : public FormatWriter {
       putXmlAttributeValue(out, cells.column(*edgeWeight), cells.row);
       out.put('"');
     }
-    if (!edgeValues) return out.put("/>\n");
-    out.put("><attvalues>");
+    const std::optional<ElementTimes>& times = info().times;
+    const TimeSeries* spells = timestamps && times->edgeSeries ? times->edgeSeries : nullptr;
+    if (times && spells == nullptr) putTimes(times->edgeStart, times->edgeEnd, e, timestamps);
+    if (!edgeValues && !countField && spells == nullptr) return out.put("/>\n");
+    out.put(">");
+    if (spells != nullptr) putSpells(*spells, e);
+    out.put("<attvalues>");
     putValues(edgeOpens, cells);
+    if (countField) putCounts(e);
     out.put("</attvalues></edge>\n");
   }
 
@@ -115,6 +216,12 @@ class GexfWriter : public FormatWriter {
   // Whether edges have attribute values, and the fields with places of their own.
   bool edgeValues = false;
   std::optional<std::size_t> edgeLabel, edgeWeight;
+  // A dynamic graph's times are timestamps (1.3); its merged edges' count, dynamic.
+  bool timestamps = false;
+  std::optional<std::size_t> countField;
+  std::string countOpen;
+  // Scratch for an element's times.
+  std::string text;
 };
 
 }  // namespace

@@ -77,6 +77,19 @@ TwoPartWriter::TwoPartWriter(const TwoPartGraph& twoParts, const WriteStyle& sty
   graphInfo.multigraph = pairsRepeat;
   graphInfo.drawLabels = style.dotLabels;
   graphInfo.layoutSeed = style.layoutSeed;
+  graphInfo.gexfVersion = style.gexfVersion;
+  if (graph.times) {
+    const GraphTimes& times = *graph.times;
+    ElementTimes elements;
+    elements.nodeStart = &times.firstOfNodes;
+    elements.nodeEnd = &times.lastOfNodes;
+    elements.edgeStart = &times.edges;
+    elements.edgeEnd = times.lastOfEdges ? &*times.lastOfEdges : &times.edges;
+    elements.records = &times.recordTimes();
+    if (times.nodeRecords) elements.nodeSeries = &*times.nodeRecords;
+    if (times.pairRecords) elements.edgeSeries = &*times.pairRecords;
+    graphInfo.times = elements;
+  }
   graphInfo.partNames = graph.partNames;
   graphInfo.partNodes.assign(graph.partNames.size(), 0);
   for (unsigned char part : graph.nodeParts) ++graphInfo.partNodes[part];
@@ -121,6 +134,7 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
     : graph(projected),
       writer(target),
       layoutSeed(style.layoutSeed),
+      gexfVersion(style.gexfVersion),
       nodes(*projected.source, projected.nodes, false, projected.nodeAttributes),
       weight("weight", projected.weightType),
       sharedCount("shared", ColumnType::INTEGER),
@@ -153,6 +167,7 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   info.partNames = {graph.partName()};
   info.partNodes = {graph.nodeCount()};
   info.layoutSeed = layoutSeed;
+  info.gexfVersion = gexfVersion;
   info.nodeFields = nodeFields;
   info.edgeFields = {fieldOf(weight, FieldRole::WEIGHT, "d3", "3")};
   if (graph.sharedListed) info.edgeFields.push_back(fieldOf(sharedCount, FieldRole::DATA, "d6", "6"));

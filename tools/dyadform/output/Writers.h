@@ -15,6 +15,9 @@
 // (an integer) and "shared_list" (a text) as data. SVG is not offered for it:
 // its two-column drawing is made for two parts.
 //
+// A two-part graph with times (model/TwoPartGraph.h's GraphTimes) hands them to the
+// writers as ElementTimes too, for the formats with a place of their own for them.
+//
 // The node list (--nodes) has the columns it has always had, in their order: the node's
 // text as "text", bipartite, part, type (of a two-part graph), then the attributes.
 #ifndef DYADFORM_WRITERS_H
@@ -95,6 +98,7 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   const ProjectedGraph& graph;
   FormatWriter& writer;
   std::optional<std::uint64_t> layoutSeed;
+  GexfVersion gexfVersion;
   NodeFields nodes;
   // One value: the weight of the edge being written, and with --shared its shared
   // neighbours' number and texts (sharedText, which sharedList points at).

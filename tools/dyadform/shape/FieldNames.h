@@ -4,7 +4,8 @@
 // named like a fixed one (reservedNodeNames() of model/TwoPartGraph.h: id, text,
 // bipartite, type, part, name, label) or like an earlier one gets "_" and its rule
 // appended ("name_first"); the merged count is "count", or "count_records" when the edge
-// value is itself called count.
+// value is itself called count; the times (Times.h) are time, first_time and last_time,
+// or those with "_time" appended.
 #ifndef DYADFORM_FIELDNAMES_H
 #define DYADFORM_FIELDNAMES_H
 
