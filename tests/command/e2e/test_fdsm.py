@@ -2,7 +2,6 @@
 counts of Southern Women's projections agree with those of an edge-swap chain written
 here, within Monte-Carlo error; one seed gives the same bytes on any number of threads;
 --trials and --seed are refused where nothing samples."""
-import csv
 import math
 import os
 import random
@@ -12,12 +11,7 @@ from collections import defaultdict
 import pytest
 
 from e2e import EXAMPLE, read_bytes, read_csv
-
-
-def table_pairs(path):
-    with open(path, newline="", encoding="utf-8") as f:
-        rows = list(csv.reader(f))
-    return sorted({(r[0], r[1]) for r in rows[1:]})
+from test_backbone import random_pairs, table_pairs, write_table
 
 
 def swap_chain_counts(pairs, part, samples, spacing, seed):
@@ -90,26 +84,9 @@ def test_p_values_agree_with_an_edge_swap_chain(command, scratch, part):
             u, v, row["expected"], mean)
 
 
-def random_table(scratch, seed, people, events, rows):
-    rng = random.Random(seed)
-    person_weights = [1.0 / (i + 1) ** 0.8 for i in range(people)]
-    event_weights = [1.0 / (i + 1) ** 0.6 for i in range(events)]
-    pairs = set()
-    while len(pairs) < rows:
-        p = rng.choices(range(people), person_weights)[0]
-        e = rng.choices(range(events), event_weights)[0]
-        pairs.add((f"p{p}", f"e{e}"))
-    path = os.path.join(scratch, "r.csv")
-    with open(path, "w", newline="", encoding="utf-8") as f:
-        writer = csv.writer(f)
-        writer.writerow(["person", "event"])
-        writer.writerows(sorted(pairs))
-    return path
-
-
 @pytest.mark.parametrize("ext", ["csv", "graphml", "html"])
 def test_one_seed_gives_the_same_bytes_on_any_number_of_threads(command, scratch, ext):
-    table = random_table(scratch, 3, 120, 200, 1500)
+    table = write_table(scratch, "r.csv", random_pairs(3, 120, 200, 1500))
     written = {}
     for threads, seed in [("1", "7"), ("8", "7"), ("3", "7"), ("8", "8")]:
         out = os.path.join(scratch, f"t{threads}-s{seed}.{ext}")

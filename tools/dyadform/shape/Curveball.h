@@ -43,8 +43,8 @@ constexpr std::uint64_t TRADES_PER_ROW = 10;
 // library, which the standard's distributions are not.
 class SampleRandom {
  public:
-  // The generator of one stream (a sample's index) of a seed; streams of one seed, and
-  // seeds, are far apart.
+  // The generator of one stream (a sample's index) of a seed: each (seed, stream)
+  // starts at its own point of the generator's cycle, drawn from both by a mixing step.
   SampleRandom(std::uint64_t seed, std::uint64_t stream);
   std::uint64_t next();
   // Uniform in [0, bound), bound >= 1, without bias (Lemire's multiply and reject).
