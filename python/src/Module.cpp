@@ -628,7 +628,10 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
       if (result->request.backbone) {
         std::optional<WorkPool> pool;
         if (result->request.backbone->model == BackboneModel::FDSM) pool.emplace(usableCores());
-        const Backbone chosen(projection, weighting, *result->request.backbone, pool ? &*pool : nullptr);
+        // fdsm's samples may take long: Ctrl-C is looked for before each.
+        const Backbone chosen(projection, weighting, *result->request.backbone, pool ? &*pool : nullptr,
+                              [&errors] { return errors.interrupted(); });
+        if (errors.interrupted()) throw Interrupted();
         BackboneFilter filter(chosen, collector);
         projection.run(weighting, filter);
       } else {

@@ -335,7 +335,7 @@ double correctedThreshold(std::vector<double> pValues, std::uint64_t hypotheses,
 }
 
 Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, const BackboneRequest& request,
-                   WorkPool* pool)
+                   WorkPool* pool, const std::function<bool()>& stopped)
     : projection(adjacency), asked(request) {
   const std::size_t n = projection.nodes().size(), others = projection.otherPartSize();
   std::uint32_t widest = 0;
@@ -391,7 +391,7 @@ Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, cons
       break;
     }
     case BackboneModel::FDSM:
-      fdsm = fdsmCounts(projectedRows(projection), asked.sampled ? asked.trials : 0, asked.seed, pool);
+      fdsm = fdsmCounts(projectedRows(projection), asked.sampled ? asked.trials : 0, asked.seed, pool, stopped);
       break;
     case BackboneModel::DISPARITY: {
       strengths.assign(n, 0.0);

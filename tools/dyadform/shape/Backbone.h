@@ -56,6 +56,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -105,9 +106,10 @@ class Backbone {
  public:
   // Readies the model on `projection`, whose edges are weighed by `weighting` (the walks
   // of disparity's strengths and of holm's and fdr's threshold, and fdsm's samples, on
-  // `pool` when given, are done here). `projection` must outlive it.
+  // `pool` when given, are done here; `stopped`, when given, may cut fdsm's samples
+  // short, leaving a backbone to throw away). `projection` must outlive it.
   Backbone(const Projection& projection, const Weighting& weighting, const BackboneRequest& request,
-           WorkPool* pool = nullptr);
+           WorkPool* pool = nullptr, const std::function<bool()>& stopped = nullptr);
 
   Significance test(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) const;
   bool keeps(double pValue) const { return pValue <= threshold; }

@@ -221,7 +221,8 @@ std::size_t FdsmCounts::find(std::uint32_t u, std::uint32_t v) const {
   return at == end || *at != v ? SIZE_MAX : std::size_t(at - partners.begin());
 }
 
-FdsmCounts fdsmCounts(const TwoPartRows& observed, std::uint32_t trials, std::uint64_t seed, WorkPool* pool) {
+FdsmCounts fdsmCounts(const TwoPartRows& observed, std::uint32_t trials, std::uint64_t seed, WorkPool* pool,
+                      const std::function<bool()>& stopped) {
   FdsmCounts counts = observedPairs(observed);
   counts.trials = trials;
   counts.atLeast.assign(counts.partners.size(), 0);
@@ -234,8 +235,18 @@ FdsmCounts fdsmCounts(const TwoPartRows& observed, std::uint32_t trials, std::ui
   done.reserve(workers);
   for (std::size_t i = 0; i < workers; ++i) done.emplace_back(observed, counts);
   std::atomic<std::uint32_t> next{0};
+  std::atomic<bool> halted{false};
+  constexpr std::uint32_t ASK_EVERY = 16;
   auto work = [&](std::size_t i) {
-    for (std::uint32_t t = next++; t < trials; t = next++) done[i].draw(seed, t);
+    std::uint32_t drawn = 0;
+    for (std::uint32_t t = next++; t < trials && !halted; t = next++) {
+      // Asking may cost (a caller's lock): once every few samples is soon enough.
+      if (stopped && drawn++ % ASK_EVERY == 0 && stopped()) {
+        halted = true;
+        return;
+      }
+      done[i].draw(seed, t);
+    }
   };
   if (pool != nullptr) {
     pool->forEach(workers, work);

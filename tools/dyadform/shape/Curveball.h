@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,11 @@ struct FdsmCounts {
 
 // Draws samples 0 .. trials - 1 of `observed` from `seed` and counts them, the samples
 // spread over `pool` (on the caller alone when it is null). The counts are the same for
-// any pool.
-FdsmCounts fdsmCounts(const TwoPartRows& observed, std::uint32_t trials, std::uint64_t seed, WorkPool* pool);
+// any pool. `stopped`, when given, is asked every few samples (from any thread): once it
+// answers true no more are drawn, and the counts are of those drawn, for the caller to
+// throw away.
+FdsmCounts fdsmCounts(const TwoPartRows& observed, std::uint32_t trials, std::uint64_t seed, WorkPool* pool,
+                      const std::function<bool()>& stopped = nullptr);
 
 // The steps one sample of `observed` costs (trades, the sample's columns and its walk),
 // what --estimate multiplies by the trials.
