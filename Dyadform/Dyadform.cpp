@@ -1,7 +1,10 @@
 #include <marvola/AbstractProperty.h>
 #include <marvola/Algorithm.h>
+#include <marvola/BooleanProperty.h>
 #include <marvola/DataSet.h>
+#include <marvola/DoubleProperty.h>
 #include <marvola/Graph.h>
+#include <marvola/IntegerProperty.h>
 #include <marvola/Iterator.h>
 #include <marvola/IteratorValue.h>
 #include <marvola/MutableContainer.h>
@@ -16,6 +19,7 @@
 #include "SourceWindow.h"
 #include "TextNodeMap.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,14 +47,54 @@ struct Parts {
   mvl::node nodeOf(TextNodeMap& nodes, mvl::PropertyInterface& property, const std::string& text, std::uint64_t hash) {
     if (const mvl::node* known = nodes.find(text, hash)) return *known;
     const mvl::node nc = subGraph->createNode();
-    nodes.emplace(text, nc);
+    nodes.emplace(text, nc, hash);
     property.setNodeStringValue(nc, text);
     return nc;
   }
 };
 
+// Gives edge `e` the value of `property` at source node `n`.
+using EdgeValueCopy = void (*)(mvl::PropertyInterface& property, mvl::node n, mvl::edge e);
+
+// The steps' way: the node's text, written as the edge's.
+inline void copyThroughText(mvl::PropertyInterface& property, mvl::node n, mvl::edge e) {
+  property.setEdgeStringValue(e, property.getNodeStringValue(n));
+}
+
+// The framework's own string, integer and boolean texts read back as the value they were
+// written from, so the value itself can be copied, without making and parsing its text.
+template <typename Property>
+void copyValue(mvl::PropertyInterface& property, mvl::node n, mvl::edge e) {
+  Property& typed = static_cast<Property&>(property);
+  typed.setEdgeValue(e, typed.getNodeValue(n));
+}
+
+// A double's shortest text reads back as the same double, except a NaN: "nan" drops its
+// sign and payload. A NaN takes the text's way, so that the edge gets what the text gives.
+inline void copyDouble(mvl::PropertyInterface& property, mvl::node n, mvl::edge e) {
+  mvl::DoubleProperty& typed = static_cast<mvl::DoubleProperty&>(property);
+  const double value = typed.getNodeValue(n);
+  if (std::isnan(value))
+    copyThroughText(property, n, e);
+  else
+    typed.setEdgeValue(e, value);
+}
+
+// The copy for the edge property: the value's own where that is the same to everyone (the
+// framework's own class, and no one watching: the read-ahead rule), the text's otherwise.
+inline EdgeValueCopy edgeValueCopyFor(const mvl::PropertyInterface& property, bool unseen) {
+  if (!unseen) return copyThroughText;
+  const std::type_info& type = typeid(property);
+  if (type == typeid(mvl::StringProperty)) return copyValue<mvl::StringProperty>;
+  if (type == typeid(mvl::IntegerProperty)) return copyValue<mvl::IntegerProperty>;
+  if (type == typeid(mvl::BooleanProperty)) return copyValue<mvl::BooleanProperty>;
+  if (type == typeid(mvl::DoubleProperty)) return copyDouble;
+  return copyThroughText;
+}
+
 }  // namespace dyadform_plugin
 
+using dyadform_plugin::EdgeValueCopy;
 using dyadform_plugin::Parts;
 
 // Builds, beside the input graph, a two-part subgraph from two node properties: one node
@@ -67,7 +111,9 @@ using dyadform_plugin::Parts;
 // The host sees its calls in the order of the steps: per source node, the first text
 // read, its value-node made and written if new, then the second text likewise; then per
 // source node both texts read, the edge made, its two values written. Where no one can
-// see it, the texts are read a few nodes ahead (SourceWindow.h says when). A source
+// see it, the texts are read a few nodes ahead (SourceWindow.h says when) and an edge
+// value of the framework's own classes is copied as the value its text would give. The
+// run stays on the calling thread, with no lock and no atomic operation. A source
 // value that a listener changes during the run never breaks the second pass: a text it
 // has not met yet gets its value-node there, so every source node still gets its edge.
 //
@@ -159,6 +205,7 @@ class Dyadform : public mvl::Algorithm {
     }
     // Second pass: one edge per source node.
     {
+      const EdgeValueCopy copyEdgeValue = dyadform_plugin::edgeValueCopyFor(*edgeProperty, readAhead);
       std::unique_ptr<mvl::Iterator<mvl::node>> itn(masterGraph->getNodeIterator());
       // One buffer for every label: it stops allocating once it holds the longest.
       std::string label;
@@ -169,7 +216,7 @@ class Dyadform : public mvl::Algorithm {
         const mvl::node source = parts.first(nodeStr1, hash1);
         const mvl::node target = parts.second(nodeStr2, hash2);
         const mvl::edge e = subGraph->createEdge(source, target);
-        edgeProperty->setEdgeStringValue(e, edgeProperty->getNodeStringValue(n));
+        copyEdgeValue(*edgeProperty, n, e);
         label.assign(nodeStr1).append("->").append(nodeStr2);
         if (directLabels)
           origineDestinationProperty->mvl::AbstractProperty<mvl::StringType, mvl::StringType>::setEdgeValue(e, label);

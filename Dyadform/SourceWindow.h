@@ -7,12 +7,14 @@
 #include <marvola/Graph.h>
 #include <marvola/Iterator.h>
 #include <marvola/PropertyInterface.h>
+#include <marvola/StringProperty.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 namespace dyadform_plugin {
 
@@ -35,6 +37,10 @@ namespace dyadform_plugin {
 // changes a source node's values: the texts read ahead are those the steps' order
 // would read, and the host sees the same calls, values and notifications (none). Else
 // the run reads each text when the steps say, without this window.
+//
+// A text of the framework's own string property is its value: it is copied straight
+// into the window's buffer, which keeps its capacity from node to node, rather than
+// returned as a new string and moved in.
 //
 // A read that fails (an allocation failure in a text's copy) is not reported when it
 // happens, ahead of its node, but where the steps' order meets it: when its node is
@@ -64,7 +70,13 @@ class SourceWindow {
 
   SourceWindow(mvl::Iterator<mvl::node>& nodes, const mvl::PropertyInterface& property1,
                const mvl::PropertyInterface& property2, const TextNodeMap& map1, const TextNodeMap& map2)
-      : nodes_(nodes), property1_(property1), property2_(property2), map1_(map1), map2_(map2) {
+      : nodes_(nodes),
+        property1_(property1),
+        property2_(property2),
+        map1_(map1),
+        map2_(map2),
+        strings1_(typeid(property1) == typeid(mvl::StringProperty)),
+        strings2_(typeid(property2) == typeid(mvl::StringProperty)) {
     while (count_ < AHEAD && read(ring_[count_])) ++count_;
   }
 
@@ -97,6 +109,14 @@ class SourceWindow {
   // Far enough ahead to overlap the misses, near enough to keep the texts in the cache.
   static constexpr std::size_t AHEAD = 8;
 
+  static void readText(const mvl::PropertyInterface& property, bool strings, mvl::node n, std::string& text) {
+    if (strings)
+      text.assign(static_cast<const mvl::StringProperty&>(property)
+                      .mvl::AbstractProperty<mvl::StringType, mvl::StringType>::getNodeValue(n));
+    else
+      text = property.getNodeStringValue(n);
+  }
+
   bool read(Source& source) {
     if (ended_) return false;
     source.secondFailed = false;
@@ -106,7 +126,7 @@ class SourceWindow {
         return false;
       }
       source.node = nodes_.next();
-      source.text1 = property1_.getNodeStringValue(source.node);
+      readText(property1_, strings1_, source.node, source.text1);
     } catch (...) {
       // Kept for when the nodes read before it are used; nothing is read after it.
       failure_ = std::current_exception();
@@ -116,7 +136,7 @@ class SourceWindow {
     source.hash1 = TextNodeMap::hashOf(source.text1);
     map1_.prefetch(source.hash1);
     try {
-      source.text2 = property2_.getNodeStringValue(source.node);
+      readText(property2_, strings2_, source.node, source.text2);
     } catch (...) {
       // The node is still handed out: the steps' order may use its first text first.
       failure_ = std::current_exception();
@@ -134,6 +154,9 @@ class SourceWindow {
   const mvl::PropertyInterface& property2_;
   const TextNodeMap& map1_;
   const TextNodeMap& map2_;
+  // Whether each part property is exactly the framework's string property.
+  const bool strings1_;
+  const bool strings2_;
   std::array<Source, AHEAD> ring_;
   std::size_t head_ = 0;   // the next to hand out
   std::size_t count_ = 0;  // read and not handed out yet

@@ -43,6 +43,16 @@ void* allocate(std::size_t size) {
   return p;
 }
 
+// Over-aligned types (the plugin's map slots) come through the aligned forms.
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+  const std::size_t align = static_cast<std::size_t>(alignment);
+  void* p = std::aligned_alloc(align, (size + align - 1) / align * align + (size == 0 ? align : 0));
+  if (p == nullptr) throw std::bad_alloc();
+  liveBytes += malloc_usable_size(p);
+  if (liveBytes > peakBytes) peakBytes = liveBytes;
+  return p;
+}
+
 void release(void* p) {
   if (p == nullptr) return;
   liveBytes -= malloc_usable_size(p);
@@ -57,6 +67,12 @@ void operator delete(void* p) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 
 namespace {
 
@@ -213,6 +229,10 @@ BENCHMARK(BM_DyadformRootInput)->Arg(100000)->Iterations(10)->Unit(benchmark::kM
 BENCHMARK(BM_DyadformRootInput)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DyadformSubgraphInput)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DyadformSubgraphInput)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Ten million rows: the run's maps and the framework's containers far outgrow the caches,
+// and cache misses rather than work set the time. About 4 GiB at its peak: run it alone
+// (--benchmark_filter=/10000000).
+BENCHMARK(BM_DyadformSubgraphInput)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 

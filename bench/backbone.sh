@@ -1,11 +1,12 @@
 #!/bin/sh
-# Times `dyadform --project part1 --backbone fixedrow` on the generated two-part graph of
-# bench/gen_backbone.py (13,300 authors x 38,000 papers, 1.13 million distinct pairs,
-# long-tailed degrees on both sides, about 19 million pairs of authors who share a
-# paper), beside the same projection without a backbone, and prints the wall time and
-# the peak memory of each (GNU time, one run each), the edges kept, and the largest
-# relative difference of the written p-values from scipy's hypergeometric tail on a
-# sample of 20,000 of them.
+# Times `dyadform --project part1 --backbone fixedrow` and `--backbone sdsm`, each on one
+# thread and on 8 (--threads), on the generated two-part graph of bench/gen_backbone.py
+# (13,300 authors x 38,000 papers, 1.13 million distinct pairs, long-tailed degrees on
+# both sides, about 19 million pairs of authors who share a paper), beside the same
+# projection without a backbone, and prints the wall time and the peak memory of each
+# (GNU time, one run each), the edges kept, and the largest relative difference of the
+# written fixedrow p-values from scipy's hypergeometric tail on a sample of 20,000 of
+# them.
 #
 #   bench/backbone.sh [--correction C]
 #
@@ -42,7 +43,10 @@ run() {
 }
 
 run plain
-run fixedrow --backbone fixedrow --correction "$correction"
+run fixedrow1 --backbone fixedrow --correction "$correction" --threads 1
+run fixedrow --backbone fixedrow --correction "$correction" --threads 8
+run sdsm1 --backbone sdsm --correction "$correction" --threads 1
+run sdsm --backbone sdsm --correction "$correction" --threads 8
 
 $python - "$graph" "$work/fixedrow.csv" <<'PY'
 import csv, random, sys

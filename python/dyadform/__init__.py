@@ -733,7 +733,7 @@ class TwoPartGraph:
     # ---- projection and files
 
     def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
-                top_k=None, shared=None, trials=None, seed=None):
+                top_k=None, shared=None, tail=None, trials=None, seed=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
@@ -762,6 +762,8 @@ class TwoPartGraph:
         alpha: the backbone's level, above 0 and at most 1.
         correction: "none", "bonferroni", "holm" or "fdr" (Benjamini-Hochberg), over
             every pair of the projected part.
+        tail: sdsm's upper tails, as the command's --tail: "exact" (the default) or
+            "normal" (the refined normal approximation); with sdsm only.
         trials: the samples fdsm draws (default 1000), as the command's --trials: a
             p-value is (1 + the samples sharing at least as many) / (1 + trials), so at
             least 1 / (1 + trials).
@@ -776,7 +778,7 @@ class TwoPartGraph:
             self,
             self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
                                float(alpha), correction, None if top_k is None else operator.index(top_k),
-                               None if shared is None else operator.index(shared),
+                               None if shared is None else operator.index(shared), tail,
                                None if trials is None else operator.index(trials),
                                None if seed is None else operator.index(seed)),
         )

@@ -24,6 +24,7 @@
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
+#include "app/Plan.h"
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
@@ -544,6 +545,7 @@ py::dict choiceTables() {
   tables["weights"] = choiceNames(projectionWeightTable());
   tables["backbones"] = choiceNames(backboneModelTable());
   tables["corrections"] = choiceNames(correctionTable());
+  tables["tails"] = choiceNames(sdsmTailTable());
   tables["edge_policies"] = choiceNames(edgePolicyTable());
   tables["aggregates"] = choiceNames(aggregateTable());
   tables["node_rules"] = choiceNames(nodeRuleTable());
@@ -562,8 +564,8 @@ py::dict choiceTables() {
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
                                           double alpha, const std::string& correction, std::optional<std::int64_t> topK,
-                                          std::optional<std::int64_t> shared, std::optional<std::int64_t> trials,
-                                          std::optional<std::int64_t> seed) {
+                                          std::optional<std::int64_t> shared, const std::optional<std::string>& tail,
+                                          std::optional<std::int64_t> trials, std::optional<std::int64_t> seed) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
   result->source = graph.graph;
@@ -590,7 +592,16 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     if (!parseCorrection(correction, request.correction))
       throw py::value_error("correction takes " + listed(choiceNames(correctionTable()), " or ") + " (got \"" +
                             correction + "\")");
+    if (tail) {
+      if (!parseSdsmTail(*tail, request.tail))
+        throw py::value_error("tail takes " + listed(choiceNames(sdsmTailTable()), " or ") + " (got \"" + *tail +
+                              "\")");
+      if (request.model != BackboneModel::SDSM)
+        throw py::value_error(tailWithoutSdsm(request.model, keywordSpelling()));
+    }
     result->request.backbone = request;
+  } else if (tail) {
+    throw py::value_error("tail goes with backbone=\"MODEL\"");
   }
   // fdsm's samples, read as the command reads --trials and --seed, and refused as it
   // refuses them.
@@ -626,10 +637,9 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
       if (result->request.shared) projection.holdOrderedNeighbours();
       EdgeCollector collector(*result, projection, source, errors);
       if (result->request.backbone) {
-        std::optional<WorkPool> pool;
-        if (result->request.backbone->model == BackboneModel::FDSM) pool.emplace(usableCores());
-        // fdsm's samples may take long: Ctrl-C is looked for before each.
-        const Backbone chosen(projection, weighting, *result->request.backbone, pool ? &*pool : nullptr,
+        WorkPool pool(usableCores());
+        // fdsm's samples may take long: Ctrl-C is looked for every few.
+        const Backbone chosen(projection, weighting, *result->request.backbone, &pool,
                               [&errors] { return errors.interrupted(); });
         if (errors.interrupted()) throw Interrupted();
         BackboneFilter filter(chosen, collector);
@@ -732,7 +742,8 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
-           py::arg("shared") = py::none(), py::arg("trials") = py::none(), py::arg("seed") = py::none());
+           py::arg("shared") = py::none(), py::arg("tail") = py::none(), py::arg("trials") = py::none(),
+           py::arg("seed") = py::none());
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")

@@ -44,6 +44,7 @@ def test_p_values_are_the_hypergeometric_tail(part):
     ({"backbone": "fixedcol", "alpha": 0.2}, ["--backbone", "fixedcol", "--alpha", "0.2"]),
     ({"backbone": "disparity", "weight": "newman", "alpha": 0.3, "correction": "fdr"},
      ["--backbone", "disparity", "--weight", "newman", "--alpha", "0.3", "--correction", "fdr"]),
+    ({"backbone": "sdsm", "alpha": 0.5, "tail": "normal"}, ["--backbone", "sdsm", "--alpha", "0.5", "--tail", "normal"]),
 ])
 def test_the_module_keeps_the_commands_edges(command, tmp_path, keywords, args):
     out = tmp_path / "p.csv"
@@ -69,6 +70,9 @@ def test_without_a_backbone_there_are_no_p_values():
     ({"backbone": "fixedrow", "alpha": 0}, "alpha takes a number above 0 and at most 1"),
     ({"backbone": "fixedrow", "correction": "bh"}, "correction takes none, bonferroni, holm or fdr"),
     ({"backbone": "fixedrow", "min_weight": 2}, "min_weight and backbone do not go together"),
+    ({"tail": "normal"}, "tail goes with backbone"),
+    ({"backbone": "fixedrow", "tail": "normal"}, "tail goes with backbone=\"sdsm\" only"),
+    ({"backbone": "sdsm", "tail": "approximate"}, "tail takes exact or normal"),
 ])
 def test_keywords_are_refused_in_the_modules_terms(keywords, message):
     graph = dyadform.read_csv(SOUTHERN)

@@ -257,6 +257,12 @@ def test_the_estimate_counts_the_pairs_tested(command):
      "--correction takes none, bonferroni, holm or fdr"),
     (["--project", "part1", "--backbone", "fixedrow", "--min-weight", "2"],
      "--min-weight and --backbone do not go together"),
+    (["--project", "part1", "--tail", "normal"], "--tail goes with --backbone MODEL"),
+    (["--project", "part1", "--backbone", "fixedrow", "--tail", "normal"],
+     "--tail goes with --backbone sdsm only (fixedrow's p-values are exact)"),
+    (["--project", "part1", "--backbone", "disparity", "--tail", "exact"],
+     "--tail goes with --backbone sdsm only (disparity's p-values are exact)"),
+    (["--project", "part1", "--backbone", "sdsm", "--tail", "approximate"], "--tail takes exact or normal"),
 ])
 def test_misused_options_are_refused(command, args, message):
     result = command.run([EXAMPLE, "-f", "csv"] + args)
@@ -350,6 +356,40 @@ def test_sdsm_is_the_poisson_binomial_tail_of_the_fitted_model(command, scratch,
     if table == "far":
         assert smallest < 1e-17
         assert float(edges[("A", "B")]["p_value"]) == pytest.approx(smallest, rel=1e-7)
+
+
+def dense_pairs(seed, people, events):
+    """Each person goes to each event with a probability of their two weights' product,
+    so that pairs share many events and the counts' deviations pass 3."""
+    rng = random.Random(seed)
+    person = [rng.uniform(0.3, 0.95) for _ in range(people)]
+    event = [rng.uniform(0.3, 0.95) for _ in range(events)]
+    return sorted((f"p{i}", f"e{j}") for i, a in enumerate(person) for j, b in enumerate(event)
+                  if rng.random() < a * b)
+
+
+def test_sdsm_normal_tails_stay_within_their_bound_of_the_exact_ones(command, scratch):
+    """--tail normal, the refined normal approximation: within 0.1 / s^2 of the exact tail
+    (s^2 the variance of the pair's count under the fitted model) where s is past 3, with
+    the same edges and expected counts."""
+    pairs = dense_pairs(3, 40, 90)
+    path = write_table(scratch, "dense.csv", pairs)
+    args = ["--project", "part1", "--backbone", "sdsm", "--alpha", "1"]
+    exact = backbone_edges(command, scratch, path, *args)
+    normal = backbone_edges(command, scratch, path, *args, "--tail", "normal")
+    assert set(normal) == set(exact)
+    p = fitted_probabilities(pairs, 0)
+    others = sorted(neighbours(pairs, 1))
+    checked = 0
+    for (u, v), row in exact.items():
+        q = [p[u][w] * p[v][w] for w in others]
+        variance = sum(x * (1 - x) for x in q)
+        assert float(normal[(u, v)]["expected"]) == pytest.approx(float(row["expected"]), rel=1e-12)
+        if variance < 9:
+            continue
+        checked += 1
+        assert abs(float(normal[(u, v)]["p_value"]) - float(row["p_value"])) <= 0.1 / variance, (u, v)
+    assert checked > len(exact) / 2
 
 
 def test_sdsm_says_how_well_it_fits_the_degrees(command):

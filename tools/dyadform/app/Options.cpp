@@ -366,6 +366,13 @@ std::vector<OptionInfo> makeTable() {
          return readCount("trials", value, 1, options.trials, message, spelling);
        },
        nullptr},
+      {'\0', "tail", "T", words(choiceNames(sdsmTailTable())), false, SHAPING,
+       wrapped("with --backbone sdsm, how it finds the upper tail of each pair's count of shared neighbours: " +
+               listed(choiceHelps(sdsmTailTable()), " or ")),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readChoice(sdsmTailTable(), "tail", value, options.tail, message, spelling);
+       },
+       nullptr},
       {'\0', "node-attr", "[part1:|part2:]COL[=RULE]", "", true, SHAPING,
        wrapped("give each node COL's value over the rows it stands for:\n" +
                listed(choiceHelps(nodeRuleTable()), " or ") + "; with " + listed(partPrefixes, " or ") +

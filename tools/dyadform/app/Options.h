@@ -81,12 +81,13 @@ struct Options {
   std::optional<std::uint32_t> topK;
   std::optional<std::uint32_t> shared;
   bool estimate = false;
-  // The projection's backbone (--backbone, --alpha, --correction).
+  // The projection's backbone (--backbone, --alpha, --correction, --tail).
   std::optional<BackboneModel> backbone;
   std::optional<double> alpha;
   std::optional<Correction> correction;
   // fdsm's samples (--trials).
   std::optional<std::uint32_t> trials;
+  std::optional<SdsmTail> tail;
   std::vector<NodeAttributeRule> nodeAttributes;
   // The column read as times, and the unit its numbers count since the epoch.
   std::optional<std::string> time;

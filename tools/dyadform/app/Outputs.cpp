@@ -85,8 +85,9 @@ std::string roundedBytes(double bytes) {
 
 }  // namespace
 
-OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request) {
-  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared);
+OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
+                                        WorkPool* pool) {
+  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared, pool);
   CountingSink counter;
   OutBuffer out(counter);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);

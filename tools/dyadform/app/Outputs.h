@@ -15,6 +15,8 @@
 
 namespace dyadform {
 
+class WorkPool;
+
 // Writes `graph` to outputs.graph and, when given, its node list to outputs.nodes.
 bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
                        const PipelineOutputs& outputs, std::string& message);
@@ -37,7 +39,8 @@ struct OutputEstimate {
   std::uint64_t sampled = 0;
 };
 constexpr std::uint64_t ESTIMATE_SAMPLE = 1 << 16;
-OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request);
+OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
+                                        WorkPool* pool = nullptr);
 // "; written as graphml, the output would be 5,940 bytes" (or "about 312 GB (...)"), with
 // "before gzip compression" for a compressed output, whose size on disk is not foreseen.
 std::string outputEstimateText(const OutputEstimate& estimate, Format format,

@@ -232,7 +232,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     // pair that shares a neighbour.
     if (request.backbone) request.backbone->sampled = false;
     // One walk finds the edges and measures what they would be written as.
-    const OutputEstimate output = estimateProjectionOutput(plan.format, result, request);
+    const OutputEstimate output = estimateProjectionOutput(plan.format, result, request, &pool);
     summary.estimate = projectionEstimate(result, request.part, request.weighting(), output.edges);
     if (request.backbone)
       summary.estimate += backboneEstimate(Projection(result.nodeParts, result.sources, result.targets, request.part),

@@ -120,13 +120,15 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
       backbone.correction = options.correction.value_or(backbone.correction);
       backbone.trials = options.trials.value_or(backbone.trials);
       backbone.seed = options.seed.value_or(backbone.seed);
+      backbone.tail = options.tail.value_or(backbone.tail);
       request.backbone = backbone;
     }
     plan.project = request;
   }
   // A level and a correction are those of a backbone's test.
   for (const auto& [given, name] :
-       {std::pair{options.alpha.has_value(), "alpha"}, std::pair{options.correction.has_value(), "correction"}}) {
+       {std::pair{options.alpha.has_value(), "alpha"}, std::pair{options.correction.has_value(), "correction"},
+        std::pair{options.tail.has_value(), "tail"}}) {
     if (!given || options.backbone) continue;
     message = spelling.name(name) + " goes with " + spelling.given("backbone", "MODEL");
     return false;
@@ -134,6 +136,10 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   if (options.trials && options.backbone != BackboneModel::FDSM) {
     message = spelling.name("trials") + " goes with " +
               spelling.given("backbone", backboneModelName(BackboneModel::FDSM)) + ", the one backbone that samples";
+    return false;
+  }
+  if (options.tail && options.backbone && *options.backbone != BackboneModel::SDSM) {
+    message = tailWithoutSdsm(*options.backbone, spelling);
     return false;
   }
   // A plan has no place for a weight without a projection: checkPlan says so where it
@@ -150,6 +156,11 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
 char defaultDelimiter(std::string_view input) {
   // "t.tsv.gz" is a compressed t.tsv.
   return endsWith(std::string(withoutCompressionExtension(input)), ".tsv") ? '\t' : ',';
+}
+
+std::string tailWithoutSdsm(BackboneModel model, const OptionSpelling& spelling) {
+  return spelling.name("tail") + " goes with " + spelling.given("backbone", backboneModelName(BackboneModel::SDSM)) +
+         " only (" + backboneModelName(model) + "'s p-values are exact)";
 }
 
 bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
@@ -248,6 +259,10 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
   } else if (plan.project->backbone && plan.project->minWeight) {
     message = spelling.name("min-weight") + " and " + spelling.name("backbone") +
               " do not go together: a backbone keeps its edges by their p-value";
+    return false;
+  } else if (plan.project->backbone && plan.project->backbone->tail != SdsmTail::EXACT &&
+             plan.project->backbone->model != BackboneModel::SDSM) {
+    message = tailWithoutSdsm(plan.project->backbone->model, spelling);
     return false;
   } else if (plan.project->backbone && plan.project->topK) {
     message = spelling.name("top-k") + " and " + spelling.name("backbone") +

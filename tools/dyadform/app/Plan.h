@@ -119,6 +119,11 @@ char defaultDelimiter(std::string_view input);
 bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
                const std::vector<const char*>& withoutPlace = {});
 
+// The refusal of a tail asked of a backbone `model` other than sdsm, whose tails are
+// exact by their own formulas: "--tail goes with --backbone sdsm only (fixedrow's
+// p-values are exact)".
+std::string tailWithoutSdsm(BackboneModel model, const OptionSpelling& spelling);
+
 // The outputs compressed (by --compress) under a name that says their format and no
 // codec ("x.mtx"), one message each. A name with another codec's extension is refused by
 // checkPlan; a name that says nothing of its format (a device, "-") is left alone.

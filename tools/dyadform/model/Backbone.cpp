@@ -47,4 +47,21 @@ bool parseCorrection(std::string_view name, Correction& correction) {
 
 const char* correctionName(Correction correction) { return choiceRow(correctionTable(), correction).name; }
 
+const std::vector<Choice<SdsmTail>>& sdsmTailTable() {
+  static const std::vector<Choice<SdsmTail>> table = {
+      {SdsmTail::EXACT, "exact", nullptr, "exact (the default)"},
+      {SdsmTail::NORMAL, "normal", nullptr, "normal (the refined normal approximation)"},
+  };
+  return table;
+}
+
+bool parseSdsmTail(std::string_view name, SdsmTail& tail) {
+  const Choice<SdsmTail>* row = findChoice(sdsmTailTable(), name);
+  if (row == nullptr) return false;
+  tail = row->value;
+  return true;
+}
+
+const char* sdsmTailName(SdsmTail tail) { return choiceRow(sdsmTailTable(), tail).name; }
+
 }  // namespace dyadform

@@ -13,6 +13,8 @@ namespace dyadform {
 
 enum class BackboneModel { FIXEDROW, SDSM, FIXEDCOL, FIXEDFILL, FDSM, DISPARITY };
 enum class Correction { NONE, BONFERRONI, HOLM, FDR };
+// How sdsm finds its upper tails.
+enum class SdsmTail { EXACT, NORMAL };
 
 struct BackboneModelInfo {
   BackboneModel value;
@@ -45,6 +47,10 @@ const BackboneModelInfo& backboneModelInfo(BackboneModel model);
 // "none", "bonferroni", "holm", "fdr".
 bool parseCorrection(std::string_view name, Correction& correction);
 const char* correctionName(Correction correction);
+// "exact" (the default), "normal".
+const std::vector<Choice<SdsmTail>>& sdsmTailTable();
+bool parseSdsmTail(std::string_view name, SdsmTail& tail);
+const char* sdsmTailName(SdsmTail tail);
 
 }  // namespace dyadform
 

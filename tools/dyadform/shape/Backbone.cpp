@@ -96,180 +96,7 @@ std::vector<double> fixedFillUpperTail(double n, double N, double F, std::size_t
   return tail;
 }
 
-// The degree classes of one side: each node's class, and each class's degree and size
-// (in increasing degree).
-struct DegreeClasses {
-  std::vector<std::uint32_t> classOf, degrees, counts;
-};
-
-template <typename DegreeOf>
-DegreeClasses degreeClasses(std::size_t nodes, DegreeOf degreeOf) {
-  DegreeClasses c;
-  c.classOf.resize(nodes);
-  for (std::size_t i = 0; i < nodes; ++i) c.degrees.push_back(degreeOf(i));
-  std::sort(c.degrees.begin(), c.degrees.end());
-  c.degrees.erase(std::unique(c.degrees.begin(), c.degrees.end()), c.degrees.end());
-  c.counts.assign(c.degrees.size(), 0);
-  for (std::size_t i = 0; i < nodes; ++i) {
-    const auto at = std::lower_bound(c.degrees.begin(), c.degrees.end(), degreeOf(i)) - c.degrees.begin();
-    c.classOf[i] = std::uint32_t(at);
-    ++c.counts[at];
-  }
-  return c;
-}
-
-DegreeClasses projectedClasses(const Projection& projection) {
-  return degreeClasses(projection.nodes().size(), [&](std::size_t i) { return projection.degree(std::uint32_t(i)); });
-}
-
-DegreeClasses otherClasses(const Projection& projection) {
-  return degreeClasses(projection.otherPartSize(), [&](std::size_t w) { return projection.otherDegree(std::uint32_t(w)); });
-}
-
-// sdsm's P(X >= k), k = 0..last, then E[X], X the sum over the other part's classes of
-// Binomial(sizes[b], q[b]): the masses below `last` and the tail at `last` are carried in
-// log space through one convolution a class, every step a sum of positive terms.
-std::vector<double> binomialSumUpperTail(const std::vector<std::uint32_t>& sizes, const std::vector<double>& q,
-                                         std::size_t last) {
-  const double minusInf = -std::numeric_limits<double>::infinity();
-  std::vector<double> mass(last, minusInf), next(last), binomial, binomialTail(last + 1);
-  double tail = minusInf, expected = 0.0;
-  if (last == 0) tail = 0.0;
-  else mass[0] = 0.0;
-  for (std::size_t b = 0; b < sizes.size(); ++b) {
-    const double p = q[b], m = sizes[b];
-    if (!(p > 0) || m == 0) continue;
-    expected += m * p;
-    // log P(Y = y) for y = 0..last, and log P(Y >= j) for j = 1..last.
-    binomial.assign(last + 1, minusInf);
-    std::fill(binomialTail.begin(), binomialTail.end(), minusInf);
-    if (p >= 1) {
-      if (m <= double(last)) binomial[std::size_t(m)] = 0.0;
-      for (std::size_t j = 1; j <= last && double(j) <= m; ++j) binomialTail[j] = 0.0;
-    } else {
-      const double logOdds = std::log(p) - std::log1p(-p);
-      double term = m * std::log1p(-p);
-      for (std::size_t y = 0; y <= last && double(y) <= m; ++y) {
-        binomial[y] = term;
-        term += std::log((m - double(y)) / (double(y) + 1)) + logOdds;
-      }
-      // P(Y >= top), top the smaller of `last` and m: summed upwards from it until the
-      // falling terms no longer count; then down to 1, a mass at a time.
-      const std::size_t top = std::size_t(std::min(double(last), m));
-      double sum = minusInf;
-      double t = binomial[top];
-      const double mode = (m + 1) * p;
-      for (double y = double(top); y <= m; ++y) {
-        sum = logAdd(sum, t);
-        if (y > mode && t - sum < std::log(NEGLIGIBLE)) break;
-        t += std::log((m - y) / (y + 1)) + logOdds;
-      }
-      if (top >= 1) binomialTail[top] = sum;
-      for (std::size_t j = top; j-- > 1;) binomialTail[j] = logAdd(binomialTail[j + 1], binomial[j]);
-    }
-    if (last == 0) continue;
-    double newTail = tail;
-    for (std::size_t x = 0; x < last; ++x) newTail = logAdd(newTail, mass[x] + binomialTail[last - x]);
-    for (std::size_t j = 0; j < last; ++j) {
-      double sum = minusInf;
-      for (std::size_t y = 0; y <= j; ++y) sum = logAdd(sum, binomial[y] + mass[j - y]);
-      next[j] = sum;
-    }
-    mass.swap(next);
-    tail = newTail;
-  }
-  std::vector<double> result(last + 2);
-  double running = tail;
-  result[last] = std::min(1.0, std::exp(running));
-  for (std::size_t k = last; k-- > 0;) {
-    running = logAdd(running, mass[k]);
-    result[k] = std::min(1.0, std::exp(running));
-  }
-  result[0] = 1.0;
-  result[last + 1] = expected;
-  return result;
-}
-
 }  // namespace
-
-DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std::vector<std::uint32_t>& counts,
-                           const std::vector<std::uint32_t>& otherDegrees,
-                           const std::vector<std::uint32_t>& otherCounts) {
-  const std::size_t A = degrees.size(), B = otherDegrees.size();
-  double n = 0, N = 0, edges = 0;
-  for (std::size_t a = 0; a < A; ++a) {
-    n += counts[a];
-    edges += double(counts[a]) * degrees[a];
-  }
-  for (std::size_t b = 0; b < B; ++b) N += otherCounts[b];
-  // A class joined to every node of the other side has p = 1 there, one of degree 0 has
-  // p = 0; the others are fitted to what those leave of their degrees.
-  auto full = [](double degree, double side) { return degree > 0 && degree >= side; };
-  std::vector<double> target(A), otherTarget(B);
-  for (std::size_t a = 0; a < A; ++a) {
-    target[a] = degrees[a];
-    for (std::size_t b = 0; b < B; ++b)
-      if (full(otherDegrees[b], n) && !full(degrees[a], N)) target[a] -= otherCounts[b];
-  }
-  for (std::size_t b = 0; b < B; ++b) {
-    otherTarget[b] = otherDegrees[b];
-    for (std::size_t a = 0; a < A; ++a)
-      if (full(degrees[a], N) && !full(otherDegrees[b], n)) otherTarget[b] -= counts[a];
-  }
-  const double scale = std::sqrt(std::max(edges, 1.0));
-  std::vector<double> x(A), y(B);
-  for (std::size_t a = 0; a < A; ++a) x[a] = target[a] > 0 && !full(degrees[a], N) ? target[a] / scale : 0.0;
-  for (std::size_t b = 0; b < B; ++b)
-    y[b] = otherTarget[b] > 0 && !full(otherDegrees[b], n) ? otherTarget[b] / scale : 0.0;
-  DegreeFit fit;
-  fit.probability.assign(A * B, 0.0);
-  auto fill = [&]() {
-    for (std::size_t a = 0; a < A; ++a)
-      for (std::size_t b = 0; b < B; ++b) {
-        double& p = fit.probability[a * B + b];
-        if (full(degrees[a], N) || full(otherDegrees[b], n)) p = 1.0;
-        else p = x[a] * y[b] / (1 + x[a] * y[b]);
-      }
-    double worst = 0.0;
-    for (std::size_t a = 0; a < A; ++a) {
-      double sum = 0;
-      for (std::size_t b = 0; b < B; ++b) sum += otherCounts[b] * fit.probability[a * B + b];
-      worst = std::max(worst, std::abs(sum - degrees[a]));
-    }
-    for (std::size_t b = 0; b < B; ++b) {
-      double sum = 0;
-      for (std::size_t a = 0; a < A; ++a) sum += counts[a] * fit.probability[a * B + b];
-      worst = std::max(worst, std::abs(sum - otherDegrees[b]));
-    }
-    fit.largestError = worst;
-  };
-  // The fixed point x_a = d_a / sum_b m_b y_b / (1 + x_a y_b), and its mirror for y, in
-  // turns, until every degree is met to 1e-10 or the steps' budget is spent.
-  const double budget = 5e8;
-  const std::size_t steps = std::size_t(std::max(50.0, std::min(100000.0, budget / double(std::max<std::size_t>(A * B, 1)))));
-  for (std::size_t step = 0; step < steps; ++step) {
-    for (std::size_t a = 0; a < A; ++a) {
-      if (x[a] == 0) continue;
-      double sum = 0;
-      for (std::size_t b = 0; b < B; ++b)
-        if (y[b] > 0) sum += otherCounts[b] * y[b] / (1 + x[a] * y[b]);
-      if (sum > 0) x[a] = target[a] / sum;
-    }
-    for (std::size_t b = 0; b < B; ++b) {
-      if (y[b] == 0) continue;
-      double sum = 0;
-      for (std::size_t a = 0; a < A; ++a)
-        if (x[a] > 0) sum += counts[a] * x[a] / (1 + x[a] * y[b]);
-      if (sum > 0) y[b] = otherTarget[b] / sum;
-    }
-    if (step % 16 == 15) {
-      fill();
-      if (fit.largestError < 1e-10) return fit;
-    }
-  }
-  fill();
-  return fit;
-}
 
 std::vector<double> logFactorialTable(std::size_t last) {
   std::vector<double> table(last + 1);
@@ -368,28 +195,7 @@ Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, cons
       }
       break;
     }
-    case BackboneModel::SDSM: {
-      const DegreeClasses mine = projectedClasses(projection), theirs = otherClasses(projection);
-      degreeClass = mine.classOf;
-      otherClassSizes = theirs.counts;
-      fit = fitDegreeClasses(mine.degrees, mine.counts, theirs.degrees, theirs.counts);
-      const std::uint64_t classes = mine.degrees.size();
-      std::unordered_map<std::uint64_t, std::uint32_t> largest;
-      Collector met([&](std::uint32_t u, std::uint32_t v, std::uint32_t shared, double) {
-        const std::uint64_t a = std::min(degreeClass[u], degreeClass[v]), b = std::max(degreeClass[u], degreeClass[v]);
-        std::uint32_t& most = largest[a * classes + b];
-        most = std::max(most, shared);
-      });
-      projection.run(weighting, met);
-      const std::size_t B = theirs.degrees.size();
-      std::vector<double> q(B);
-      for (const auto& [key, most] : largest) {
-        const std::uint64_t a = key / classes, b = key % classes;
-        for (std::size_t c = 0; c < B; ++c) q[c] = fit.probability[a * B + c] * fit.probability[b * B + c];
-        classTails.emplace(key, binomialSumUpperTail(otherClassSizes, q, most));
-      }
-      break;
-    }
+    case BackboneModel::SDSM: sdsm.emplace(projection, weighting, asked.tail, pool); break;
     case BackboneModel::FDSM:
       fdsm = fdsmCounts(projectedRows(projection), asked.sampled ? asked.trials : 0, asked.seed, pool, stopped);
       break;
@@ -431,11 +237,7 @@ double Backbone::pValue(std::uint32_t u, std::uint32_t v, std::uint32_t shared, 
     case BackboneModel::FIXEDROW:
       return hypergeometricUpperTail(logFactorials, std::uint32_t(projection.otherPartSize()), projection.degree(u),
                                      projection.degree(v), shared);
-    case BackboneModel::SDSM: {
-      const std::vector<double>* tail = sdsmTail(u, v);
-      if (tail == nullptr) return 1.0;
-      return shared + 1 < tail->size() ? (*tail)[shared] : 0.0;
-    }
+    case BackboneModel::SDSM: return sdsm->pValue(u, v, shared);
     case BackboneModel::FIXEDCOL:
     case BackboneModel::FIXEDFILL: return shared < upperTail.size() ? upperTail[shared] : 0.0;
     case BackboneModel::FDSM: {
@@ -454,13 +256,6 @@ double Backbone::pValue(std::uint32_t u, std::uint32_t v, std::uint32_t shared, 
   return 1.0;
 }
 
-const std::vector<double>* Backbone::sdsmTail(std::uint32_t u, std::uint32_t v) const {
-  const std::uint64_t classes = fit.probability.size() / std::max<std::size_t>(otherClassSizes.size(), 1);
-  const std::uint64_t a = std::min(degreeClass[u], degreeClass[v]), b = std::max(degreeClass[u], degreeClass[v]);
-  const auto found = classTails.find(a * classes + b);
-  return found == classTails.end() ? nullptr : &found->second;
-}
-
 Significance Backbone::test(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) const {
   Significance s;
   s.pValue = pValue(u, v, shared, weight);
@@ -469,11 +264,7 @@ Significance Backbone::test(std::uint32_t u, std::uint32_t v, std::uint32_t shar
     case BackboneModel::FIXEDROW:
       s.expected = double(projection.degree(u)) * double(projection.degree(v)) / double(projection.otherPartSize());
       break;
-    case BackboneModel::SDSM: {
-      const std::vector<double>* tail = sdsmTail(u, v);
-      if (tail != nullptr) s.expected = tail->back();
-      break;
-    }
+    case BackboneModel::SDSM: s.expected = sdsm->expected(u, v); break;
     case BackboneModel::FIXEDCOL:
     case BackboneModel::FIXEDFILL: s.expected = expectedShared; break;
     case BackboneModel::FDSM: {
@@ -501,14 +292,7 @@ std::string backboneEstimate(const Projection& projection, const BackboneRequest
   // Holm's and Benjamini-Hochberg's threshold comes from the sorted p-values.
   if (request.correction == Correction::HOLM || request.correction == Correction::FDR)
     text += ", whose p-values it holds and sorts first (" + std::to_string(meeting * sizeof(double)) + " bytes)";
-  if (request.model == BackboneModel::SDSM) {
-    const DegreeClasses mine = projectedClasses(projection), theirs = otherClasses(projection);
-    const DegreeFit fit = fitDegreeClasses(mine.degrees, mine.counts, theirs.degrees, theirs.counts);
-    std::string error;
-    appendDoubleText(error, fit.largestError);
-    text += "; sdsm fits the degrees of " + std::to_string(mine.degrees.size()) + " x " +
-            std::to_string(theirs.degrees.size()) + " classes within " + error + " of every degree";
-  }
+  if (request.model == BackboneModel::SDSM) text += sdsmEstimate(projection);
   if (request.model == BackboneModel::FDSM) text += fdsmEstimate(projection, request, meeting, pairs, threads);
   return text;
 }

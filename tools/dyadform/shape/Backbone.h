@@ -9,12 +9,9 @@
 //              X ~ Hypergeometric(N, d_u, d_v); expected d_u d_v / N.
 //   sdsm       both parts' degrees fixed on average: each two-part edge (u, w) present
 //              with probability p_uw = x_u y_w / (1 + x_u y_w), the maximum-likelihood
-//              fit whose expected degrees are the observed ones (nodes of one degree
-//              share their x or y, so the fit is over the degree classes); X is the sum
-//              over w of independent Bernoulli(p_uw p_vw), its upper tail exact (in log
-//              space) from a convolution of one binomial per degree class of the other
-//              part, one distribution per pair of degree classes of the projected part
-//              up to the largest count of shared neighbours met; expected sum p_uw p_vw.
+//              fit whose expected degrees are the observed ones; X is the sum over w of
+//              independent Bernoulli(p_uw p_vw), its upper tail exact or by the refined
+//              normal approximation (shape/Sdsm.h); expected sum p_uw p_vw.
 //   fixedcol   the other part's degrees fixed, each node w's d_w neighbours drawn at random
 //              among the n: X is the sum over w of independent Bernoulli(q_w),
 //              q_w = d_w (d_w - 1) / (n (n - 1)), the same for every pair; expected sum q_w.
@@ -38,12 +35,11 @@
 // a pair), the kept edges those whose adjusted p-value is at most alpha.
 //
 // Cost beyond the walk: sdsm a first walk for each pair of degree classes' largest count
-// (24 bytes a pair of classes met), the fit (classes x classes a step), and for each pair
-// of classes met, classes of the other part x its largest count squared; fixedrow a table of log-factorials (8 bytes an other-part node)
-// and a sum of terms a pair, which stops once they no longer count (a few for most
-// pairs); fixedcol one distribution for all pairs, N steps of D (the largest projected
-// degree); fixedfill the same, from sums of terms in log space; disparity a first walk
-// for the strengths (12 bytes a projected node).
+// (4 bytes a pair of classes), the fit and the tails (shape/Sdsm.h); fixedrow a table of
+// log-factorials (8 bytes an other-part node) and a sum of terms a pair, which stops once
+// they no longer count (a few for most pairs); fixedcol one distribution for all pairs, N steps of D (the largest
+// projected degree); fixedfill the same, from sums of terms in log space; disparity a first walk for the strengths (12
+// bytes a projected node).
 // fdsm: its samples, each of about the walk's steps (shape/Curveball.h), spread over
 // the run's pool.
 #ifndef DYADFORM_SHAPE_BACKBONE_H
@@ -52,13 +48,14 @@
 #include "model/Backbone.h"
 #include "model/ProjectedGraph.h"
 #include "shape/Curveball.h"
+#include "shape/Sdsm.h"
 #include "shape/Weighting.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace dyadform {
@@ -76,6 +73,8 @@ struct BackboneRequest {
   // False for --estimate, which foresees a run without making it: fdsm then draws no
   // sample and keeps every pair that shares a neighbour, at its smallest p-value.
   bool sampled = true;
+  // sdsm's tails.
+  SdsmTail tail = SdsmTail::EXACT;
 };
 
 // P(X >= k) for X ~ Hypergeometric(total, a, b) (b draws from total of which a are
@@ -90,24 +89,13 @@ std::vector<double> logFactorialTable(std::size_t last);
 // neighbour, in any order (they are sorted), of `hypotheses` pairs in all.
 double correctedThreshold(std::vector<double> pValues, std::uint64_t hypotheses, double alpha, Correction correction);
 
-// sdsm's fit: for the degree classes of the projected part (`degrees`, `counts`: each
-// distinct degree and its number of nodes) and those of the other part, the probability
-// of an edge between a node of class a and one of class b, probability[a * others + b],
-// and the largest gap between a node's fitted and observed degree.
-struct DegreeFit {
-  std::vector<double> probability;
-  double largestError = 0.0;
-};
-DegreeFit fitDegreeClasses(const std::vector<std::uint32_t>& degrees, const std::vector<std::uint32_t>& counts,
-                           const std::vector<std::uint32_t>& otherDegrees,
-                           const std::vector<std::uint32_t>& otherCounts);
-
 class Backbone {
  public:
   // Readies the model on `projection`, whose edges are weighed by `weighting` (the walks
   // of disparity's strengths and of holm's and fdr's threshold, and fdsm's samples, on
   // `pool` when given, are done here; `stopped`, when given, may cut fdsm's samples
-  // short, leaving a backbone to throw away). `projection` must outlive it.
+  // short, leaving a backbone to throw away). `projection` must outlive it. With `pool`,
+  // sdsm's fit and tails use its threads too.
   Backbone(const Projection& projection, const Weighting& weighting, const BackboneRequest& request,
            WorkPool* pool = nullptr, const std::function<bool()>& stopped = nullptr);
 
@@ -119,8 +107,6 @@ class Backbone {
 
  private:
   double pValue(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) const;
-  // sdsm: the upper tail of the pair's classes, none when the pair's classes never met.
-  const std::vector<double>* sdsmTail(std::uint32_t u, std::uint32_t v) const;
 
   const Projection& projection;
   BackboneRequest asked;
@@ -130,13 +116,7 @@ class Backbone {
   // fixedcol, fixedfill: P(X >= k) for k = 0.. the largest projected degree, and E[X].
   std::vector<double> upperTail;
   double expectedShared = 0.0;
-  // sdsm: each projected node's degree class, the classes of the other part (their
-  // sizes), the fitted probabilities, and for each pair of classes met (lower first, as
-  // a * classes + b) the upper tail up to its largest count, then E[X] last.
-  std::vector<std::uint32_t> degreeClass;
-  std::vector<std::uint32_t> otherClassSizes;
-  DegreeFit fit;
-  std::unordered_map<std::uint64_t, std::vector<double>> classTails;
+  std::optional<SdsmTails> sdsm;
   // fdsm: the pairs that share a neighbour and their counts over the samples.
   FdsmCounts fdsm;
   // disparity: each projected node's strength and degree in the projection.

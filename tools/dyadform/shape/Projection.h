@@ -147,9 +147,9 @@ class ProjectionWalk {
 // outlive it.
 class GraphProjection : public ProjectedEdges {
  public:
-  // `backbone`: only its edges, with their significance (readied on `pool` when
-  // given). `sharedListed`: the edges also carry their shared neighbours, that many of
-  // their texts (--shared).
+  // `backbone`: only its edges, with their significance. `sharedListed`: the edges also
+  // carry their shared neighbours, that many of their texts (--shared). `pool`: the
+  // threads the backbone may use.
   GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
                   const std::optional<BackboneRequest>& backbone = std::nullopt,
                   std::optional<std::uint32_t> sharedListed = std::nullopt, WorkPool* pool = nullptr);
