@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The dyadform Python module beside the paths users take without it, on one table.
 
-    bench/python_peers.py [--runs N] [--build DIR] [CSV]
+    bench/python_peers.py [--runs N] [--build DIR] [--threads T] [--jobs JOB,...] [CSV]
 
 Four jobs, each done by the users' own path (the peer) and by dyadform:
 
@@ -26,9 +26,12 @@ default ../shared/peers beside the source tree, written to /tmp/bench-data/mediu
 
 Every run is a process of its own that imports everything first (numpy, pandas, scipy,
 networkx, igraph, dyadform), then times its job alone; for the networkx job the
-DataFrame is read before the clock starts. Printed: the median of the runs' job times,
-and the job's peak memory: the process's peak resident set (from wait4) less its
-resident set when the job began. dyadform's time is split into the pipeline (read_csv or
+DataFrame is read before the clock starts. The sides of a job run in turn (peer, dyadform,
+peer, dyadform, ...), so that a machine whose speed drifts moves both alike. Printed: the
+median of the runs' job times, the median of the ratios to the peer's run beside each
+(time / peer), and the job's peak memory: the process's peak resident set (from wait4)
+less its resident set when the job began. T is dyadform's threads= (default: its own,
+the cores the process may use); pin the whole with taskset to choose the cores. dyadform's time is split into the pipeline (read_csv or
 from_pandas: reading, the framework's graph, the plugin's run, the result) and the
 conversion after it. DIR is the build tree whose python/ holds the module (default
 build-release, else build).
@@ -77,7 +80,7 @@ def peer_igraph(modules, path, frame):
 def dyadform_igraph(modules, path, frame):
     dyadform = modules["dyadform"]
     start = time.perf_counter()
-    two_part = dyadform.read_csv(path)
+    two_part = dyadform.read_csv(path, **THREADS)
     pipeline = time.perf_counter() - start
     graph = two_part.to_igraph()
     return {"vertices": graph.vcount(), "edges": graph.ecount(), "pipeline_s": pipeline}
@@ -93,7 +96,7 @@ def peer_biadjacency(modules, path, frame):
 def dyadform_biadjacency(modules, path, frame):
     dyadform = modules["dyadform"]
     start = time.perf_counter()
-    two_part = dyadform.read_csv(path)
+    two_part = dyadform.read_csv(path, **THREADS)
     pipeline = time.perf_counter() - start
     matrix, rows, columns = two_part.biadjacency("count")
     return {"shape": list(matrix.shape), "stored": int(matrix.nnz), "labels": len(rows) + len(columns),
@@ -113,7 +116,7 @@ def peer_networkx(modules, path, frame):
 def dyadform_networkx(modules, path, frame, **options):
     dyadform = modules["dyadform"]
     start = time.perf_counter()
-    two_part = dyadform.from_pandas(frame)
+    two_part = dyadform.from_pandas(frame, **THREADS)
     pipeline = time.perf_counter() - start
     graph = two_part.to_networkx(**options)
     return {"nodes": graph.number_of_nodes(), "edges": graph.number_of_edges(), "pipeline_s": pipeline,
@@ -139,9 +142,9 @@ def peer_projection(modules, path, frame):
 def dyadform_projection(modules, path, frame):
     dyadform = modules["dyadform"]
     start = time.perf_counter()
-    two_part = dyadform.read_csv(path)
+    two_part = dyadform.read_csv(path, **THREADS)
     pipeline = time.perf_counter() - start
-    projection = two_part.project(1)
+    projection = two_part.project(1, **THREADS)
     sources, targets, weights = projection.sources, projection.targets, projection.weights
     return {"nodes": projection.node_count, "edges": len(sources), "weight_sum": int(weights.sum()),
             "pipeline_s": pipeline}
@@ -156,9 +159,15 @@ JOBS = {
 }
 
 
-def child(job, side, path):
+# dyadform's threads=, from the parent's --threads.
+THREADS = {}
+
+
+def child(job, side, path, threads):
     import importlib
 
+    if threads:
+        THREADS["threads"] = int(threads)
     modules = {name: importlib.import_module(name)
                for name in ("numpy", "pandas", "scipy.sparse", "networkx", "igraph", "dyadform")}
     frame = modules["pandas"].read_csv(path) if job == "networkx" else None
@@ -174,9 +183,10 @@ def child(job, side, path):
 # ---- the parent: runs every job's sides, prints the table
 
 
-def run_child(job, side, path, build):
+def run_child(job, side, path, build, threads):
     env = dict(os.environ, PYTHONPATH=os.path.join(build, "python"), PYTHONDONTWRITEBYTECODE="1")
-    process = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--child", job, side, path],
+    process = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--child", job, side, path,
+                                str(threads or "")],
                                stdout=subprocess.PIPE, env=env, text=True)
     output = process.stdout.read()
     _, status, usage = os.wait4(process.pid, 0)
@@ -191,7 +201,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[1])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--build", default=None)
-    parser.add_argument("--child", nargs=3, help=argparse.SUPPRESS)
+    parser.add_argument("--threads", type=int, default=None)
+    parser.add_argument("--jobs", default=",".join(JOBS), help="the jobs to run, by name, comma-separated")
+    parser.add_argument("--child", nargs=4, help=argparse.SUPPRESS)
     parser.add_argument("csv", nargs="?")
     arguments = parser.parse_args()
     if arguments.child:
@@ -213,26 +225,31 @@ def main():
             subprocess.run([sys.executable, os.path.join(peers, "gen_records.py"), "1e6", "1e5", "1e4", path],
                            check=True)
 
-    print(f"table {path}, build {build}, median of {arguments.runs} runs")
+    print(f"table {path}, build {build}, median of {arguments.runs} runs, threads={arguments.threads}")
     print()
     print("| job | path | job s | pipeline s | after s | job peak MiB | time / peer | peak / peer | result |")
     print("|---|---|--:|--:|--:|--:|--:|--:|---|")
-    for job, sides in JOBS.items():
-        peer = None
+    for job in arguments.jobs.split(","):
+        sides = JOBS[job]
+        runs = {side: [] for side, _ in sides}
+        for _ in range(arguments.runs):
+            for side, _ in sides:
+                runs[side].append(run_child(job, side, path, build, arguments.threads))
+        peer = runs[sides[0][0]]
         for side, _ in sides:
-            runs = [run_child(job, side, path, build) for _ in range(arguments.runs)]
-            seconds = statistics.median(r["job_s"] for r in runs)
-            peak = statistics.median(r["peak_job"] for r in runs) / 2 ** 20
-            pipeline = [r["pipeline_s"] for r in runs if "pipeline_s" in r]
+            mine = runs[side]
+            seconds = statistics.median(r["job_s"] for r in mine)
+            peak = statistics.median(r["peak_job"] for r in mine) / 2 ** 20
+            ratio = statistics.median(m["job_s"] / p["job_s"] for m, p in zip(mine, peer))
+            peak_ratio = statistics.median(m["peak_job"] / p["peak_job"] for m, p in zip(mine, peer))
+            pipeline = [r["pipeline_s"] for r in mine if "pipeline_s" in r]
             pipeline_s = statistics.median(pipeline) if pipeline else None
-            shown = {k: v for k, v in runs[0].items()
+            shown = {k: v for k, v in mine[0].items()
                      if k not in ("job_s", "pipeline_s", "resident_at_start", "peak_job")}
-            if peer is None:
-                peer = (seconds, peak)
             print(f"| {job} | {side} | {seconds:.3f} | "
                   f"{'' if pipeline_s is None else f'{pipeline_s:.3f}'} | "
                   f"{'' if pipeline_s is None else f'{seconds - pipeline_s:.3f}'} | {peak:.0f} | "
-                  f"{seconds / peer[0]:.2f}x | {peak / peer[1]:.2f}x | {shown} |", flush=True)
+                  f"{ratio:.2f}x | {peak_ratio:.2f}x | {shown} |", flush=True)
 
 
 if __name__ == "__main__":

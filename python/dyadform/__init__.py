@@ -29,6 +29,8 @@ Example:
 """
 
 import builtins
+import contextlib
+import gc
 import operator
 import os
 import sys
@@ -123,9 +125,28 @@ def _column_name(value, keyword):
     raise ValueError(f"{keyword} names a column by its name (got {value!r})")
 
 
-def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs):
+def _threads(value):
+    """threads= as the text of --threads, for the command's own reader to check: nothing
+    for None (the cores the process may use), else a whole number (a numpy integer too)."""
+    if value is None:
+        return []
+    try:
+        count = None if isinstance(value, bool) else operator.index(value)
+    except TypeError:
+        count = None
+    if count is None:
+        raise ValueError(f"threads takes a whole number from 1, for example 10 (got {value!r})")
+    return [("threads", str(count))]
+
+
+def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, threads=None,
+                  time=None, time_unit=None):
     """The keywords as (long option name, text) pairs, in the command line's terms."""
     values = []
+    if _column_name(time, "time") is not None:
+        values.append(("time", time))
+    if time_unit is not None:
+        values.append(("time-unit", _text(time_unit, "time_unit")))
     for name, value in (("part1", part1), ("part2", part2), ("edge", edge)):
         if _column_name(value, name) is not None:
             values.append((name, value))
@@ -139,7 +160,7 @@ def _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggr
         if value is not None:
             values.append((name, _text(value, name)))
     values += [("node-attr", text) for text in _texts(node_attrs, "node_attrs")]
-    return values
+    return values + _threads(threads)
 
 
 def _document(function, text):
@@ -164,6 +185,14 @@ _OPTIONS_DOC = f"""
         for a numeric edge column, first for another).
     node_attrs: node attributes from other columns: "COLUMN" or "COLUMN=RULE" texts (or a
         mapping column -> rule), RULE {_listed("node_rules")} (the first is the default).
+    threads: the threads the work is spread over, a whole number from 1 (default: the
+        cores the process may use, from its affinity mask), as the command's --threads;
+        the graph is the same whatever the number, and 1 runs it all on the caller's.
+    time: the column of the records' times, as the command's --time: ISO 8601 dates or
+        date-times (an offset taken to UTC, none as UTC), numbers, or, with time_unit
+        ({_listed("time_units")}), epoch numbers; numpy and pandas datetimes are taken
+        as the instants they are (in UTC; a zone's offset taken off). Each edge then has
+        its time (TwoPartGraph.times), each node its first_time and last_time.
 """
 
 
@@ -180,6 +209,9 @@ def read_csv(
     edges="keep",
     aggregate=None,
     node_attrs=None,
+    threads=None,
+    time=None,
+    time_unit=None,
 ):
     """The two-part graph of a CSV table, made by the dyadform pipeline.
 
@@ -196,7 +228,8 @@ def read_csv(
         source = os.fsdecode(source)
     if isinstance(source, str) and source != "-" and not os.path.exists(source):
         raise FileNotFoundError(2, f"{source}: cannot open: No such file or directory; check the path", source)
-    options = _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs)
+    options = _named_values(part1, part2, edge, delimiter, types, split, trim, edges, aggregate, node_attrs, threads,
+                            time, time_unit)
     return TwoPartGraph(_core.read_csv(source, options))
 
 
@@ -225,7 +258,10 @@ def _column(values):
         # that type; with missing values its cells are objects, the missing ones empty,
         # and _nullable_type gives the type they are read as.
         numpy_dtype = getattr(getattr(values, "dtype", None), "numpy_dtype", None)
-        if numpy_dtype is not None and not values.isna().any():
+        if getattr(getattr(values, "dtype", None), "tz", None) is not None:
+            # Datetimes of a zone: the same instants in UTC.
+            values = values.dt.tz_convert("UTC").dt.tz_localize(None).to_numpy()
+        elif numpy_dtype is not None and not values.isna().any():
             values = values.to_numpy(dtype=numpy_dtype)
         else:
             values = values.to_numpy()
@@ -256,9 +292,19 @@ def _column(values):
             return doubles
         # Long doubles that no double holds: their texts, not other numbers.
         return np.ascontiguousarray(array.astype(str).astype(object))
-    if kind in "Mm":
+    if kind == "M":
+        # Datetimes as the ISO 8601 texts of their instants in UTC (dates as dates), to the
+        # microsecond; NaT a missing time.
+        unit = np.datetime_data(array.dtype)[0]
+        texts = (np.datetime_as_string(array, unit="D") if unit in ("Y", "M", "W", "D")
+                 else np.datetime_as_string(array.astype("datetime64[us]"), unit="us", timezone="UTC"))
+        texts = texts.astype(object)
+        texts[np.isnat(array)] = None
+        return np.ascontiguousarray(texts)
+    if kind == "m":
         array = array.astype(str)
-    return np.ascontiguousarray(array.astype(object))
+    # An object column (a DataFrame's texts) is handed over as it is, not copied.
+    return np.ascontiguousarray(array.astype(object, copy=False))
 
 
 def _nullable_type(values):
@@ -291,6 +337,9 @@ def from_columns(
     edges="keep",
     aggregate=None,
     node_attrs=None,
+    threads=None,
+    time=None,
+    time_unit=None,
     _source="<columns>",
 ):
     """The two-part graph of columns in memory: a mapping of column names to sequences.
@@ -315,7 +364,8 @@ def from_columns(
             raise ValueError(f"column names are texts (got {name!r})")
     arrays = [_column(columns[name]) for name in names]
     nullable = [(name, _nullable_type(columns[name])) for name in names]
-    options = _named_values(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs)
+    options = _named_values(part1, part2, edge, None, types, split, trim, edges, aggregate, node_attrs, threads,
+                            time, time_unit)
     return TwoPartGraph(_core.from_columns(names, arrays, _source, options, [(n, t) for n, t in nullable if t]))
 
 
@@ -338,6 +388,9 @@ def from_pandas(
     edges="keep",
     aggregate=None,
     node_attrs=None,
+    threads=None,
+    time=None,
+    time_unit=None,
 ):
     """The two-part graph of a pandas DataFrame, its columns typed by their dtypes.
 
@@ -364,6 +417,9 @@ def from_pandas(
         edges=edges,
         aggregate=aggregate,
         node_attrs=node_attrs,
+        threads=threads,
+        time=time,
+        time_unit=time_unit,
         _source="<DataFrame>",
     )
 
@@ -382,6 +438,20 @@ def _as_list(values, missing):
         for i in np.flatnonzero(missing).tolist():
             values[i] = None
     return values
+
+
+@contextlib.contextmanager
+def _collector_paused():
+    """Building a graph of millions of new objects would set Python's cyclic collector off
+    again and again, each time walking every one of them made so far, though none is
+    garbage: it waits until the graph is made, then runs as before."""
+    enabled = gc.isenabled()
+    gc.disable()
+    try:
+        yield
+    finally:
+        if enabled:
+            gc.enable()
 
 
 def _part_index(part, part_names):
@@ -634,7 +704,9 @@ class TwoPartGraph:
             edge (so that no edge is lost), else a Graph; True or False forces the kind
             (False with repeated pairs keeps the last edge of each pair).
 
-        Time: networkx's own building of the nodes and edges dominates.
+        Time: making networkx's dicts (one a node, one an edge, one a pair) dominates;
+        the adjacency is filled in one pass, as add_edges_from() fills it, with Python's
+        cyclic collector held back until the graph is made.
         """
         import networkx as nx
 
@@ -646,7 +718,10 @@ class TwoPartGraph:
             (False, True): nx.MultiGraph,
             (True, True): nx.MultiDiGraph,
         }[(bool(directed), bool(multigraph))]
-        graph = kind(name=self.name)
+        with _collector_paused():
+            return self._networkx_graph(kind(name=self.name), directed, multigraph, labels)
+
+    def _networkx_graph(self, graph, directed, multigraph, labels):
         graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
         columns = self._edge_columns(labels)
         # An edge of no value has no attribute of it, as networkx reads such an edge from
@@ -660,7 +735,10 @@ class TwoPartGraph:
                 {n: v for n, v in zip(names, row) if v is not None}
                 for row in zip(*(values for _, values in columns))
             )
-        graph.add_edges_from(zip(self.sources.tolist(), self.targets.tolist(), edge_data))
+        # networkx's own add_edges_from() makes the same adjacency one Python call an edge.
+        successors = graph._succ if directed else graph._adj
+        predecessors = graph._pred if directed else graph._adj
+        _core.add_networkx_edges(successors, predecessors, self.sources, self.targets, edge_data, bool(multigraph))
         return graph
 
     def to_igraph(self, directed=False, labels=False):
@@ -674,14 +752,16 @@ class TwoPartGraph:
         """
         import igraph as ig
 
-        # Pairs of Python ints: the form igraph reads fastest (a numpy array is slower).
-        edges = list(zip(self.sources.tolist(), self.targets.tolist()))
+        # Pairs of Python ints, the form igraph reads fastest (a numpy array is slower),
+        # made in one pass over the shared arrays.
+        edges = _core.edge_pairs(self.sources, self.targets, self.node_count)
         graph = ig.Graph(n=self.node_count, edges=edges, directed=bool(directed))
+        del edges
         graph["name"] = self.name
         parts = self.node_parts
         graph.vs["name"] = self.node_texts.tolist()
         graph.vs["type"] = parts.astype(bool).tolist()
-        graph.vs["part"] = [self.part_names[p] for p in parts.tolist()]
+        graph.vs["part"] = np.array(self.part_names, dtype=object)[parts].tolist()
         # None for an element of no value, as igraph leaves an attribute it was not given.
         for name, values in self._node_attr_lists():
             graph.vs[name] = values
@@ -730,10 +810,32 @@ class TwoPartGraph:
         texts = self.node_texts
         return matrix, texts[rows], texts[columns]
 
+    @property
+    def times(self):
+        """Each edge's time with time= (its record's; once merged, its pair's first), or
+        None without: calendar times as numpy datetime64[us] in UTC, other times as
+        their numbers (int64 or float64); shared with the C++ storage when every edge
+        has a time, else a copy with NaT (or nan; None for whole numbers, as an object
+        array) where an edge has none."""
+        times = self._core.times()
+        if times is None:
+            return None
+        calendar, values, missing = times
+        if calendar:
+            values = values.view("datetime64[us]")
+        if missing is None:
+            return values
+        if values.dtype.kind in "Mf":
+            values = values.copy()
+            values[missing] = np.datetime64("NaT") if calendar else np.nan
+            return values
+        return np.array([None if m else v for v, m in zip(values.tolist(), missing.tolist())], dtype=object)
+
     # ---- projection and files
 
     def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
-                top_k=None, shared=None, tail=None, trials=None, seed=None):
+                top_k=None, shared=None, tail=None, threads=None, window=None, step=None, within=None, trials=None,
+                seed=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
@@ -764,6 +866,15 @@ class TwoPartGraph:
             every pair of the projected part.
         tail: sdsm's upper tails, as the command's --tail: "exact" (the default) or
             "normal" (the refined normal approximation); with sdsm only.
+        threads: the threads the walk may spread over, as read_csv's threads= (default:
+            the cores the process may use); the edges are the same whatever the number.
+        window, step: with time=, one projection per time window, as the command's
+            --window and --step: lengths such as "30d", "12h", "1mo", "1y" (a number for
+            times that are numbers); step defaults to window. The answer is then a list of
+            WindowProjection, one a window that holds records, in order, each with its
+            window_start and window_end.
+        within: with time=, join two nodes only for the neighbours they met less than
+            this apart ("7d", or a number), as the command's --within; count weights.
         trials: the samples fdsm draws (default 1000), as the command's --trials: a
             p-value is (1 + the samples sharing at least as many) / (1 + trials), so at
             least 1 / (1 + trials).
@@ -774,18 +885,23 @@ class TwoPartGraph:
         edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
         """
         index = _part_index(part, self.part_names)
-        return Projection(
-            self,
-            self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
-                               float(alpha), correction, None if top_k is None else operator.index(top_k),
-                               None if shared is None else operator.index(shared), tail,
-                               None if trials is None else operator.index(trials),
-                               None if seed is None else operator.index(seed)),
-        )
+        lengths = [None if x is None else str(x) for x in (window, step, within)]
+        core = self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
+                                  float(alpha), correction, None if top_k is None else operator.index(top_k),
+                                  None if shared is None else operator.index(shared), tail, _threads(threads),
+                                  *lengths, None if trials is None else operator.index(trials),
+                                  None if seed is None else operator.index(seed))
+        if window is None:
+            return Projection(self, core)
+        starts, ends, firsts = core.windows()
+        firsts = firsts.tolist()
+        return WindowProjections(
+            core, [WindowProjection(self, core, starts[k], ends[k], firsts[k], firsts[k + 1])
+                   for k in range(len(firsts) - 1) if firsts[k] < firsts[k + 1]])
 
-    def write(self, path, format=None, nodes=None, compress=None, seed=None):
+    def write(self, path, format=None, nodes=None, compress=None, seed=None, threads=None):
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress,
-                         None if seed is None else str(seed))
+                         None if seed is None else str(seed), _threads(threads))
 
     write.__doc__ = f"""Writes the graph as the command does: {_listed("formats")}.
 
@@ -801,6 +917,8 @@ class TwoPartGraph:
             says so of a compressed file whose name ends in none.
         seed: with the HTML format, the seed of the layout (a whole number from 0; default
             1), as the command's --seed: the same seed gives the same page.
+        threads: the threads the writing may spread over, as read_csv's threads=; the
+            files are the same bytes whatever the number.
 
         The module sets no signal handler. A signal whose Python handler raises (Ctrl-C:
         KeyboardInterrupt) stops the write between two blocks and removes the unfinished
@@ -963,10 +1081,10 @@ class Projection:
         import networkx as nx
 
         graph = nx.Graph(name=f"{self.graph.name} projected on {self.part_name}")
-        graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
-        graph.add_edges_from(
-            zip(self.sources.tolist(), self.targets.tolist(), ({"weight": w} for w in self.weights.tolist()))
-        )
+        with _collector_paused():
+            graph.add_nodes_from(enumerate(self._node_attribute_dicts()))
+            _core.add_networkx_edges(graph._adj, graph._adj, self.sources, self.targets,
+                                     ({"weight": w} for w in self.weights.tolist()), False)
         return graph
 
     def to_igraph(self):
@@ -974,8 +1092,9 @@ class Projection:
         and the node attributes, edges with ``weight``."""
         import igraph as ig
 
-        edges = list(zip(self.sources.tolist(), self.targets.tolist()))
+        edges = _core.edge_pairs(self.sources, self.targets, self.node_count)
         graph = ig.Graph(n=self.node_count, edges=edges)
+        del edges
         graph.vs["name"] = self.node_texts.tolist()
         graph.vs["part"] = [self.part_name] * self.node_count
         for name, values in self.node_attrs.items():
@@ -983,10 +1102,83 @@ class Projection:
         graph.es["weight"] = self.weights.tolist()
         return graph
 
-    def write(self, path, format=None, nodes=None, compress=None, seed=None):
+    def write(self, path, format=None, nodes=None, compress=None, seed=None, threads=None):
         self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress,
-                         None if seed is None else str(seed))
+                         None if seed is None else str(seed), _threads(threads))
 
     write.__doc__ = f"""Writes the projection as ``dyadform --project`` does ({_listed("projection_formats")},
         from the extension or format; nodes: the node list, with {_listed("node_list_formats")}; compress: the
-        codec; seed: the HTML view's layout seed); the files appear only once complete, compressed and interrupted as TwoPartGraph.write says."""
+        codec; seed: the HTML view's layout seed; threads: as TwoPartGraph.write's); the files appear only once complete, compressed and interrupted as TwoPartGraph.write says."""
+
+
+class WindowProjection(Projection):
+    """The projection of the records of one time window (TwoPartGraph.project with
+    window=): a Projection whose edges are those of the window, with its bounds
+    ``window_start`` and ``window_end`` (numpy datetime64 texts in UTC as the command
+    writes them, or numbers). Its nodes are every node of the projected part; its arrays
+    are slices of the windows' shared arrays."""
+
+    __slots__ = ("window_start", "window_end", "_first", "_last")
+
+    def __init__(self, graph, core, start, end, first, last):
+        super().__init__(graph, core)
+        self.window_start, self.window_end = start, end
+        self._first, self._last = first, last
+
+    def _window(self, values):
+        return None if values is None else values[self._first:self._last]
+
+    @property
+    def edge_count(self):
+        return self._last - self._first
+
+    @property
+    def sources(self):
+        return self._window(self._core.sources())
+
+    @property
+    def targets(self):
+        return self._window(self._core.targets())
+
+    @property
+    def weights(self):
+        return self._window(self._core.weights())
+
+    @property
+    def shared(self):
+        return self._window(self._core.shared())
+
+    @property
+    def shared_texts(self):
+        return self._window(self._core.shared_texts())
+
+    @property
+    def p_values(self):
+        return self._window(self._core.p_values())
+
+    @property
+    def expected(self):
+        return self._window(self._core.expected())
+
+    def __repr__(self):
+        return super().__repr__()[:-1] + f", window {self.window_start} to {self.window_end}>"
+
+    def write(self, path, format=None, nodes=None, compress=None, seed=None, threads=None):
+        raise TypeError("a window's projection is written with the others: WindowProjections.write(path) "
+                        "writes them all as one CSV with window_start and window_end, as the command does")
+
+
+class WindowProjections(list):
+    """The projections of TwoPartGraph.project(window=...), one WindowProjection a window
+    that holds edges, in the windows' order."""
+
+    def __init__(self, core, windows):
+        super().__init__(windows)
+        self._core = core
+
+    def write(self, path, format=None, nodes=None, compress=None, threads=None):
+        """Writes every window's projection as one CSV edge list, each edge with its
+        window_start and window_end, as ``dyadform --project ... --window`` does (nodes:
+        the node list; compress: the codec; the files appear only once complete)."""
+        self._core.write(os.fspath(path), format, None if nodes is None else os.fspath(nodes), compress, None,
+                         _threads(threads))

@@ -56,8 +56,14 @@ constexpr Keyword KEYWORDS[] = {
     {"--aggregate", "aggregate", Value::WORD, aggregateChoice, false},
     {"--node-attr", "node_attrs", Value::RULE, nullptr, false},
     {"--compress", "compress", Value::NONE, nullptr, false},
+    {"--threads", "threads", Value::NONE, nullptr, false},
+    {"--time-unit", "time_unit", Value::NONE, nullptr, false},
+    {"--time", "time", Value::NONE, nullptr, false},
     // project()'s.
     {"--weight", "weight", Value::WORD, weightChoice, false},
+    {"--window", "window", Value::NONE, nullptr, false},
+    {"--step", "step", Value::NONE, nullptr, false},
+    {"--within", "within", Value::NONE, nullptr, false},
 };
 
 bool optionCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }

@@ -20,11 +20,13 @@
 #include "ColumnTable.h"
 #include "Keywords.h"
 #include "PythonSource.h"
+#include "Teardown.h"
 
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/Pipeline.h"
 #include "app/Plan.h"
+#include "app/Projections.h"
 #include "host/Plugins.h"
 #include "host/TableGraph.h"
 #include "input/ByteSource.h"
@@ -34,12 +36,14 @@
 #include "model/Choices.h"
 #include "model/ColumnType.h"
 #include "model/Compression.h"
+#include "model/Duration.h"
 #include "model/EdgeAggregate.h"
 #include "model/Format.h"
 #include "model/MessageText.h"
 #include "model/NodeRule.h"
 #include "model/Parts.h"
 #include "model/ProjectionWeight.h"
+#include "model/TimeUnit.h"
 #include "model/TwoPartGraph.h"
 #include "output/Destination.h"
 #include "output/OutputFile.h"
@@ -208,6 +212,103 @@ py::array textArray(const Texts& texts) {
   return textArray(texts.size(), [&](std::size_t i) { return texts.cell(i); });
 }
 
+// The edges as a list of (source, target) tuples of Python ints, the form igraph's
+// Graph(edges=) reads fastest (it reads a numpy array element by element, slower
+// still). Each end is an int of its own, made beside its tuple: igraph reads them in
+// order, and ints shared between edges would be read from all over memory. A tuple of
+// ints is in no cycle, so the collector is told to leave the tuples alone, as it would
+// itself once it had looked at them; the list is made last, so that no collection on
+// the way walks it.
+py::list edgePairs(const py::array_t<std::uint32_t, py::array::c_style>& sources,
+                   const py::array_t<std::uint32_t, py::array::c_style>& targets, std::size_t nodeCount) {
+  if (sources.ndim() != 1 || targets.ndim() != 1 || sources.size() != targets.size())
+    throw py::value_error("sources and targets are two arrays of one length");
+  const std::size_t count = std::size_t(sources.size());
+  const std::uint32_t* from = sources.data();
+  const std::uint32_t* to = targets.data();
+  for (std::size_t e = 0; e < count; ++e)
+    if (from[e] >= nodeCount || to[e] >= nodeCount) throw py::value_error("an edge's end is past the last node");
+  std::vector<py::object> tuples(count);
+  for (std::size_t e = 0; e < count; ++e) {
+    PyObject* u = PyLong_FromUnsignedLong(from[e]);
+    PyObject* v = PyLong_FromUnsignedLong(to[e]);
+    PyObject* pair = u == nullptr || v == nullptr ? nullptr : PyTuple_New(2);
+    if (pair == nullptr) {
+      Py_XDECREF(u);
+      Py_XDECREF(v);
+      throw py::error_already_set();
+    }
+    PyTuple_SET_ITEM(pair, 0, u);
+    PyTuple_SET_ITEM(pair, 1, v);
+    PyObject_GC_UnTrack(pair);
+    tuples[e] = py::reinterpret_steal<py::object>(pair);
+  }
+  py::list pairs(count);
+  for (std::size_t e = 0; e < count; ++e) PyList_SET_ITEM(pairs.ptr(), py::ssize_t(e), tuples[e].release().ptr());
+  return pairs;
+}
+
+// Adds the edges to a networkx graph's adjacency as its add_edges_from() would, edge
+// by edge in order, without a Python call an edge: `successors` and `predecessors` are
+// the graph's _succ and _pred (both its _adj when undirected), whose rows every node has
+// already; `data` gives each edge's attribute dict, a new one an edge, which the graph
+// keeps as the edge's own (add_edges_from() would copy it). A multigraph keeps each pair's edges
+// under the keys 0, 1, ... in order, one dict shared by both ends' rows, as networkx
+// makes them; a simple graph updates the pair's dict with each later edge's.
+void addNetworkxEdges(const py::dict& successors, const py::dict& predecessors,
+                      const py::array_t<std::uint32_t, py::array::c_style>& sources,
+                      const py::array_t<std::uint32_t, py::array::c_style>& targets, const py::iterable& data,
+                      bool multigraph) {
+  const std::size_t nodeCount = std::size_t(PyDict_Size(successors.ptr()));
+  if (sources.ndim() != 1 || targets.ndim() != 1 || sources.size() != targets.size())
+    throw py::value_error("sources and targets are two arrays of one length");
+  std::vector<py::object> keys(nodeCount);
+  std::vector<PyObject*> out(nodeCount), in(nodeCount);
+  for (std::size_t i = 0; i < nodeCount; ++i) {
+    keys[i] = py::int_(i);
+    out[i] = PyDict_GetItemWithError(successors.ptr(), keys[i].ptr());
+    in[i] = PyDict_GetItemWithError(predecessors.ptr(), keys[i].ptr());
+    if (out[i] == nullptr || in[i] == nullptr || !PyDict_Check(out[i]) || !PyDict_Check(in[i])) {
+      if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "the graph's nodes are not 0 .. n-1");
+      throw py::error_already_set();
+    }
+  }
+  const std::uint32_t* from = sources.data();
+  const std::uint32_t* to = targets.data();
+  const std::size_t count = std::size_t(sources.size());
+  py::iterator each = py::iter(data);
+  auto check = [](int status) {
+    if (status != 0) throw py::error_already_set();
+  };
+  for (std::size_t e = 0; e < count; ++e, ++each) {
+    if (each == py::iterator::sentinel()) throw py::value_error("fewer attribute dicts than edges");
+    const std::uint32_t u = from[e], v = to[e];
+    if (u >= nodeCount || v >= nodeCount) throw py::value_error("an edge's end is past the last node");
+    py::handle attributes = *each;
+    if (!PyDict_Check(attributes.ptr())) throw py::value_error("an edge's attributes are not a dict");
+    PyObject* pair = PyDict_GetItemWithError(out[u], keys[v].ptr());
+    if (pair == nullptr && PyErr_Occurred()) throw py::error_already_set();
+    if (!multigraph) {
+      if (pair != nullptr) {
+        check(PyDict_Update(pair, attributes.ptr()));
+        continue;
+      }
+      check(PyDict_SetItem(out[u], keys[v].ptr(), attributes.ptr()));
+      check(PyDict_SetItem(in[v], keys[u].ptr(), attributes.ptr()));
+      continue;
+    }
+    py::object made;
+    if (pair == nullptr) {
+      made = py::dict();
+      pair = made.ptr();
+      check(PyDict_SetItem(out[u], keys[v].ptr(), pair));
+      check(PyDict_SetItem(in[v], keys[u].ptr(), pair));
+    }
+    py::int_ key(PyDict_Size(pair));
+    check(PyDict_SetItem(pair, key.ptr(), attributes.ptr()));
+  }
+}
+
 // Which elements have no value (a bool array), or None when all have one.
 py::object columnMissing(const ValueColumn& column) {
   if (!column.hasMissing()) return py::none();
@@ -315,6 +416,12 @@ struct ProjectionResult {
   // With a backbone: each edge's p-value, and for a model of co-occurrence the shared
   // neighbours expected (those observed are `shared`).
   std::vector<double> pValues, expected;
+  // The threads the walk was given (threads=, read as --threads).
+  unsigned threads = 1;
+  // Over time windows (window=): each window's bounds, and where its edges begin (the
+  // edges of window k are windowEdges[k] to windowEdges[k + 1] - 1).
+  ValueColumn windowStarts, windowEnds;
+  std::vector<std::uint64_t> windowEdges;
 };
 
 struct Interrupted {};
@@ -322,12 +429,16 @@ struct Interrupted {};
 // Keeps the walk's edges, and looks for Ctrl-C every million of them.
 class EdgeCollector : public ProjectedEdgeVisitor {
  public:
-  EdgeCollector(ProjectionResult& into, const Projection& walked, const TwoPartGraph& graph, PythonErrors& pythonErrors)
-      : result(into), projection(walked), source(graph), errors(pythonErrors) {}
+  EdgeCollector(ProjectionResult& into, const ProjectedEdges& walked, PythonErrors& pythonErrors)
+      : result(into), projection(walked), errors(pythonErrors) {}
+  void windowBegins(std::size_t k) override {
+    // The windows before k that have no edge begin where k does.
+    while (result.windowEdges.size() <= k) result.windowEdges.push_back(result.sources.size());
+  }
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t sharedCount, double weight) override {
     if (result.request.shared) {
       text.clear();
-      projection.appendSharedTexts(u, v, *result.request.shared, source.nodeTexts, text);
+      projection.appendShared(u, v, *result.request.shared, text);
       result.sharedTexts.append(text);
     }
     result.sources.push_back(u);
@@ -346,8 +457,7 @@ class EdgeCollector : public ProjectedEdgeVisitor {
 
  private:
   ProjectionResult& result;
-  const Projection& projection;
-  const TwoPartGraph& source;
+  const ProjectedEdges& projection;
   PythonErrors& errors;
   std::string text;
 };
@@ -356,7 +466,11 @@ class EdgeCollector : public ProjectedEdgeVisitor {
 GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* columns, PythonErrors& errors,
                          const std::string& sourceName, bool memory) {
   requirePlugin();
-  auto graph = std::make_shared<TwoPartGraph>();
+  // The graph's texts (a label an edge) are freed off the caller's time too, once the
+  // last view of it goes.
+  std::shared_ptr<TwoPartGraph> graph(new TwoPartGraph, [](TwoPartGraph* done) {
+    freeLater(std::shared_ptr<const void>(std::unique_ptr<TwoPartGraph>(done)));
+  });
   PipelineOutputs outputs;
   outputs.result = graph.get();
   PipelineHooks hooks;
@@ -371,6 +485,8 @@ GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* colu
   Summary summary;
   try {
     py::gil_scoped_release release;
+    // One framework graph at a time: the last run's is freed before this one's is built.
+    waitForFreeing();
     PipelineResult run;
     if (source != nullptr) {
       run = runPipeline(plan, *source, outputs, hooks);
@@ -391,7 +507,9 @@ GraphResult runInProcess(const Plan& plan, ByteSource* source, ColumnTable* colu
     ok = run.ok;
     message = std::move(run.message);
     summary = std::move(run.summary);
-    // The framework's graph of the table goes here, still without the GIL.
+    // Nothing points into the framework's graph any more (the result holds its own
+    // labels): it goes on the freeing thread, and the caller has the result now.
+    if (run.tableGraph) freeLater(std::shared_ptr<const void>(std::move(run.tableGraph)));
   } catch (const std::bad_alloc&) {
     errors.raiseIfPending();
     raiseOutOfMemory(stage + " (" + sourceName + ")", "nothing was kept");
@@ -460,7 +578,7 @@ GraphResult readColumns(const std::vector<std::string>& names, const std::vector
 // codecs and rules between them, its messages naming the keywords.
 Plan writePlan(const std::string& path, const std::optional<std::string>& formatName,
                const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
-               const std::optional<std::string>& seed, bool projection) {
+               const std::optional<std::string>& seed, const NamedValues& threads, bool projection) {
   Format named;
   if (formatName && !parseFormat(*formatName, named))
     throw py::value_error("format takes " + formatNames() + " (got \"" + *formatName + "\")");
@@ -469,6 +587,7 @@ Plan writePlan(const std::string& path, const std::optional<std::string>& format
   if (nodes) values.emplace_back("nodes", *nodes);
   if (compress) values.emplace_back("compress", *compress);
   if (seed) values.emplace_back("seed", *seed);
+  values.insert(values.end(), threads.begin(), threads.end());
   if (projection) values.emplace_back("project", partChoices().front());
   const Plan plan = makePlan(values);
   // What the command warns of, a Python warning.
@@ -513,8 +632,8 @@ void writeFiles(const Plan& plan, Write write) {
 
 void writeGraphFile(const GraphResult& result, const std::string& path, const std::optional<std::string>& formatName,
                     const std::optional<std::string>& nodes, const std::optional<std::string>& compress,
-                    const std::optional<std::string>& seed) {
-  const Plan plan = writePlan(path, formatName, nodes, compress, seed, false);
+                    const std::optional<std::string>& seed, const NamedValues& threads) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, seed, threads, false);
   const TwoPartGraph& graph = *result.graph;
   std::string message;
   if (!withinNodeLimit(plan.format, graph.nodeCount(), message)) throw py::value_error(message);
@@ -525,15 +644,17 @@ void writeGraphFile(const GraphResult& result, const std::string& path, const st
 
 void writeProjectionFile(const ProjectionResult& result, const std::string& path,
                          const std::optional<std::string>& formatName, const std::optional<std::string>& nodes,
-                         const std::optional<std::string>& compress, const std::optional<std::string>& seed) {
-  const Plan plan = writePlan(path, formatName, nodes, compress, seed, true);
-  // fdsm draws its samples again, on the cores (the same samples on any number).
-  std::optional<WorkPool> pool;
-  if (result.request.backbone && result.request.backbone->model == BackboneModel::FDSM) pool.emplace(usableCores());
+                         const std::optional<std::string>& compress, const std::optional<std::string>& seed,
+                         const NamedValues& threads) {
+  const Plan plan = writePlan(path, formatName, nodes, compress, seed, threads, true);
+  if (result.request.window && plan.format != Format::CSV)
+    throw py::value_error("the windows' projections are written as one " + std::string(formatInfo(Format::CSV).title) +
+                          " with window_start and window_end; give format=\"csv\" or a name ending in .csv");
+  // A backbone's per-class computations and samples spread over the threads given.
+  WorkPool pool(plan.threads);
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message,
-                           pool ? &*pool : nullptr);
+    return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message, &pool);
   });
 }
 
@@ -550,6 +671,7 @@ py::dict choiceTables() {
   tables["aggregates"] = choiceNames(aggregateTable());
   tables["node_rules"] = choiceNames(nodeRuleTable());
   tables["column_types"] = choiceNames(columnTypeTable());
+  tables["time_units"] = choiceNames(timeUnitTable());
   tables["parts"] = partChoices();
   std::vector<std::string> nodeLists, projections;
   for (const FormatInfo& row : formatTable()) {
@@ -561,13 +683,26 @@ py::dict choiceTables() {
   return tables;
 }
 
+// A length of time given as `keyword`, read as the command reads its lengths.
+std::optional<Duration> durationOf(const char* keyword, const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  Duration duration;
+  std::string message;
+  if (!parseDuration(*text, duration, message)) throw py::value_error(std::string(keyword) + ": " + message);
+  return duration;
+}
+
 std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned char part, const std::string& weight,
                                           std::optional<double> minWeight, const std::optional<std::string>& backbone,
                                           double alpha, const std::string& correction, std::optional<std::int64_t> topK,
                                           std::optional<std::int64_t> shared, const std::optional<std::string>& tail,
-                                          std::optional<std::int64_t> trials, std::optional<std::int64_t> seed) {
+                                          const NamedValues& threads, const std::optional<std::string>& window,
+                                          const std::optional<std::string>& step,
+                                          const std::optional<std::string>& within, std::optional<std::int64_t> trials,
+                                          std::optional<std::int64_t> seed) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
+  result->threads = makePlan(threads).threads;
   result->source = graph.graph;
   result->request.part = part;
   if (!parseProjectionWeight(weight, result->request.weight))
@@ -614,11 +749,18 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     result->request.backbone->trials = sampling.project->backbone->trials;
     result->request.backbone->seed = sampling.project->backbone->seed;
   }
+  result->request.window = durationOf("window", window);
+  if (step && !window) throw py::value_error("step moves the windows of window=; give it too");
+  result->request.step = step ? durationOf("step", step) : result->request.window;
+  result->request.within = durationOf("within", within);
   {
     Plan plan;
     plan.project = result->request;
+    // The graph's times, if it has any, are those of a column.
+    if (graph.graph->times) plan.time = "time";
+    plan.format = Format::CSV;
     std::string message;
-    if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(message);
+    if (!checkPlan(plan, message, keywordSpelling())) throw py::value_error(withKeywords(message));
   }
   std::string refused;
   if (!checkProjectionValues(*graph.graph, result->request.weight, refused))
@@ -630,22 +772,25 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     py::gil_scoped_release release;
     const TwoPartGraph& source = *graph.graph;
     try {
-      const Weighting weighting = result->request.weighting();
-      Projection projection(source.nodeParts, source.sources, source.targets, part,
-                            weighting.readsValues() ? &source.edgeValue : nullptr);
-      result->nodes = projection.nodes();
-      if (result->request.shared) projection.holdOrderedNeighbours();
-      EdgeCollector collector(*result, projection, source, errors);
-      if (result->request.backbone) {
-        WorkPool pool(usableCores());
-        // fdsm's samples may take long: Ctrl-C is looked for every few.
-        const Backbone chosen(projection, weighting, *result->request.backbone, &pool,
-                              [&errors] { return errors.interrupted(); });
-        if (errors.interrupted()) throw Interrupted();
-        BackboneFilter filter(chosen, collector);
-        projection.run(weighting, filter);
+      ChosenProjection chosen;
+      std::string message;
+      // A backbone's per-class computations spread over the threads given.
+      WorkPool pool(result->threads);
+      // fdsm's samples may take long: Ctrl-C is looked for every few.
+      if (!chooseProjection(source, result->request, chosen, message, &pool,
+                            [&errors] { return errors.interrupted(); })) {
+        refused = withKeywords(message);
       } else {
-        projection.run(weighting, collector);
+        if (errors.interrupted()) throw Interrupted();
+        const ProjectedGraph& projected = chosen.graph();
+        result->nodes = *projected.nodes;
+        EdgeCollector collector(*result, *projected.edges, errors);
+        projected.edges->walk(collector);
+        if (chosen.windows) {
+          result->windowStarts = chosen.windows->starts;
+          result->windowEnds = chosen.windows->ends;
+          collector.windowBegins(chosen.windows->size());
+        }
       }
     } catch (const Interrupted&) {
       stopped = true;
@@ -656,6 +801,7 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
     }
   }
   errors.raiseIfPending();
+  if (!refused.empty()) throw py::value_error(refused);
   if (outOfMemory) {
     const std::size_t held = result->sources.size();
     // The edges held so far go first, so the message and its exception find memory.
@@ -666,6 +812,19 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   }
   if (stopped) throw std::logic_error("the projection stopped without a reason");
   return result;
+}
+
+// (calendar, instants, missing) of the edges' times, or None without times: calendar
+// instants are microseconds since 1970 in UTC (int64), other times their numbers (int64
+// or float64), shared; missing is a bool array, or None when every edge has a time.
+py::object timesOf(const GraphResult& g) {
+  if (!g.graph->times) return py::none();
+  const TimeColumn& times = g.graph->times->edges;
+  py::object values =
+      times.form == TimeForm::DOUBLE
+          ? py::object(sharedArray(g.graph, std::get<Doubles>(times.instants.values), py::dtype::of<double>()))
+          : py::object(sharedArray(g.graph, std::get<Integers>(times.instants.values), py::dtype::of<std::int64_t>()));
+  return py::make_tuple(times.calendar(), values, columnMissing(times.instants));
 }
 
 py::dict summaryDict(const Summary& summary) {
@@ -738,12 +897,14 @@ PYBIND11_MODULE(_dyadform, m) {
       .def("node_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->nodeAttributes); })
       .def("edge_attributes", [](const GraphResult& g) { return columnList(g.graph, g.graph->edgeAttributes); })
       .def("write", &writeGraphFile, py::arg("path"), py::arg("format") = py::none(), py::arg("nodes") = py::none(),
-           py::arg("compress") = py::none(), py::arg("seed") = py::none())
+           py::arg("compress") = py::none(), py::arg("seed") = py::none(), py::arg("threads") = NamedValues())
       .def("project", &project, py::arg("part"), py::arg("weight") = "count", py::arg("min_weight") = py::none(),
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
-           py::arg("shared") = py::none(), py::arg("tail") = py::none(), py::arg("trials") = py::none(),
-           py::arg("seed") = py::none());
+           py::arg("shared") = py::none(), py::arg("tail") = py::none(), py::arg("threads") = NamedValues(),
+           py::arg("window") = py::none(), py::arg("step") = py::none(), py::arg("within") = py::none(),
+           py::arg("trials") = py::none(), py::arg("seed") = py::none())
+      .def("times", &timesOf);
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",
                                                                   "A one-part projection (see dyadform.Projection).")
@@ -789,6 +950,12 @@ PYBIND11_MODULE(_dyadform, m) {
            [](const std::shared_ptr<ProjectionResult>& p) {
              return sharedArray(p, p->nodes, py::dtype::of<std::uint32_t>());
            })
+      .def("windows",
+           [](const std::shared_ptr<ProjectionResult>& p) {
+             if (!p->request.window) return py::object(py::none());
+             return py::object(py::make_tuple(columnValues(p, p->windowStarts), columnValues(p, p->windowEnds),
+                                              sharedArray(p, p->windowEdges, py::dtype::of<std::uint64_t>())));
+           })
       .def("sources",
            [](const std::shared_ptr<ProjectionResult>& p) {
              return sharedArray(p, p->sources, py::dtype::of<std::uint32_t>());
@@ -808,13 +975,24 @@ PYBIND11_MODULE(_dyadform, m) {
                         : sharedArray(p, p->weights, py::dtype::of<double>());
            })
       .def("write", &writeProjectionFile, py::arg("path"), py::arg("format") = py::none(),
-           py::arg("nodes") = py::none(), py::arg("compress") = py::none(), py::arg("seed") = py::none());
+           py::arg("nodes") = py::none(), py::arg("compress") = py::none(), py::arg("seed") = py::none(),
+           py::arg("threads") = NamedValues());
 
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),
         py::arg("nullable") = NamedValues(),
         "Runs the pipeline on columns in memory (int64, float64, bool or object arrays).");
+  m.def("add_networkx_edges", &addNetworkxEdges, py::arg("successors"), py::arg("predecessors"), py::arg("sources"),
+        py::arg("targets"), py::arg("data"), py::arg("multigraph"),
+        "Adds the edges to a networkx graph's adjacency as add_edges_from() would.");
+  m.def("edge_pairs", &edgePairs, py::arg("sources"), py::arg("targets"), py::arg("node_count"),
+        "The edges as a list of (source, target) tuples, for igraph.");
+  // The graphs handed to the freeing thread are freed before the interpreter ends.
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    py::gil_scoped_release release;
+    finishFreeing();
+  }));
   m.def(
       "plugins",
       [] {

@@ -74,5 +74,6 @@ def assert_same_graph(a, b):
     assert a.labels.tolist() == b.labels.tolist()
     assert list(a.node_attrs) == list(b.node_attrs)
     for name in a.node_attrs:
-        assert a.node_attrs[name].tolist() == b.node_attrs[name].tolist()
+        # As texts, so that nan (a node of the other part) equals nan.
+        assert [str(v) for v in a.node_attrs[name].tolist()] == [str(v) for v in b.node_attrs[name].tolist()]
     assert {k: v.tolist() for k, v in a.edge_attrs.items()} == {k: v.tolist() for k, v in b.edge_attrs.items()}

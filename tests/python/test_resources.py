@@ -158,3 +158,51 @@ def test_memory_running_out_says_what_ran_out(pattern):
     assert done.returncode == 0, done.stderr
     assert done.stdout.startswith("out of memory while reading the table (<file>); nothing was kept. Try a smaller"), \
         done.stdout
+
+
+# The framework's graph of a table, and a two-part graph let go, are freed on a thread of
+# the module's own after the call returns; the process may end or fork meanwhile.
+AFTER_A_LARGE_RUN = {
+    "exit": """
+        graph = dyadform.from_columns(columns(400_000))
+        kept = graph.sources
+        del graph
+        print("done")
+    """,
+    "exit without letting go": """
+        graph = dyadform.read_csv(sys.argv[1])
+        print("done")
+    """,
+    "fork": """
+        dyadform.from_columns(columns(400_000))
+        pid = os.fork()
+        if pid == 0:
+            # The child has no copy of the freeing thread: its runs must not wait for it.
+            graph = dyadform.from_columns(columns(1000), edges="merge")
+            os._exit(0 if graph.edge_count == 1000 else 3)
+        _, status = os.waitpid(pid, 0)
+        assert os.waitstatus_to_exitcode(status) == 0, status
+        assert dyadform.read_csv(sys.argv[1]).edge_count == 400_000
+        print("done")
+    """,
+}
+
+
+@pytest.mark.parametrize("script", AFTER_A_LARGE_RUN.values(), ids=AFTER_A_LARGE_RUN.keys())
+def test_the_process_ends_or_forks_while_a_graph_is_freed(script, tmp_path):
+    import subprocess
+    import sys
+    import textwrap
+
+    path = str(tmp_path / "table.csv")
+    dyadform.from_columns(columns(400_000)).write(path)
+    program = textwrap.dedent(f"""
+        import os, sys
+        sys.path[:0] = {sys.path!r}
+        import dyadform
+        from test_resources import columns
+    """) + textwrap.dedent(script)
+    # The time bound only stops a hang (a child waiting for a thread it has not).
+    done = subprocess.run([sys.executable, "-c", program, path], capture_output=True, text=True, timeout=300,
+                          cwd=os.path.dirname(os.path.abspath(__file__)))
+    assert (done.returncode, done.stdout, done.stderr) == (0, "done\n", "")

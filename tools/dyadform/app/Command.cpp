@@ -369,10 +369,13 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
   if (plan.estimate) {
     progress.clear();
     // The text quotes a column name: made visible as a whole, as the summary is, so that
-    // a name holding a line break cannot print a line of its own.
+    // a name holding a line break cannot print a line of its own. The windows' lines
+    // come first, one each.
     std::string estimate = run.summary.estimate;
     if (!estimate.empty() && estimate.back() == '\n') estimate.pop_back();
-    status = printed(visible(estimate) + "\n");
+    std::string lines;
+    for (const std::string& line : run.summary.windowEstimates) lines += visible(line) + "\n";
+    status = printed(lines + visible(estimate) + "\n");
   } else {
     std::vector<OutputFile*> outputs{&output.file};
     if (plan.nodes) outputs.push_back(&nodesOutput.file);

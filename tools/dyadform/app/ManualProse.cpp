@@ -298,7 +298,7 @@ hypergeometric model, at a false discovery rate of 0.05:
 $ dyadform --project part2 --backbone fixedrow --correction fdr examples/southern_women.csv -f csv
 source,target,weight,p_value,observed,expected
 E3,E5,6,0.0015082956259426902,6,2.6666666666666665
-E12,E10,5,0.0007002801120448168,5,1.6666666666666667
+E12,E10,5,0.0007002801120448162,5,1.6666666666666667
 E13,E14,3,0.0012254901960784305,3,0.5
 dyadform: 89 rows read; 18 + 14 nodes (woman, event), 89 edges, 0 pairs met more than once; projected on event: 14 nodes, 3 edges; written to standard output (csv)
 .fi

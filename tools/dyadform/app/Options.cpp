@@ -75,6 +75,17 @@ bool readCount(const char* longName, const std::string& value, std::uint32_t lea
   return true;
 }
 
+bool readDuration(const char* longName, const std::string& value, std::optional<Duration>& into, std::string& message,
+                  const OptionSpelling& spelling) {
+  Duration duration;
+  if (!parseDuration(value, duration, message)) {
+    message = spelling.name(longName) + ": " + message;
+    return false;
+  }
+  into = duration;
+  return true;
+}
+
 template <bool Options::*flag>
 bool readFlag(const std::string&, Options& options, std::string&, const OptionSpelling&) {
   options.*flag = true;
@@ -396,6 +407,30 @@ std::vector<OptionInfo> makeTable() {
          return readChoice(timeUnitTable(), "time-unit", value, options.timeUnit, message, spelling);
        },
        nullptr},
+      {'\0', "window", "W", "", false, SHAPING,
+       "with --time and --project, one projection per time window of\n"
+       "length W (30d, 12h, 1y; a number for times that are numbers):\n"
+       "the first starts at the earliest time, each next one --step\n"
+       "later; written as one CSV with window_start and window_end,\n"
+       "or one dynamic GEXF",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readDuration("window", value, options.window, message, spelling);
+       },
+       nullptr},
+      {'\0', "step", "S", "", false, SHAPING,
+       "with --window, the time from one window's start to the next's\n(default: the window's length)",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readDuration("step", value, options.step, message, spelling);
+       },
+       nullptr},
+      {'\0', "within", "D", "", false, SHAPING,
+       "with --time and --project, join two nodes only for the\n"
+       "neighbours they met less than D apart (30d, 12h; a number for\n"
+       "times that are numbers); the weight counts those neighbours",
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readDuration("within", value, options.within, message, spelling);
+       },
+       nullptr},
   };
 }
 
@@ -425,6 +460,13 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "threads") return a.threads == b.threads;
   if (name == "time-unit") return a.timeUnit == b.timeUnit;
   if (name == "gexf-version") return a.gexfVersion == b.gexfVersion;
+  if (name == "window" || name == "step" || name == "within") {
+    const std::optional<Duration>& x = name == "window" ? a.window : name == "step" ? a.step : a.within;
+    const std::optional<Duration>& y = name == "window" ? b.window : name == "step" ? b.step : b.within;
+    // "30d" and "720h" are one length; a bare number is its amount.
+    if (x->bare || y->bare) return x->bare == y->bare && x->amount == y->amount;
+    return x->months == y->months && x->microseconds == y->microseconds;
+  }
   return false;
 }
 

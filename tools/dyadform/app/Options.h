@@ -23,6 +23,7 @@
 #include "input/Split.h"
 #include "model/Backbone.h"
 #include "model/ColumnType.h"
+#include "model/Duration.h"
 #include "model/Compression.h"
 #include "model/Format.h"
 #include "model/GexfVersion.h"
@@ -92,6 +93,8 @@ struct Options {
   // The column read as times, and the unit its numbers count since the epoch.
   std::optional<std::string> time;
   std::optional<TimeUnit> timeUnit;
+  // Projections over time windows (--window, --step) and within a time (--within).
+  std::optional<Duration> window, step, within;
 };
 
 // How messages name the options: "--edges" and "--edges merge" on the command line,

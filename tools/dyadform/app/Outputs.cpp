@@ -1,6 +1,8 @@
 #include "app/Outputs.h"
 
+#include "app/Projections.h"
 #include "output/FormatWriter.h"
+#include "output/WindowedEdges.h"
 #include "output/Writers.h"
 #include "shape/EdgeMerge.h"
 #include "shape/Projection.h"
@@ -48,6 +50,7 @@ class SampledEdges : public ProjectedEdgeVisitor {
  public:
   SampledEdges(ProjectionWriter& to, OutBuffer& buffer, CountingSink& bytes)
       : writer(to), out(buffer), counter(bytes) {}
+  void windowBegins(std::size_t k) override { writer.windowBegins(k); }
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override {
     if (seen++ % stride != 0) return;
     out.flush();
@@ -87,7 +90,10 @@ std::string roundedBytes(double bytes) {
 
 OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& result, const ProjectionRequest& request,
                                         WorkPool* pool) {
-  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared, pool);
+  ChosenProjection projection;
+  std::string ignored;
+  // The pipeline has made the same projection once already, with its message.
+  if (!chooseProjection(result, request, projection, ignored, pool)) return OutputEstimate();
   CountingSink counter;
   OutBuffer out(counter);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
@@ -97,7 +103,7 @@ OutputEstimate estimateProjectionOutput(Format format, const TwoPartGraph& resul
   out.flush();
   const std::uint64_t head = counter.bytes;
   SampledEdges sample(writer, out, counter);
-  projection.walk(sample);
+  projection.graph().edges->walk(sample);
   // What end() adds beyond the sample's bytes held back: a Matrix Market header, whose
   // count of entries is the sample's.
   const std::uint64_t beforeEnd = counter.bytes + writer.heldBytes();
@@ -131,13 +137,20 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
                      std::string& message, WorkPool* pool) {
-  const GraphProjection projection(result, request.part, request.weighting(), request.backbone, request.shared, pool);
+  ChosenProjection projection;
+  if (!chooseProjection(result, request, projection, message, pool)) return false;
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);
   std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
-  ProjectionWriter writer(graph, *formatWriter, style);
+  // Over time windows, GEXF writes each edge once with its windows: they are grouped
+  // by pair on their way.
+  std::unique_ptr<FormatWriter> grouped;
+  if (projection.windows && format == Format::GEXF)
+    grouped = std::make_unique<WindowedEdges>(out, *formatWriter, projection.windows->starts, projection.windows->ends);
+  ProjectionWriter writer(graph, grouped ? *grouped : *formatWriter, style);
   writer.write();
+  if (grouped && !flushed(*grouped, out, *outputs.graph, message)) return false;
   if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {
     OutBuffer nodesOut(*outputs.nodes);

@@ -1,6 +1,7 @@
 #include "app/Pipeline.h"
 
 #include "app/Outputs.h"
+#include "app/Projections.h"
 #include "input/ColumnTyping.h"
 #include "input/CsvTable.h"
 #include "input/Split.h"
@@ -226,6 +227,17 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     tellSkipped(result.edgeValue,
                 std::string("the projection's weight (--weight ") + projectionWeightName(plan.project->weight) + ")",
                 summary);
+  if (plan.project && (plan.project->window || plan.project->within)) {
+    // The lengths of time fit the times (their form is known now), and the windows are not
+    // too many, before anything is written.
+    ChosenProjection chosen;
+    if (!chooseProjection(result, *plan.project, chosen, message, &pool)) return;
+    if (plan.estimate && plan.project->window) {
+      summary.estimate = windowsEstimate(chosen, summary.windowEstimates) + "\n";
+      run.ok = true;
+      return;
+    }
+  }
   if (plan.estimate) {
     ProjectionRequest request = *plan.project;
     // fdsm's samples are the cost foreseen, not paid: the output is measured on every

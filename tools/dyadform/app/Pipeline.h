@@ -56,8 +56,10 @@ struct Summary {
     std::uint64_t edges = 0;
   };
   std::optional<Projected> projected;
-  // What an estimate found, as the command prints it.
+  // What an estimate found, as the command prints it; over time windows, first a line
+  // for each window.
   std::string estimate;
+  std::vector<std::string> windowEstimates;
   // What the caller should tell as warnings, without the program's name: the records of
   // no value an aggregate skipped (merged edges, node attributes), one line a column.
   std::vector<std::string> warnings;

@@ -113,6 +113,9 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
     request.minWeight = options.minWeight;
     request.topK = options.topK;
     request.shared = options.shared;
+    request.window = options.window;
+    request.step = options.step ? options.step : options.window;
+    request.within = options.within;
     if (options.backbone) {
       BackboneRequest backbone;
       backbone.model = *options.backbone;
@@ -150,6 +153,12 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
   if (options.topK && !plan.project) withoutPlace.push_back("top-k");
   if (options.shared && !plan.project) withoutPlace.push_back("shared");
   if (options.backbone && !plan.project) withoutPlace.push_back("backbone");
+  if (options.window && !plan.project) withoutPlace.push_back("window");
+  if (options.within && !plan.project) withoutPlace.push_back("within");
+  if (options.step && !options.window) {
+    message = spelling.name("step") + " moves the windows of " + spelling.given("window", "W") + "; give it too";
+    return false;
+  }
   return checkPlan(plan, message, spelling, withoutPlace);
 }
 
@@ -162,6 +171,59 @@ std::string tailWithoutSdsm(BackboneModel model, const OptionSpelling& spelling)
   return spelling.name("tail") + " goes with " + spelling.given("backbone", backboneModelName(BackboneModel::SDSM)) +
          " only (" + backboneModelName(model) + "'s p-values are exact)";
 }
+
+namespace {
+
+// What goes with a projection over time windows or within a time.
+bool checkTimedProjection(const Plan& plan, std::string& message, const OptionSpelling& spelling) {
+  const ProjectionRequest& request = *plan.project;
+  for (const auto& [given, name, value] :
+       {std::tuple{request.window.has_value(), "window", "W"}, std::tuple{request.within.has_value(), "within", "D"}}) {
+    if (!given) continue;
+    if (!plan.time) {
+      message = spelling.name(name) + " reads the records' times; give " + spelling.given("time", "COLUMN") + " too";
+      return false;
+    }
+    if (plan.edges == EdgePolicy::MERGE) {
+      message = spelling.given("edges", edgePolicyName(EdgePolicy::MERGE)) + " and " + spelling.name(name) +
+                " do not go together: the projection takes each record at its own time";
+      return false;
+    }
+    (void)value;
+  }
+  if (request.window && request.within) {
+    message = spelling.name("window") + " and " + spelling.name("within") + " do not go together yet";
+    return false;
+  }
+  if (request.window && plan.format != Format::CSV && plan.format != Format::GEXF && !plan.estimate) {
+    message = spelling.name("window") + " writes the windows' projections as one " + formatInfo(Format::CSV).title +
+              " with window_start and window_end, or one dynamic " + formatInfo(Format::GEXF).title + "; choose " +
+              spelling.given("format", formatName(Format::CSV)) + " or " +
+              spelling.given("format", formatName(Format::GEXF));
+    return false;
+  }
+  if (request.within && request.within->months != 0) {
+    message = spelling.name("within") +
+              " takes a fixed length, up to weeks (7d, 4w): months and years have no fixed "
+              "length";
+    return false;
+  }
+  if (request.within) {
+    const char* refused = request.weight != ProjectionWeight::COUNT ? "weight"
+                          : request.backbone                        ? "backbone"
+                          : request.topK                            ? "top-k"
+                          : request.shared                          ? "shared"
+                                                                    : nullptr;
+    if (refused != nullptr) {
+      message = spelling.name(refused) + " and " + spelling.name("within") +
+                " do not go together: the weight within a time counts the neighbours met in it";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spelling,
                const std::vector<const char*>& withoutPlace) {
@@ -281,6 +343,8 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
   } else if (format.noProjection != nullptr) {
     message = std::string("a projection is not drawn as ") + format.title + " (" + format.noProjection + "); choose " +
               formatNames([](const FormatInfo& row) { return row.noProjection == nullptr; });
+    return false;
+  } else if (!checkTimedProjection(plan, message, spelling)) {
     return false;
   }
   if (!outputsSpareTheInput(plan, message, spelling)) return false;

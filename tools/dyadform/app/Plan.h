@@ -9,6 +9,7 @@
 
 #include "input/Split.h"
 #include "model/ColumnType.h"
+#include "model/Duration.h"
 #include "model/Compression.h"
 #include "model/Format.h"
 #include "model/ProjectionWeight.h"
@@ -44,6 +45,12 @@ struct ProjectionRequest {
   std::optional<std::uint32_t> topK;
   // --shared N: the edges carry their shared neighbours, N of them by name.
   std::optional<std::uint32_t> shared;
+  // --window and --step: one projection per time window (shape/TimeWindows.h); the
+  // step is set whenever the window is.
+  std::optional<Duration> window, step;
+  // --within: only the neighbours met less than this apart join two nodes
+  // (shape/WithinProjection.h).
+  std::optional<Duration> within;
 
   Weighting weighting() const {
     Weighting chosen(weight, {minWeight});

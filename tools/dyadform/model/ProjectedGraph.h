@@ -37,6 +37,9 @@ class ProjectedEdgeVisitor {
   // Asked by the walk after the edges of each node: true ends the walk there, as when
   // the writer the edges go to can no longer write.
   virtual bool stopped() const { return false; }
+  // Told, in a walk over time windows, that the edges to come are those of window k (its
+  // bounds are entry k of ProjectedGraph's windowStarts and windowEnds).
+  virtual void windowBegins(std::size_t /*k*/) {}
 };
 
 // What hands out a projection's edges: a walk that finds them, in increasing u, then v.
@@ -71,6 +74,10 @@ struct ProjectedGraph {
   std::vector<ValueColumn> nodeAttributes;
   // The edges, found while they are written; must outlive the graph's writing.
   const ProjectedEdges* edges = nullptr;
+  // For projections over time windows (--window): the bounds of each window, whose edges
+  // come after windowBegins(k) and carry window_start and window_end.
+  const ValueColumn* windowStarts = nullptr;
+  const ValueColumn* windowEnds = nullptr;
 
   std::size_t nodeCount() const { return nodes->size(); }
   const std::string& text(std::size_t i) const { return source->nodeTexts[(*nodes)[i]]; }

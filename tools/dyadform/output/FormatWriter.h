@@ -86,6 +86,12 @@ struct GraphInfo {
   GexfVersion gexfVersion = GexfVersion::V1_2;
   // Set for a dynamic graph.
   std::optional<ElementTimes> times;
+  // Set for the projections over time windows written as one dynamic graph
+  // (output/WindowedEdges.h): window k's bounds, in the form the fields window_start and
+  // window_end have. Each edge then comes once, with the windows it is in
+  // (EdgeRecord::windows) and its fields' values in each.
+  const ValueColumn* windowStarts = nullptr;
+  const ValueColumn* windowEnds = nullptr;
   Schema nodeFields;
   Schema edgeFields;
 };
@@ -114,8 +120,12 @@ struct EdgeRecord {
   // does not pay for fetching them: the ends of successive edges are all over the nodes.
   const std::string* sourceText = nullptr;
   const std::string* targetText = nullptr;
-  // GraphInfo's edgeFields.
+  // GraphInfo's edgeFields. Over time windows, the values in the edge's i-th window are
+  // at row fields.row + i.
   Cells fields;
+  // Over time windows: the windows the edge is in, in increasing order.
+  const std::uint32_t* windows = nullptr;
+  std::size_t windowCount = 0;
 };
 
 class FormatWriter {
@@ -138,6 +148,9 @@ class FormatWriter {
   // The bytes of its output the writer holds back until end(): Matrix Market's entries
   // of a graph of one part, which follow a header that counts them.
   virtual std::uint64_t heldBytes() const { return 0; }
+
+  // Told by a driver over time windows that the edges to come are those of window k.
+  virtual void windowBegins(std::size_t /*k*/) {}
 
   std::uint64_t nodeCount() const { return nodes; }
   std::uint64_t edgeCount() const { return edges; }

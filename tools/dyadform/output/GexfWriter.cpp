@@ -90,6 +90,7 @@ class GexfWriter : public FormatWriter {
     out.put("\">\n  <meta>\n    <creator>dyadform</creator>\n    <description>");
     putXmlText(out, graph.name);
     out.put("</description>\n  </meta>\n  <graph mode=\"");
+    if (graph.windowStarts != nullptr) return putWindowsBegin();
     out.put(graph.times ? "dynamic" : "static");
     if (graph.times) {
       out.put("\" timeformat=\"");
@@ -186,6 +187,7 @@ class GexfWriter : public FormatWriter {
   void putNodesDone() override { out.put("    </nodes>\n    <edges>\n"); }
 
   void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
+    if (info().windowStarts != nullptr) return putWindowsEdge(e, edge);
     putXmlEdgeStart(out, "      ", e, edge.source, edge.target);
     const Cells& cells = edge.fields;
     if (edgeLabel && cells.column(*edgeLabel).has(cells.row)) {
@@ -211,6 +213,77 @@ class GexfWriter : public FormatWriter {
   }
 
   void putEnd() override { out.put("    </edges>\n  </graph>\n</gexf>\n"); }
+
+  // Over time windows: each edge is there in its windows (a spell each, from the
+  // window's start to its end: GEXF's end, which networkx reads, rather than 1.2draft's
+  // endopen, which it does not and 1.3 has not), and every field but its label is a
+  // dynamic attribute with its value in each, the weight titled "weight" (the edge's
+  // static weight attribute is left out: networkx would take it for the field's values).
+  void putWindowsBegin() {
+    const GraphInfo& graph = info();
+    const ValueColumn& starts = *graph.windowStarts;
+    out.put("dynamic\" timeformat=\"");
+    if (starts.type() == ColumnType::STRING)
+      out.put(starts.size() > 0 && starts.string(0).size() == 10 ? "date" : "dateTime");
+    else
+      out.put(starts.type() == ColumnType::INTEGER ? "integer" : "double");
+    out.put("\" defaultedgetype=\"undirected\">\n    <attributes class=\"node\">\n");
+    putAttributes(graph.nodeFields, nodeOpens);
+    out.put("    </attributes>\n    <attributes class=\"edge\" mode=\"dynamic\">\n");
+    edgeOpens.clear();
+    for (const Field& field : graph.edgeFields) {
+      if (field.role == FieldRole::LABEL) {
+        edgeOpens.emplace_back();
+        continue;
+      }
+      putAttribute(field.gexfKey, field.name, gexfTypeName(field));
+      edgeOpens.push_back("<attvalue for=\"" + field.gexfKey + "\" value=\"");
+    }
+    out.put("    </attributes>\n");
+    edgeLabel = fieldOfRole(graph.edgeFields, FieldRole::LABEL);
+    out.put("    <nodes>\n");
+  }
+
+  // ` start="S" endopen="E"` (1.2draft) or ` start="S" end="E"` (1.3) of window k.
+  void appendWindow(std::string& to, std::uint32_t k) {
+    const GraphInfo& graph = info();
+    to += " start=\"";
+    graph.windowStarts->appendText(to, k);
+    to += "\" end=\"";
+    graph.windowEnds->appendText(to, k);
+    to += '"';
+  }
+
+  void putWindowsEdge(std::uint64_t e, const EdgeRecord& edge) {
+    putXmlEdgeStart(out, "      ", e, edge.source, edge.target);
+    const Cells& cells = edge.fields;
+    if (edgeLabel && cells.column(*edgeLabel).has(cells.row)) {
+      out.put(" label=\"");
+      putXmlAttributeValue(out, cells.column(*edgeLabel), cells.row);
+      out.put('"');
+    }
+    text = "><spells>";
+    for (std::size_t i = 0; i < edge.windowCount; ++i) {
+      text += "<spell";
+      appendWindow(text, edge.windows[i]);
+      text += "/>";
+    }
+    text += "</spells><attvalues>";
+    out.put(text);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      if (edgeOpens[k].empty()) continue;
+      for (std::size_t i = 0; i < edge.windowCount; ++i) {
+        if (!cells.column(k).has(cells.row + i)) continue;
+        out.put(edgeOpens[k]);
+        putXmlAttributeValue(out, cells.column(k), cells.row + i);
+        text = "\"";
+        appendWindow(text, edge.windows[i]);
+        text += "/>";
+        out.put(text);
+      }
+    }
+    out.put("</attvalues></edge>\n");
+  }
 
   std::vector<std::string> nodeOpens, edgeOpens;
   // Whether edges have attribute values, and the fields with places of their own.

@@ -159,6 +159,12 @@ ProjectionWriter::ProjectionWriter(const ProjectedGraph& projected, FormatWriter
     }
     for (const ValueColumn& column : significance) edgeColumns.push_back(&column);
   }
+  if (projected.windowStarts) {
+    windowStart = projected.windowStarts->select({0});
+    windowEnd = projected.windowEnds->select({0});
+    edgeColumns.push_back(&windowStart);
+    edgeColumns.push_back(&windowEnd);
+  }
 }
 
 GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
@@ -175,6 +181,10 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
     info.edgeFields.push_back(fieldOf(sharedList, FieldRole::DATA, "d7", "7"));
   const Schema tested = schemaOf(significance, 's');
   info.edgeFields.insert(info.edgeFields.end(), tested.begin(), tested.end());
+  if (graph.windowStarts) {
+    info.edgeFields.push_back(fieldOf(windowStart, FieldRole::DATA, "w0", "w0"));
+    info.edgeFields.push_back(fieldOf(windowEnd, FieldRole::DATA, "w1", "w1"));
+  }
   return info;
 }
 
@@ -191,6 +201,12 @@ void ProjectionWriter::begin() {
 }
 
 bool ProjectionWriter::stopped() const { return writer.failed(); }
+
+void ProjectionWriter::windowBegins(std::size_t k) {
+  windowStart = graph.windowStarts->select({std::uint32_t(k)});
+  windowEnd = graph.windowEnds->select({std::uint32_t(k)});
+  writer.windowBegins(k);
+}
 
 void ProjectionWriter::edge(std::uint32_t u, std::uint32_t v, std::uint32_t count, double w) {
   if (weight.type() == ColumnType::INTEGER) {

@@ -85,6 +85,8 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
                        const Significance& significance) override;
   // The writer failed: the walk has no more use for its edges.
   bool stopped() const override;
+  // Over time windows: the edges to come carry window k's bounds.
+  void windowBegins(std::size_t k) override;
   void end();
   std::uint64_t edgeCount() const { return writer.edgeCount(); }
   // What the format's writer holds back until end() (FormatWriter::heldBytes).
@@ -106,6 +108,8 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   ValueColumn weight, sharedCount, sharedList;
   // With a backbone, the edge's p_value, observed and expected (those a model has).
   std::vector<ValueColumn> significance;
+  // Over time windows, the window's bounds.
+  ValueColumn windowStart, windowEnd;
   std::vector<const ValueColumn*> edgeColumns;
 };
 

@@ -106,6 +106,9 @@ std::vector<double> logFactorialTable(std::size_t last) {
 
 double hypergeometricUpperTail(const std::vector<double>& lf, std::uint32_t total, std::uint32_t a, std::uint32_t b,
                                std::uint32_t k) {
+  // The tail is symmetric in a and b; summed one way only, so that a pair's p-value does
+  // not depend on which of its nodes comes first.
+  if (a > b) std::swap(a, b);
   const std::uint32_t low = a + b > total ? a + b - total : 0, high = std::min(a, b);
   if (k <= low) return 1.0;
   if (k > high) return 0.0;

@@ -300,27 +300,32 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
 
 GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
                                  const std::optional<BackboneRequest>& significance,
-                                 std::optional<std::uint32_t> sharedListed, WorkPool* pool)
+                                 std::optional<std::uint32_t> sharedListed, WorkPool* pool,
+                                 const std::function<bool()>& stopped)
     : twoParts(source),
       projection(source.nodeParts, source.sources, source.targets, part,
                  weighting.readsValues() ? &source.edgeValue : nullptr),
       walker(projection, weighting) {
-  if (significance) {
-    backbone.emplace(projection, weighting, *significance, pool);
-    projected.backbone = significance->model;
-  }
+  if (significance) backbone.emplace(projection, weighting, *significance, pool, stopped);
+  describeProjection(source, part, weighting, significance, sharedListed, projection.nodes(), projected);
+  if (sharedListed) projection.holdOrderedNeighbours();
+  projected.edges = this;
+}
+
+void describeProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                        const std::optional<BackboneRequest>& backbone, std::optional<std::uint32_t> sharedListed,
+                        const std::vector<std::uint32_t>& nodes, ProjectedGraph& projected) {
+  if (backbone) projected.backbone = backbone->model;
   projected.part = part;
   projected.name = source.name + " projected on " + source.partNames[part];
   projected.source = &source;
-  projected.nodes = &projection.nodes();
+  projected.nodes = &nodes;
   projected.weight = weighting.weight;
   projected.weightType = weighting.valueType();
   projected.weightMayBeMissing = weighting.readsValues();
   projected.sharedListed = sharedListed;
-  if (sharedListed) projection.holdOrderedNeighbours();
-  projected.edges = this;
   for (const ValueColumn& all : source.nodeAttributes) {
-    ValueColumn chosen = all.select(projection.nodes());
+    ValueColumn chosen = all.select(nodes);
     // An attribute of the other part's nodes only has no value here at all.
     bool any = chosen.present.empty();
     for (unsigned char p : chosen.present) any = any || p != 0;

@@ -149,10 +149,12 @@ class GraphProjection : public ProjectedEdges {
  public:
   // `backbone`: only its edges, with their significance. `sharedListed`: the edges also
   // carry their shared neighbours, that many of their texts (--shared). `pool`: the
-  // threads the backbone may use.
+  // threads the backbone may use; `stopped`: what may cut fdsm's samples short
+  // (Backbone's constructor).
   GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
                   const std::optional<BackboneRequest>& backbone = std::nullopt,
-                  std::optional<std::uint32_t> sharedListed = std::nullopt, WorkPool* pool = nullptr);
+                  std::optional<std::uint32_t> sharedListed = std::nullopt, WorkPool* pool = nullptr,
+                  const std::function<bool()>& stopped = nullptr);
   GraphProjection(const GraphProjection&) = delete;
   GraphProjection& operator=(const GraphProjection&) = delete;
 
@@ -168,6 +170,13 @@ class GraphProjection : public ProjectedEdges {
   std::optional<Backbone> backbone;
   ProjectedGraph projected;
 };
+
+// The graph the writers see of the projection of `source` on `part` whose nodes are
+// `nodes` (the projected part's, in order; they must outlive it): its name, its nodes'
+// fields, its weight and what its edges carry. The edges are the caller's to set.
+void describeProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
+                        const std::optional<BackboneRequest>& backbone, std::optional<std::uint32_t> sharedListed,
+                        const std::vector<std::uint32_t>& nodes, ProjectedGraph& projected);
 
 // The text --estimate prints: the projection's nodes and its number of `edges` (found by
 // the walk without keeping them), and the memory the computation needs, with the
