@@ -6,10 +6,13 @@
 // Hash state: 10^6 values at the ids divisible by 8 (one id in eight of the span); the
 // plain map is given the container's bucket count.
 // Reads draw ids at random over the whole span, so the hash reads hit half the time;
-// sets overwrite random ids with one of two texts.
+// sets overwrite random ids with one of two texts. The packed texts of a table's column
+// do the vector state's work beside them, and filling 10^6 ids then destroying the
+// whole is timed for the container and the packed texts alike.
 #include "ContainerProbe.h"
 
 #include <marvola/MutableContainer.h>
+#include <marvola/PackedTexts.h>
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +73,18 @@ struct VectorData {
   }
 };
 
+struct PackedData {
+  mvl::PackedTexts texts;
+  PackedData() {
+    for (unsigned int i = 0; i < COUNT; ++i)
+      if (i % 4 != 0) texts.set(i, textFor(i));
+  }
+  static PackedData& get() {
+    static PackedData data;
+    return data;
+  }
+};
+
 struct HashData {
   Container container;
   std::string plainDefault;
@@ -124,6 +139,11 @@ void VectorGet_StdVector(benchmark::State& state) {
   readBatches(state, randomIds(COUNT, 1, 1), [&v](unsigned int id) { return v[id]->size(); });
 }
 
+void VectorGet_PackedTexts(benchmark::State& state) {
+  const auto& t = PackedData::get().texts;
+  readBatches(state, randomIds(COUNT, 1, 1), [&t](unsigned int id) { return t.get(id).size(); });
+}
+
 void HashGet_Container(benchmark::State& state) {
   const auto& c = HashData::get().container;
   if (!inRepresentation(state, c, true)) return;
@@ -167,6 +187,30 @@ void VectorSet_StdVector(benchmark::State& state) {
   });
 }
 
+void VectorSet_PackedTexts(benchmark::State& state) {
+  auto& t = PackedData::get().texts;
+  writeBatches(state, randomIds(COUNT, 1, 3), [&t](unsigned int id, const std::string& text) { t.set(id, text); });
+}
+
+// A column's life: every id set once, in order, to texts of a few bytes and of a few
+// dozen, then the whole freed.
+template <typename Store>
+void fillAndFree(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (unsigned int i = 0; i < COUNT; ++i)
+    texts.push_back(i % 3 == 0 ? "a text of an arena " + textFor(i) : textFor(i));
+  for (auto _ : state) {
+    auto* store = new Store();
+    for (unsigned int i = 0; i < COUNT; ++i) store->set(i, texts[i]);
+    benchmark::DoNotOptimize(store);
+    delete store;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * COUNT));
+}
+
+void FillAndFree_Container(benchmark::State& state) { fillAndFree<mvl::MutableContainer<std::string>>(state); }
+void FillAndFree_PackedTexts(benchmark::State& state) { fillAndFree<mvl::PackedTexts>(state); }
+
 void HashSet_Container(benchmark::State& state) {
   auto& c = HashData::get().container;
   if (!inRepresentation(state, c, true)) return;
@@ -194,10 +238,14 @@ double fastest(const std::vector<double>& runs) { return *std::min_element(runs.
 
 BENCHMARK(VectorGet_Container)->ComputeStatistics("min", fastest);
 BENCHMARK(VectorGet_StdVector)->ComputeStatistics("min", fastest);
+BENCHMARK(VectorGet_PackedTexts)->ComputeStatistics("min", fastest);
 BENCHMARK(HashGet_Container)->ComputeStatistics("min", fastest);
 BENCHMARK(HashGet_StdUnorderedMap)->ComputeStatistics("min", fastest);
 BENCHMARK(VectorSet_Container)->ComputeStatistics("min", fastest);
 BENCHMARK(VectorSet_StdVector)->ComputeStatistics("min", fastest);
+BENCHMARK(VectorSet_PackedTexts)->ComputeStatistics("min", fastest);
+BENCHMARK(FillAndFree_Container)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(FillAndFree_PackedTexts)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(HashSet_Container)->ComputeStatistics("min", fastest);
 BENCHMARK(HashSet_StdUnorderedMap)->ComputeStatistics("min", fastest);
 

@@ -3,7 +3,9 @@
 // no framework: the lower bound the plugin is held against.
 //
 // Inputs: N nodes; part 1 has N/10 distinct texts, part 2 N/100, both string
-// properties; the edge property is a double property of random values.
+// properties (the framework's StringProperty, or the PackedStringProperty the command
+// makes of a table's text columns); the edge property is a double property of random
+// values.
 //
 // Memory is counted by replacing the global operator new and delete of this program;
 // the replacement also serves the loaded core and plugin libraries. Counters:
@@ -14,6 +16,7 @@
 #include <marvola/DataSet.h>
 #include <marvola/DoubleProperty.h>
 #include <marvola/Graph.h>
+#include <marvola/PackedStringProperty.h>
 #include <marvola/PluginLister.h>
 #include <marvola/PropertyInterface.h>
 #include <marvola/StringProperty.h>
@@ -113,16 +116,20 @@ struct Input {
   mvl::DataSet parameters;
 };
 
+void setText(mvl::StringProperty* p, mvl::node n, const std::string& text) { p->setNodeValue(n, text); }
+void setText(mvl::PackedStringProperty* p, mvl::node n, const std::string& text) { p->setNodeText(n, text); }
+
+template <typename TextProperty>
 void build(Input& input, const Rows& rows, bool rootInput) {
   input.root.reset(mvl::newGraph());
   input.graph = rootInput ? input.root.get() : input.root->addSubGraph("input");
-  auto* part1 = input.root->getProperty<mvl::StringProperty>("part1");
-  auto* part2 = input.root->getProperty<mvl::StringProperty>("part2");
+  auto* part1 = input.root->getProperty<TextProperty>("part1");
+  auto* part2 = input.root->getProperty<TextProperty>("part2");
   auto* weight = input.root->getProperty<mvl::DoubleProperty>("weight");
   for (std::size_t i = 0; i < rows.part1.size(); ++i) {
     const mvl::node n = input.graph->createNode();
-    part1->setNodeValue(n, rows.part1[i]);
-    part2->setNodeValue(n, rows.part2[i]);
+    setText(part1, n, rows.part1[i]);
+    setText(part2, n, rows.part2[i]);
     weight->setNodeValue(n, rows.weight[i]);
   }
   input.parameters.set("Node property 1", static_cast<mvl::PropertyInterface*>(part1));
@@ -130,6 +137,7 @@ void build(Input& input, const Rows& rows, bool rootInput) {
   input.parameters.set("Edge property", static_cast<mvl::PropertyInterface*>(weight));
 }
 
+template <typename TextProperty>
 void runDyadform(benchmark::State& state, bool rootInput) {
   std::string errorMessage;
   if (!mvl::PluginLister::loadPluginLibrary(MVL_DYADFORM_LIBRARY, errorMessage)) {
@@ -143,7 +151,7 @@ void runDyadform(benchmark::State& state, bool rootInput) {
     state.PauseTiming();
     Input input;
     const std::size_t beforeInput = liveBytes;
-    build(input, rows, rootInput);
+    build<TextProperty>(input, rows, rootInput);
     inputBytes += static_cast<double>(liveBytes - beforeInput);
     const std::size_t start = liveBytes;
     peakBytes = start;
@@ -165,8 +173,9 @@ void runDyadform(benchmark::State& state, bool rootInput) {
   state.counters["input_B/node"] = inputBytes / perNode;
 }
 
-void BM_DyadformRootInput(benchmark::State& state) { runDyadform(state, true); }
-void BM_DyadformSubgraphInput(benchmark::State& state) { runDyadform(state, false); }
+void BM_DyadformRootInput(benchmark::State& state) { runDyadform<mvl::StringProperty>(state, true); }
+void BM_DyadformSubgraphInput(benchmark::State& state) { runDyadform<mvl::StringProperty>(state, false); }
+void BM_DyadformPackedRootInput(benchmark::State& state) { runDyadform<mvl::PackedStringProperty>(state, true); }
 
 // The same two-part graph without the framework: value texts per value-node, edges as
 // pairs of ends, the copied weight and the label per edge.
@@ -227,6 +236,8 @@ void BM_PlainLoop(benchmark::State& state) {
 // Fixed iteration counts: every iteration rebuilds its input outside the timed part.
 BENCHMARK(BM_DyadformRootInput)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DyadformRootInput)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DyadformPackedRootInput)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DyadformPackedRootInput)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DyadformSubgraphInput)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DyadformSubgraphInput)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Ten million rows: the run's maps and the framework's containers far outgrow the caches,

@@ -14,6 +14,12 @@ Graph::~Graph() = default;
 
 Graph* Graph::addSubGraph(const std::string& name) { return makeSubGraph(name); }
 
+unsigned int Graph::createNodes(unsigned int count) {
+  for (unsigned int made = 0; made < count; ++made)
+    if (!createNode().isValid()) return made;
+  return count;
+}
+
 bool Graph::applyAlgorithm(const std::string& algorithm, std::string& errorMessage, DataSet* dataSet,
                            PluginProgress* progress) {
   // The message speaks of this call only, even when check refuses without a word.

@@ -25,6 +25,19 @@ class VectorIterator final : public Iterator<T> {
   std::size_t position = 0;
 };
 
+// The same over a graph's element list, whichever way the list holds its elements now.
+template <typename T>
+class ElementIterator final : public Iterator<T> {
+ public:
+  explicit ElementIterator(const ElementList<T>& source) : items(source) {}
+  bool hasNext() override { return position < items.size(); }
+  T next() override { return items.at(position++); }
+
+ private:
+  const ElementList<T>& items;
+  std::size_t position = 0;
+};
+
 }  // namespace
 
 void IdSet::insert(unsigned int id) {
@@ -44,13 +57,6 @@ void IdSet::insert(unsigned int id) {
     if (word >= words.size()) words.resize(word + 1, 0);
   }
   words[(id - base) >> 6] |= std::uint64_t{1} << (id & 63u);
-}
-
-void IdSet::assignPrefix(unsigned int count) {
-  base = 0;
-  const std::uint64_t wordCount = (std::uint64_t{count} + 63) >> 6;
-  words.assign(static_cast<std::size_t>(wordCount), ~std::uint64_t{0});
-  if ((count & 63u) != 0) words.back() = (std::uint64_t{1} << (count & 63u)) - 1;
 }
 
 HierarchyGraph::HierarchyGraph() : root(this), parent(nullptr) {}
@@ -87,13 +93,6 @@ Graph* HierarchyGraph::cloneIntoSubGraph(const std::string& cloneName, bool addS
   HierarchyGraph* clone = owner->newSubGraph(cloneName);
   clone->nodeList = nodeList;
   clone->edgeList = edgeList;
-  if (isRoot()) {
-    clone->nodeSet.assignPrefix(numberOfNodes());
-    clone->edgeSet.assignPrefix(numberOfEdges());
-  } else {
-    clone->nodeSet = nodeSet;
-    clone->edgeSet = edgeSet;
-  }
   return clone;
 }
 
@@ -109,15 +108,9 @@ Graph* HierarchyGraph::getSubGraph(const std::string& subGraphName) const {
 
 unsigned int HierarchyGraph::numberOfSubGraphs() const { return static_cast<unsigned int>(subGraphs.size()); }
 
-void HierarchyGraph::appendNode(node n) {
-  nodeList.push_back(n);
-  if (!isRoot()) nodeSet.insert(n.id);
-}
+void HierarchyGraph::appendNode(node n) { nodeList.append(n); }
 
-void HierarchyGraph::appendEdge(edge e) {
-  edgeList.push_back(e);
-  if (!isRoot()) edgeSet.insert(e.id);
-}
+void HierarchyGraph::appendEdge(edge e) { edgeList.append(e); }
 
 node HierarchyGraph::allocateNode() {
   if (!isRoot()) {
@@ -150,7 +143,27 @@ edge HierarchyGraph::allocateEdge(node sourceNode, node targetNode) {
   return e;
 }
 
+unsigned int HierarchyGraph::allocateNodes(unsigned int count) {
+  if (!isRoot()) {
+    const unsigned int made = parent->allocateNodes(count);
+    // The parent's last `made` nodes are the new ones.
+    const ElementList<node>& above = parent->nodeList;
+    nodeList.reserveMore(made);
+    for (std::size_t k = above.size() - made; k < above.size(); ++k) appendNode(above.at(k));
+    return made;
+  }
+  const std::size_t first = nodeList.size();
+  const std::size_t room = std::size_t(INVALID_ID) - first;
+  const unsigned int made = static_cast<unsigned int>(std::min<std::size_t>(count, room));
+  if (made < count) error() << "createNodes: every node id of the hierarchy is in use" << std::endl;
+  nodeList.reserveMore(made);
+  for (std::size_t k = 0; k < made; ++k) nodeList.append(node(static_cast<unsigned int>(first + k)));
+  return made;
+}
+
 node HierarchyGraph::createNode() { return allocateNode(); }
+
+unsigned int HierarchyGraph::createNodes(unsigned int count) { return allocateNodes(count); }
 
 edge HierarchyGraph::createEdge(const node sourceNode, const node targetNode) {
   for (const node end : {sourceNode, targetNode}) {
@@ -179,13 +192,11 @@ void HierarchyGraph::addEdge(const edge e) {
 }
 
 bool HierarchyGraph::containsNode(const node n) const {
-  // INVALID_ID is never below a count, nor in a set: no separate test for it.
-  return isRoot() ? n.id < nodeList.size() : nodeSet.contains(n.id);
+  // INVALID_ID is never in a run (no id follows it), nor in a set: no separate test.
+  return nodeList.contains(n.id);
 }
 
-bool HierarchyGraph::containsEdge(const edge e) const {
-  return isRoot() ? e.id < edgeList.size() : edgeSet.contains(e.id);
-}
+bool HierarchyGraph::containsEdge(const edge e) const { return edgeList.contains(e.id); }
 
 std::pair<node, node> HierarchyGraph::ends(const edge e) const {
   if (!containsEdge(e)) {
@@ -199,9 +210,9 @@ node HierarchyGraph::source(const edge e) const { return ends(e).first; }
 
 node HierarchyGraph::target(const edge e) const { return ends(e).second; }
 
-Iterator<node>* HierarchyGraph::getNodeIterator() const { return new VectorIterator<node, node>(nodeList); }
+Iterator<node>* HierarchyGraph::getNodeIterator() const { return new ElementIterator<node>(nodeList); }
 
-Iterator<edge>* HierarchyGraph::getEdgeIterator() const { return new VectorIterator<edge, edge>(edgeList); }
+Iterator<edge>* HierarchyGraph::getEdgeIterator() const { return new ElementIterator<edge>(edgeList); }
 
 PropertyInterface* HierarchyGraph::localProperty(const std::string& propertyName) const {
   const auto found = propertyIndex.find(propertyName);

@@ -3,17 +3,21 @@
 //
 // The root allocates every id of its hierarchy and keeps the ends of every edge; ids
 // run densely from 0 and are never freed, so the root contains exactly the ids below
-// its counts. Every graph keeps its own elements in two vectors, in the order they were
-// added, and a subgraph answers membership from an IdSet per element kind.
+// its counts. Every graph keeps its own elements in two ElementLists, in the order they
+// were added: a run of consecutive ids as its two ends, else a vector and an IdSet.
 //
 // Cost: createNode and createEdge are O(depth) amortised (the element is appended to the
 // subgraph and to each ancestor); containsNode, containsEdge, source and target are O(1);
-// findProperty is one hash look-up per graph up to the root. Memory per graph: 4 bytes
-// per element it holds plus its IdSets; the root adds 8 bytes per edge for the ends.
+// findProperty is one hash look-up per graph up to the root. Memory per graph: nothing
+// per element while its elements are a run of ids (the root's always are, until asked
+// for as a vector), else 4 bytes per element plus its IdSets; the root adds 8 bytes per
+// edge for the ends.
 #ifndef MARVOLA_CORE_GRAPHHIERARCHY_H
 #define MARVOLA_CORE_GRAPHHIERARCHY_H
 
 #include <marvola/Graph.h>
+
+#include "ElementList.h"
 
 #include <cstdint>
 #include <string>
@@ -22,31 +26,6 @@
 #include <vector>
 
 namespace mvl {
-
-// A set of ids kept as a bitset over the word-aligned range from its lowest to its
-// highest id, grown at either end on demand.
-//
-// Cost: contains is one subtraction, one bounds test and one bit test; insert is O(1)
-// amortised (growing downwards doubles the range too). Memory: (highest - lowest) / 8
-// bytes, whatever the number of ids, so a subgraph whose elements were made in it (and
-// so have neighbouring ids) stays small however large the hierarchy is, while one
-// holding ids 0 and 10^7 costs 1.25 MB.
-class IdSet {
- public:
-  bool contains(unsigned int id) const {
-    if (id < base) return false;
-    const std::size_t word = (id - base) >> 6;
-    return word < words.size() && ((words[word] >> (id & 63u)) & 1u) != 0;
-  }
-  void insert(unsigned int id);
-  // Every id below `count`, replacing what the set held.
-  void assignPrefix(unsigned int count);
-
- private:
-  // Always a multiple of 64: words[0] holds ids base .. base + 63.
-  unsigned int base = 0;
-  std::vector<std::uint64_t> words;
-};
 
 class HierarchyGraph final : public Graph {
  public:
@@ -70,6 +49,7 @@ class HierarchyGraph final : public Graph {
   // one of the ends.
   node createNode() override;
   edge createEdge(const node source, const node target) override;
+  unsigned int createNodes(unsigned int count) override;
   // \note addEdge refuses, with a line on error(), an edge one of whose ends is not in
   // this graph: add the ends first.
   void addNode(const node n) override;
@@ -86,8 +66,9 @@ class HierarchyGraph final : public Graph {
   // gains elements meanwhile is never read out of bounds (the new ones are yielded).
   Iterator<node>* getNodeIterator() const override;
   Iterator<edge>* getEdgeIterator() const override;
-  const std::vector<node>& nodes() const override { return nodeList; }
-  const std::vector<edge>& edges() const override { return edgeList; }
+  // Made when first asked for, for a graph that holds a run of ids (ElementList.h).
+  const std::vector<node>& nodes() const override { return nodeList.vector(); }
+  const std::vector<edge>& edges() const override { return edgeList.vector(); }
 
   bool hasLocalProperty(const std::string& propertyName) const override;
   bool existProperty(const std::string& propertyName) const override;
@@ -109,6 +90,9 @@ class HierarchyGraph final : public Graph {
   void appendEdge(edge e);
   // Allocates the element at the root and appends it from the root down to this graph.
   node allocateNode();
+  // Appends `count` new ids at the root, then the same ids in each graph from the root
+  // down to this one; answers how many there were room for.
+  unsigned int allocateNodes(unsigned int count);
   edge allocateEdge(node source, node target);
   PropertyInterface* localProperty(const std::string& propertyName) const;
 
@@ -120,11 +104,8 @@ class HierarchyGraph final : public Graph {
   // themselves from a list being walked.
   bool destroying = false;
 
-  std::vector<node> nodeList;
-  std::vector<edge> edgeList;
-  // Subgraphs only: the root contains every id below its counts.
-  IdSet nodeSet;
-  IdSet edgeSet;
+  ElementList<node> nodeList;
+  ElementList<edge> edgeList;
   // Root only: the ends of every edge of the hierarchy, indexed by edge id.
   std::vector<std::pair<node, node>> edgeEnds;
 

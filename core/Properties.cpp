@@ -2,6 +2,7 @@
 #include <marvola/DoubleProperty.h>
 #include <marvola/Graph.h>
 #include <marvola/IntegerProperty.h>
+#include <marvola/PackedStringProperty.h>
 #include <marvola/StringProperty.h>
 
 #include <memory>
@@ -54,7 +55,7 @@ bool isFrameworkProperty(const PropertyInterface* property) {
   if (property == nullptr) return false;
   const std::type_info& type = typeid(*property);
   return type == typeid(StringProperty) || type == typeid(DoubleProperty) || type == typeid(IntegerProperty) ||
-         type == typeid(BooleanProperty);
+         type == typeid(BooleanProperty) || type == typeid(PackedStringProperty);
 }
 
 }  // namespace mvl

@@ -56,6 +56,11 @@ class Graph {
   // Elements. A new element is added to this graph and to each of its ancestors.
   virtual node createNode() = 0;
   virtual edge createEdge(const node source, const node target) = 0;
+  // Makes `count` new nodes at once, as `count` calls of createNode would, and answers
+  // how many it made (fewer only once the hierarchy's ids run out, with a line on
+  // error()): they are the last ones of nodes(). Cheaper than one call a node: each
+  // graph up to the root grows once.
+  virtual unsigned int createNodes(unsigned int count);
   // Adds an element of the parent graph (and so of the hierarchy) to this graph; does
   // nothing if it is already here or if the parent does not contain it.
   virtual void addNode(const node n) = 0;

@@ -14,6 +14,11 @@
 // (HASH); set is the same plus the switching rule, a handful of arithmetic operations.
 // A switch relinks pointers in O(range) and never copies a value.
 //
+// Memory: a string value is an 8-byte slot (VECT) or a map entry (HASH) and a string
+// object in the container's own cells (StringCells.h), plus its bytes beyond the
+// string's inline room. The destructor destroys the strings and then drops the cells'
+// few blocks at once.
+//
 // References returned by get stay valid until that id is set again, setAll runs or
 // the container is destroyed; a representation switch leaves them valid. Iterators
 // made by findAll are invalidated by any set, setAll or switch.
@@ -90,6 +95,8 @@ class MutableContainer {
   unsigned int elementInserted;
   double ratio;
   bool compressing;
+  // Where the values live (the strings' cells); made first, gone last.
+  typename StoredType<TYPE>::Cells cells;
 };
 
 }  // namespace mvl

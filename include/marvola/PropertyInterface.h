@@ -108,8 +108,9 @@ class PropertyInterface : public Observable {
 };
 
 // Whether the class of `property` is exactly one of the framework's own property classes
-// (StringProperty, DoubleProperty, IntegerProperty, BooleanProperty), not a class derived
-// from one: no code but the framework's and its listeners' then runs in its operations.
+// (StringProperty, DoubleProperty, IntegerProperty, BooleanProperty, PackedStringProperty),
+// not a class derived from one: no code but the framework's and its listeners' then runs
+// in its operations.
 bool isFrameworkProperty(const PropertyInterface* property);
 
 }  // namespace mvl

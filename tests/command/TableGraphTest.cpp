@@ -17,11 +17,15 @@
 #include <marvola/PluginLister.h>
 #include <marvola/StringProperty.h>
 
+#include "parallel/WorkPool.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +160,103 @@ TEST(TableGraph, LeavesARowOfNoValueUnset) {
     EXPECT_EQ(property->getNonDefaultDataMemValue(rows[1]), nullptr);
     EXPECT_EQ(property->getNodeStringValue(rows[1]), property->getNodeDefaultStringValue());
     EXPECT_EQ(graph.present[c], (std::vector<unsigned char>{1, 0, 1}));
+  }
+}
+
+// A table of random columns of every type, texts of every length (empty, inline, in an
+// arena, longer than an arena block's share, with NULs), and cells without a value;
+// the same for the same seed.
+dyadform::Table randomTable(unsigned seed) {
+  std::mt19937 random(seed);
+  dyadform::Table table;
+  table.source = "random.csv";
+  table.rowCount = random() % 3000;
+  const std::size_t columns = 1 + random() % 6;
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::string name = "c" + std::to_string(c);
+    std::vector<unsigned char> present;
+    if (random() % 2 == 0)
+      for (std::size_t r = 0; r < table.rowCount; ++r) present.push_back(random() % 4 != 0);
+    switch (random() % 4) {
+      case 0: {
+        dyadform::Texts texts;
+        for (std::size_t r = 0; r < table.rowCount; ++r) {
+          const std::size_t kind = random() % 5;
+          std::string text(kind == 0                   ? 0
+                           : kind == 1                 ? random() % 8
+                           : kind == 4 && r % 500 == 0 ? 70000
+                                                       : 8 + random() % 30,
+                           'x');
+          for (char& ch : text) ch = char(random() % 8 == 0 ? 0 : 'a' + random() % 5);
+          texts.append(text);
+        }
+        table.columns.emplace_back(name, dyadform::ValueColumn::Values(std::move(texts)));
+        // Every cell of a text column is a text.
+        present.clear();
+        break;
+      }
+      case 1: {
+        dyadform::Integers values;
+        for (std::size_t r = 0; r < table.rowCount; ++r) values.push_back(std::int64_t(random() % 2001) - 1000);
+        table.columns.emplace_back(name, dyadform::ValueColumn::Values(std::move(values)));
+        break;
+      }
+      case 2: {
+        dyadform::Doubles values;
+        for (std::size_t r = 0; r < table.rowCount; ++r) values.push_back(double(random() % 100000) / 7.0);
+        table.columns.emplace_back(name, dyadform::ValueColumn::Values(std::move(values)));
+        break;
+      }
+      default: {
+        dyadform::Booleans values;
+        for (std::size_t r = 0; r < table.rowCount; ++r) values.push_back(random() % 2);
+        table.columns.emplace_back(name, dyadform::ValueColumn::Values(std::move(values)));
+      }
+    }
+    table.columns.back().present = present;
+  }
+  table.headerPositions.resize(table.columns.size());
+  return table;
+}
+
+// Everything a reader of the built graph can see, value by value.
+std::vector<std::string> seen(const dyadform::TableGraph& graph, const dyadform::Table& table) {
+  std::vector<std::string> lines;
+  const std::vector<mvl::node>& nodes = graph.root->nodes();
+  lines.push_back("nodes " + std::to_string(nodes.size()));
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+    if (nodes[k].id != k) lines.push_back("node " + std::to_string(k) + " has id " + std::to_string(nodes[k].id));
+  for (std::size_t c = 0; c < graph.properties.size(); ++c) {
+    const mvl::PropertyInterface* p = graph.properties[c];
+    lines.push_back(graph.names[c] + " " + typeid(*p).name() + " " + p->getTypename() + " own " +
+                    std::to_string(p->numberOfNonDefaultValuatedNodes()) + " present " +
+                    std::to_string(graph.present[c].size()) + " kept " + std::to_string(table.columns[c].size()));
+    for (mvl::node n : nodes) {
+      std::unique_ptr<mvl::DataMem> own(p->getNonDefaultDataMemValue(n));
+      lines.push_back((own != nullptr ? "+" : "-") + p->getNodeStringValue(n));
+    }
+  }
+  return lines;
+}
+
+// The columns' properties filled on a pool of any size are those one thread fills.
+TEST(TableGraph, BuildsTheSameGraphOnAnyNumberOfThreads) {
+  dyadform::WorkPool one(1), four(4);
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::vector<bool> keep;
+    for (std::size_t c = 0; c < 6; ++c) keep.push_back((seed >> c) & 1);
+    dyadform::Table sequentialTable = randomTable(seed);
+    dyadform::TableGraph sequential;
+    std::string message;
+    ASSERT_TRUE(dyadform::buildTableGraph(sequentialTable, keep, sequential, message)) << message;
+    const std::vector<std::string> expected = seen(sequential, sequentialTable);
+    for (dyadform::WorkPool* pool : {&one, &four}) {
+      dyadform::Table table = randomTable(seed);
+      dyadform::TableGraph graph;
+      ASSERT_TRUE(dyadform::buildTableGraph(table, keep, graph, message, pool)) << message;
+      EXPECT_EQ(seen(graph, table), expected) << pool->threads() << " threads";
+    }
   }
 }
 

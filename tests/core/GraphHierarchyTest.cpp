@@ -103,6 +103,129 @@ TEST_F(HierarchyTest, ElementMadeInAGraphJoinsItAndItsAncestorsOnly) {
   EXPECT_EQ(errors.str(), "");
 }
 
+// Nodes made in bulk are those the same number of createNode calls would make: the same
+// ids, in every graph from the maker up, in the same order, and in no sibling.
+TEST_F(HierarchyTest, NodesMadeAtOnceAreThoseMadeOneByOne) {
+  std::unique_ptr<mvl::Graph> other(mvl::newGraph());
+  mvl::Graph* otherA = other->addSubGraph("a");
+  mvl::Graph* otherA1 = otherA->addSubGraph("a1");
+  mvl::Graph* otherB = other->addSubGraph("b");
+  const std::vector<std::pair<int, unsigned int>> batches = {{2, 3}, {0, 5}, {1, 0}, {3, 1}, {2, 1000}, {0, 2}};
+  const std::vector<mvl::Graph*> makers = {root, a, a1, b};
+  const std::vector<mvl::Graph*> otherMakers = {other.get(), otherA, otherA1, otherB};
+  for (const auto& [maker, count] : batches) {
+    EXPECT_EQ(makers[std::size_t(maker)]->createNodes(count), count);
+    for (unsigned int k = 0; k < count; ++k) otherMakers[std::size_t(maker)]->createNode();
+  }
+  for (std::size_t g = 0; g < makers.size(); ++g) {
+    EXPECT_EQ(makers[g]->nodes(), otherMakers[g]->nodes()) << g;
+    EXPECT_EQ(iterated(makers[g]->getNodeIterator()), otherMakers[g]->nodes()) << g;
+    for (mvl::node n : other->nodes()) EXPECT_EQ(makers[g]->containsNode(n), otherMakers[g]->containsNode(n));
+  }
+  EXPECT_EQ(errors.str(), "");
+}
+
+// A graph whose elements are a run of consecutive ids keeps the run as its ends and
+// lists it only when asked: under random making, adding, asking for the list and
+// cloning, every graph answers its elements, their order and its membership as a plain
+// list of them says, for nodes and for edges.
+TEST(HierarchyRuns, AnswerAsAListOfTheirElementsWould) {
+  std::mt19937 random(99);
+  for (int trial = 0; trial < 30; ++trial) {
+    std::unique_ptr<mvl::Graph> root(mvl::newGraph());
+    std::vector<mvl::Graph*> graphs = {root.get()};
+    std::vector<mvl::Graph*> parents = {nullptr};
+    std::vector<std::vector<unsigned int>> nodeModel(1), edgeModel(1);
+    for (int step = 0; step < 400; ++step) {
+      const std::size_t g = random() % graphs.size();
+      mvl::Graph* graph = graphs[g];
+      const int op = int(random() % 10);
+      if (op < 4) {
+        const unsigned int count = random() % 3 == 0 ? unsigned(random() % 5) : 1u;
+        const unsigned int made = count == 1 ? (graph->createNode(), 1u) : graph->createNodes(count);
+        ASSERT_EQ(made, count);
+        const std::vector<mvl::node> all = root->nodes();
+        for (std::size_t h = g;; h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
+          for (std::size_t k = all.size() - count; k < all.size(); ++k) nodeModel[h].push_back(all[k].id);
+          if (parents[h] == nullptr) break;
+        }
+      } else if (op < 6 && g != 0) {
+        // An element of the parent, maybe one that breaks the run.
+        const std::vector<unsigned int>& above =
+            nodeModel[std::size_t(std::find(graphs.begin(), graphs.end(), parents[g]) - graphs.begin())];
+        if (above.empty()) continue;
+        const unsigned int id = above[random() % above.size()];
+        const bool had = graph->containsNode(mvl::node(id));
+        graph->addNode(mvl::node(id));
+        if (!had) nodeModel[g].push_back(id);
+      } else if (op < 7) {
+        const std::vector<unsigned int>& nodes = nodeModel[g];
+        if (nodes.empty()) continue;
+        const mvl::node a(nodes[random() % nodes.size()]), b(nodes[random() % nodes.size()]);
+        const mvl::edge e = graph->createEdge(a, b);
+        ASSERT_TRUE(e.isValid());
+        for (std::size_t h = g;; h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
+          edgeModel[h].push_back(e.id);
+          if (parents[h] == nullptr) break;
+        }
+      } else if (op < 8) {
+        // Asking for the list makes it; the graph then keeps it up to date.
+        (void)graph->nodes();
+        (void)graph->edges();
+      } else if (op < 9 && graphs.size() < 8) {
+        mvl::Graph* sub = random() % 2 == 0 ? graph->addSubGraph("s") : graph->cloneIntoSubGraph("c");
+        graphs.push_back(sub);
+        parents.push_back(graph);
+        const bool clone = sub->numberOfNodes() != 0 || sub->numberOfEdges() != 0;
+        nodeModel.push_back(clone ? nodeModel[g] : std::vector<unsigned int>());
+        edgeModel.push_back(clone ? edgeModel[g] : std::vector<unsigned int>());
+      }
+    }
+    SCOPED_TRACE(trial);
+    const unsigned int nodeCount = root->numberOfNodes(), edgeCount = root->numberOfEdges();
+    for (std::size_t g = 0; g < graphs.size(); ++g) {
+      std::vector<unsigned int> iteratedNodes, listedNodes, iteratedEdges, listedEdges;
+      for (mvl::node n : iterated(graphs[g]->getNodeIterator())) iteratedNodes.push_back(n.id);
+      for (mvl::edge e : iterated(graphs[g]->getEdgeIterator())) iteratedEdges.push_back(e.id);
+      EXPECT_EQ(iteratedNodes, nodeModel[g]) << g;
+      EXPECT_EQ(iteratedEdges, edgeModel[g]) << g;
+      for (mvl::node n : graphs[g]->nodes()) listedNodes.push_back(n.id);
+      for (mvl::edge e : graphs[g]->edges()) listedEdges.push_back(e.id);
+      EXPECT_EQ(listedNodes, nodeModel[g]) << g;
+      EXPECT_EQ(listedEdges, edgeModel[g]) << g;
+      EXPECT_EQ(graphs[g]->numberOfNodes(), nodeModel[g].size());
+      const std::set<unsigned int> nodeSet(nodeModel[g].begin(), nodeModel[g].end());
+      const std::set<unsigned int> edgeSet(edgeModel[g].begin(), edgeModel[g].end());
+      for (unsigned int id = 0; id <= nodeCount; ++id)
+        ASSERT_EQ(graphs[g]->containsNode(mvl::node(id)), nodeSet.count(id) == 1) << g << " node " << id;
+      for (unsigned int id = 0; id <= edgeCount; ++id)
+        ASSERT_EQ(graphs[g]->containsEdge(mvl::edge(id)), edgeSet.count(id) == 1) << g << " edge " << id;
+      EXPECT_FALSE(graphs[g]->containsNode(mvl::node()));
+    }
+  }
+}
+
+// An iterator over a graph whose run is broken, or listed, while it runs goes on from
+// where it was.
+TEST(HierarchyRuns, AnIteratorOutlivesTheRunItStartedOn) {
+  std::unique_ptr<mvl::Graph> root(mvl::newGraph());
+  root->createNodes(6);
+  mvl::Graph* sub = root->addSubGraph("s");
+  for (unsigned int id : {2u, 3u}) sub->addNode(mvl::node(id));
+  std::unique_ptr<mvl::Iterator<mvl::node>> it(sub->getNodeIterator());
+  ASSERT_TRUE(it->hasNext());
+  EXPECT_EQ(it->next().id, 2u);
+  sub->addNode(mvl::node(0));
+  (void)sub->nodes();
+  sub->addNode(mvl::node(5));
+  std::vector<unsigned int> rest;
+  while (it->hasNext()) rest.push_back(it->next().id);
+  EXPECT_EQ(rest, (std::vector<unsigned int>{3, 0, 5}));
+  EXPECT_TRUE(sub->containsNode(mvl::node(0)));
+  EXPECT_FALSE(sub->containsNode(mvl::node(1)));
+  EXPECT_FALSE(sub->containsNode(mvl::node(4)));
+}
+
 TEST_F(HierarchyTest, NoGraphHoldsIdsNotYetMade) {
   const mvl::node n = root->createNode();
   const mvl::node m = a->createNode();

@@ -75,9 +75,9 @@ using Map = std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>;
 template <typename TYPE>
 class PendingValue {
  public:
-  explicit PendingValue(typename StoredType<TYPE>::Value v) : value(v) {}
+  PendingValue(typename StoredType<TYPE>::Cells& room, typename StoredType<TYPE>::Value v) : cells(room), value(v) {}
   ~PendingValue() {
-    if (pending) StoredType<TYPE>::destroy(value);
+    if (pending) StoredType<TYPE>::destroy(cells, value);
   }
   PendingValue(const PendingValue&) = delete;
   PendingValue& operator=(const PendingValue&) = delete;
@@ -90,6 +90,7 @@ class PendingValue {
   }
 
  private:
+  typename StoredType<TYPE>::Cells& cells;
   typename StoredType<TYPE>::Value value;
   bool pending = true;
 };
@@ -121,7 +122,7 @@ MutableContainer<TYPE>::MutableContainer()
       ratio(0.25),
       compressing(false) {
   std::unique_ptr<container_detail::Vector<TYPE>> vector(new container_detail::Vector<TYPE>());
-  defaultValue = StoredType<TYPE>::defaultValue();
+  defaultValue = StoredType<TYPE>::defaultValue(cells);
   vData = vector.release();
 }
 
@@ -130,20 +131,20 @@ MutableContainer<TYPE>::~MutableContainer() {
   switch (state) {
     case VECT:
       for (typename StoredType<TYPE>::Value v : *vData)
-        if (!StoredType<TYPE>::same(v, defaultValue)) StoredType<TYPE>::destroy(v);
+        if (!StoredType<TYPE>::same(v, defaultValue)) StoredType<TYPE>::dispose(v);
       break;
     case HASH:
-      for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
+      for (auto& entry : *hData) StoredType<TYPE>::dispose(entry.second);
       break;
     default:
       container_detail::unexpectedState("mvl::MutableContainer<TYPE>::~MutableContainer()",
                                         container_detail::TypeNames<TYPE>::type);
   }
   // Only one of the two is set; in an impossible state the structures still go, the
-  // values of unknown ownership do not.
+  // values of unknown ownership do not. The values' cells go with `cells`, at once.
   delete vData;
   delete hData;
-  StoredType<TYPE>::destroy(defaultValue);
+  StoredType<TYPE>::dispose(defaultValue);
 }
 
 // Everything that can fail (the new default's copy, the vector that replaces a map) is
@@ -151,16 +152,16 @@ MutableContainer<TYPE>::~MutableContainer() {
 template <typename TYPE>
 void MutableContainer<TYPE>::setAll(const TYPE& value) {
   // Copied before anything is released: `value` may be the default or a stored value.
-  container_detail::PendingValue<TYPE> newDefault(StoredType<TYPE>::clone(value));
+  container_detail::PendingValue<TYPE> newDefault(cells, StoredType<TYPE>::clone(cells, value));
   switch (state) {
     case VECT:
       for (typename StoredType<TYPE>::Value v : *vData)
-        if (!StoredType<TYPE>::same(v, defaultValue)) StoredType<TYPE>::destroy(v);
+        if (!StoredType<TYPE>::same(v, defaultValue)) StoredType<TYPE>::destroy(cells, v);
       vData->clear();
       break;
     case HASH: {
       std::unique_ptr<container_detail::Vector<TYPE>> vector(new container_detail::Vector<TYPE>());
-      for (auto& entry : *hData) StoredType<TYPE>::destroy(entry.second);
+      for (auto& entry : *hData) StoredType<TYPE>::destroy(cells, entry.second);
       delete hData;
       hData = nullptr;
       vData = vector.release();
@@ -181,7 +182,7 @@ void MutableContainer<TYPE>::setAll(const TYPE& value) {
         vData = vector.release();
     }
   }
-  StoredType<TYPE>::destroy(defaultValue);
+  StoredType<TYPE>::destroy(cells, defaultValue);
   defaultValue = newDefault.stored();
   state = VECT;
   minIndex = container_detail::noIndex;
@@ -202,7 +203,7 @@ void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
         if (i < minIndex || i > maxIndex) break;
         typename StoredType<TYPE>::Value& slot = (*vData)[i - minIndex];
         if (StoredType<TYPE>::same(slot, defaultValue)) break;
-        StoredType<TYPE>::destroy(slot);
+        StoredType<TYPE>::destroy(cells, slot);
         slot = defaultValue;
         --elementInserted;
         break;
@@ -210,7 +211,7 @@ void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
       case HASH: {
         auto entry = hData->find(i);
         if (entry == hData->end()) break;
-        StoredType<TYPE>::destroy(entry->second);
+        StoredType<TYPE>::destroy(cells, entry->second);
         hData->erase(entry);
         --elementInserted;
         break;
@@ -224,7 +225,7 @@ void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
 
   // Copied before the switching rule runs, so that a failed copy changes nothing;
   // released again if there is no room to store it.
-  container_detail::PendingValue<TYPE> copy(StoredType<TYPE>::clone(value));
+  container_detail::PendingValue<TYPE> copy(cells, StoredType<TYPE>::clone(cells, value));
   if (!compressing) {
     // A switch that fails leaves the container as it was, and switching on afterwards.
     compressing = true;
@@ -240,7 +241,7 @@ void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
     case HASH: {
       auto entry = hData->find(i);
       if (entry != hData->end()) {
-        StoredType<TYPE>::destroy(entry->second);
+        StoredType<TYPE>::destroy(cells, entry->second);
         entry->second = copy.stored();
       } else {
         hData->emplace(i, copy.get());
@@ -280,7 +281,7 @@ void MutableContainer<TYPE>::vectset(unsigned int i, typename StoredType<TYPE>::
   if (StoredType<TYPE>::same(slot, defaultValue))
     ++elementInserted;
   else
-    StoredType<TYPE>::destroy(slot);
+    StoredType<TYPE>::destroy(cells, slot);
   slot = value;
 }
 

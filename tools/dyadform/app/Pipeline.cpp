@@ -173,7 +173,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
   if (!progress("building the graph of " + std::to_string(typed.rowCount) + " rows")) return;
   run.tableGraph = std::make_unique<TableGraph>();
   TableGraph& graph = *run.tableGraph;
-  if (!buildTableGraph(typed, columns.keep, graph, message)) return;
+  if (!buildTableGraph(typed, columns.keep, graph, message, &pool)) return;
   Aggregate aggregate;
   if (!planAggregate(plan, columns, typed, aggregate, message)) return;
 

@@ -6,31 +6,84 @@
 #include <marvola/DataSet.h>
 #include <marvola/DoubleProperty.h>
 #include <marvola/IntegerProperty.h>
+#include <marvola/PackedStringProperty.h>
 #include <marvola/PluginLister.h>
 #include <marvola/StringProperty.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace dyadform {
 
 namespace {
 
+// The rows' nodes of a new root: its first ids, in order. Named by their ids rather than
+// read from the root's list, which a root holding a run of ids makes only when asked.
+struct RowNodes {
+  mvl::node operator[](std::size_t row) const { return mvl::node(static_cast<unsigned int>(row)); }
+};
+
 // Sets the value of every node that has one from the column's values through the
 // property's own typed setter, `as` bringing a value to the property's type. A node
 // without a value (a missing cell) is left as the framework leaves an element that was
 // never set: it holds the property's node default, which is what the plugin reads.
 template <typename Property, typename Values, typename As>
-void fill(Property* property, const std::vector<mvl::node>& nodes, const ValueColumn& column, const Values& values,
-          As as) {
+void fill(Property* property, const RowNodes& nodes, const ValueColumn& column, const Values& values, As as) {
   for (std::size_t r = 0; r < values.size(); ++r)
     if (column.has(r)) property->setNodeValue(nodes[r], as(values[r]));
 }
 
+// Every cell is a text of the column, the empty one too; it equals the default, which
+// the property then keeps instead of a value of its own.
+void fillTexts(mvl::PackedStringProperty* property, const RowNodes& nodes, const ValueColumn& column) {
+  const std::size_t rows = column.size();
+  property->reserveNodes(rows == 0 ? 0 : nodes[rows - 1].id + 1);
+  if (const Texts* texts = std::get_if<Texts>(&column.values)) {
+    for (std::size_t r = 0; r < rows; ++r) property->setNodeText(nodes[r], texts->cell(r));
+  } else {
+    for (std::size_t r = 0; r < rows; ++r) property->setNodeText(nodes[r], column.string(r));
+  }
+}
+
+void fillColumn(mvl::PropertyInterface* property, const RowNodes& nodes, const ValueColumn& column) {
+  switch (column.type()) {
+    case ColumnType::INTEGER:
+      // The values were read as the framework's 32-bit integers.
+      fill(static_cast<mvl::IntegerProperty*>(property), nodes, column, std::get<Integers>(column.values),
+           [](std::int64_t v) { return int(v); });
+      break;
+    case ColumnType::DOUBLE:
+      fill(static_cast<mvl::DoubleProperty*>(property), nodes, column, std::get<Doubles>(column.values),
+           [](double v) { return v; });
+      break;
+    case ColumnType::BOOLEAN:
+      fill(static_cast<mvl::BooleanProperty*>(property), nodes, column, std::get<Booleans>(column.values),
+           [](unsigned char v) { return v != 0; });
+      break;
+    case ColumnType::STRING: fillTexts(static_cast<mvl::PackedStringProperty*>(property), nodes, column); break;
+  }
+}
+
+// The property of the column's type made on the root, or null when the root already
+// owns one of that name of another class.
+mvl::PropertyInterface* makeProperty(mvl::Graph* root, const ValueColumn& column) {
+  switch (column.type()) {
+    case ColumnType::INTEGER: return root->getLocalProperty<mvl::IntegerProperty>(column.name);
+    case ColumnType::DOUBLE: return root->getLocalProperty<mvl::DoubleProperty>(column.name);
+    case ColumnType::BOOLEAN: return root->getLocalProperty<mvl::BooleanProperty>(column.name);
+    // Texts a row apiece: the packed property keeps a short one in 8 bytes with no
+    // allocation of its own.
+    case ColumnType::STRING: return root->getLocalProperty<mvl::PackedStringProperty>(column.name);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& graph, std::string& message) {
+bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& graph, std::string& message,
+                     WorkPool* pool) {
   // Node ids are 32 bits wide and one value marks "none": past that the framework would
   // answer invalid nodes, and the rows beyond would be lost without a word.
   if (table.rowCount > MAX_ELEMENTS) {
@@ -40,10 +93,11 @@ bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& gr
   }
   graph.root.reset(mvl::newGraph());
   mvl::Graph* root = graph.root.get();
-  std::vector<mvl::node> nodes;
-  nodes.reserve(table.rowCount);
-  for (std::size_t r = 0; r < table.rowCount; ++r) nodes.push_back(root->createNode());
+  root->createNodes(static_cast<unsigned int>(table.rowCount));
+  const RowNodes nodes;
 
+  // The properties are made one after the other, as the graph's registry is one; each is
+  // then filled on its own, since a property's storage is its own alone.
   for (std::size_t c = 0; c < table.columns.size(); ++c) {
     ValueColumn& column = table.columns[c];
     bool inferred = c >= table.inferred.size() || table.inferred[c];
@@ -62,41 +116,7 @@ bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& gr
         return false;
       }
     }
-    mvl::PropertyInterface* property = nullptr;
-    switch (column.type()) {
-      case ColumnType::INTEGER: {
-        auto* p = root->getLocalProperty<mvl::IntegerProperty>(column.name);
-        property = p;
-        // The values were read as the framework's 32-bit integers.
-        fill(p, nodes, column, std::get<Integers>(column.values), [](std::int64_t v) { return int(v); });
-        break;
-      }
-      case ColumnType::DOUBLE: {
-        auto* p = root->getLocalProperty<mvl::DoubleProperty>(column.name);
-        property = p;
-        fill(p, nodes, column, std::get<Doubles>(column.values), [](double v) { return v; });
-        break;
-      }
-      case ColumnType::BOOLEAN: {
-        auto* p = root->getLocalProperty<mvl::BooleanProperty>(column.name);
-        property = p;
-        fill(p, nodes, column, std::get<Booleans>(column.values), [](unsigned char v) { return v != 0; });
-        break;
-      }
-      case ColumnType::STRING: {
-        auto* p = root->getLocalProperty<mvl::StringProperty>(column.name);
-        property = p;
-        // One reused string: its buffer is kept between cells, so no cell costs an
-        // allocation of its own beyond the copy the property keeps.
-        const Texts& texts = std::get<Texts>(column.values);
-        std::string value;
-        for (std::size_t r = 0; r < texts.size(); ++r) {
-          value.assign(texts.cell(r));
-          p->setNodeValue(nodes[r], value);
-        }
-        break;
-      }
-    }
+    mvl::PropertyInterface* property = makeProperty(root, column);
     if (property == nullptr) {
       message = positionPrefix(table.source, table.headerPositions[c]) + "the framework refused a property named \"" +
                 visible(column.name) + "\"; rename the column";
@@ -106,14 +126,37 @@ bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& gr
     graph.types.push_back(column.type());
     graph.names.push_back(column.name);
     graph.present.push_back(column.present);
-    if (c >= keep.size() || !keep[c]) column.release();
   }
+
+  // Each column's values are let go as soon as its property holds them, so that at most
+  // a few columns are held twice at any time.
+  const auto fillOne = [&](std::size_t c) {
+    ValueColumn& column = table.columns[c];
+    fillColumn(graph.properties[c], nodes, column);
+    if (c >= keep.size() || !keep[c]) column.release();
+  };
+  if (pool != nullptr)
+    pool->forEach(table.columns.size(), fillOne);
+  else
+    for (std::size_t c = 0; c < table.columns.size(); ++c) fillOne(c);
   return true;
 }
 
 mvl::PropertyInterface* viewMetric(const TableGraph& graph) { return graph.root->findProperty("viewMetric"); }
 
 namespace {
+
+template <typename T>
+std::vector<T> elements(mvl::Iterator<T>* iterator, std::size_t count) {
+  std::unique_ptr<mvl::Iterator<T>> it(iterator);
+  std::vector<T> items;
+  items.reserve(count);
+  while (it->hasNext()) items.push_back(it->next());
+  return items;
+}
+
+std::string_view edgeText(const mvl::StringProperty* property, mvl::edge e) { return property->getEdgeValue(e); }
+std::string_view edgeText(const mvl::PackedStringProperty* property, mvl::edge e) { return property->getEdgeText(e); }
 
 // The edges' values of the property, in the subgraph's edge order, under their type.
 template <typename Property, typename Values>
@@ -125,13 +168,14 @@ Values edgeValues(const mvl::PropertyInterface* property, const std::vector<mvl:
   return values;
 }
 
-Texts edgeTexts(const mvl::StringProperty* property, const std::vector<mvl::edge>& edges) {
+template <typename Property>
+Texts edgeTexts(const Property* property, const std::vector<mvl::edge>& edges) {
   // Sized first, so that the copy never holds a buffer and its larger successor at once.
   std::size_t bytes = 0;
-  for (mvl::edge e : edges) bytes += property->getEdgeValue(e).size();
+  for (mvl::edge e : edges) bytes += edgeText(property, e).size();
   Texts texts;
   texts.reserve(edges.size(), bytes);
-  for (mvl::edge e : edges) texts.append(property->getEdgeValue(e));
+  for (mvl::edge e : edges) texts.append(edgeText(property, e));
   return texts;
 }
 
@@ -180,7 +224,9 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
     return false;
   }
 
-  const std::vector<mvl::edge>& edges = subGraph->edges();
+  // Copies for this reading alone: the subgraph, which holds runs of ids, is not made to
+  // keep a list of them for as long as it lives.
+  const std::vector<mvl::edge> edges = elements(subGraph->getEdgeIterator(), subGraph->numberOfEdges());
   ValueColumn::Values values;
   if (dynamic_cast<mvl::IntegerProperty*>(edgeProperty) != nullptr) {
     values = edgeValues<mvl::IntegerProperty, Integers>(edgeProperty, edges);
@@ -190,6 +236,8 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
     values = edgeValues<mvl::BooleanProperty, Booleans>(edgeProperty, edges);
   } else if (const auto* strings = dynamic_cast<mvl::StringProperty*>(edgeProperty)) {
     values = edgeTexts(strings, edges);
+  } else if (const auto* packed = dynamic_cast<mvl::PackedStringProperty*>(edgeProperty)) {
+    values = edgeTexts(packed, edges);
   } else {
     message = "the edge property \"" + edgeProperty->getName() + "\" is of a type the command cannot write";
     return false;
@@ -208,7 +256,7 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
 
   // Part 1 nodes are the sources of the edges and part 2 the targets; this holds when
   // both parts come from the same column, where one text has a node in each part.
-  const std::vector<mvl::node>& nodes = subGraph->nodes();
+  const std::vector<mvl::node> nodes = elements(subGraph->getNodeIterator(), subGraph->numberOfNodes());
   // The value-nodes' ids follow those of the rows: the index spans their ids alone, so
   // that it stays small enough for the caches.
   unsigned int minId = nodes.empty() ? 0 : nodes.front().id, maxId = minId;

@@ -10,6 +10,7 @@
 #include "model/ColumnType.h"
 #include "model/Table.h"
 #include "model/TwoPartGraph.h"
+#include "parallel/WorkPool.h"
 
 #include <marvola/Elements.h>
 #include <marvola/Graph.h>
@@ -44,7 +45,13 @@ struct TableGraph {
 // property holds them, unless `keep[c]`. On a table of more than MAX_ELEMENTS rows,
 // answers false having made nothing; on a column the framework refuses, false with a
 // message naming its header's place.
-bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& graph, std::string& message);
+//
+// The nodes are made at once; the columns' properties are filled in parallel on `pool`
+// when one is given, one column an item, each property exactly as one thread fills it.
+// A column of texts becomes a PackedStringProperty, the others the framework's typed
+// properties.
+bool buildTableGraph(Table& table, const std::vector<bool>& keep, TableGraph& graph, std::string& message,
+                     WorkPool* pool = nullptr);
 
 // The framework's property that a two-column table gets as its edge column.
 mvl::PropertyInterface* viewMetric(const TableGraph& graph);
