@@ -13,7 +13,7 @@ DEPS = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcsv-dev lib
 BENCH_DEPS = libbenchmark-dev python3-lxml hyperfine libabsl-dev time
 FUZZ_DEPS = clang libclang-rt-14-dev
 
-.PHONY: deps bench-deps fuzz-deps build test test-asan demo install bench fuzz fuzz-smoke clean
+.PHONY: deps bench-deps fuzz-deps build test test-asan test-tsan demo install bench fuzz fuzz-smoke clean
 
 deps:
 	@DEPS="$(DEPS)" sh tools/install-deps.sh
@@ -35,6 +35,13 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# The suite under ThreadSanitizer, but for the tests that load the module into Debian's
+# interpreter: it is not built with the sanitizer, whose run-time must come first.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
 
 demo: build
 	sh examples/demo.sh build
@@ -59,4 +66,4 @@ fuzz-smoke: fuzz
 	sh fuzz/smoke.sh build-fuzz
 
 clean:
-	rm -rf build build-asan build-release build-install build-fuzz
+	rm -rf build build-asan build-tsan build-release build-install build-fuzz

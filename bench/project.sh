@@ -11,7 +11,9 @@
 #              the users (every two users share items: 79,800 edges).
 #   movielens  projected on the items, 5*10^7 edges in all: dyadform alone, with
 #   items      --min-weight 100 (the threshold is applied while the walk runs).
-# and the --estimate line of each projection, before anything is computed.
+# and the --estimate line of each projection, before anything is computed. The skewed
+# case is also run with --threads 1 and --threads 8, pinned to as many cores (taskset;
+# the cores 0 to 7), with the ratio of the two.
 #
 # Each networkx run (bench/nx_project.py) is timed once: the skewed case takes it about
 # ten minutes. The outputs of both are compared edge by edge. DYADFORM names the command
@@ -89,6 +91,12 @@ measure skewed-dyadform "$runs" "$DYADFORM" -q "$skewed" --project part2 -o "$wo
 measure movielens-dyadform "$runs" "$DYADFORM" -q "$movielens" --project part1 -o "$work/movielens-dyadform.csv"
 measure movielens-items-dyadform "$runs" "$DYADFORM" -q "$movielens" --project part2 --min-weight 100 \
   -o "$work/movielens-items-dyadform.csv"
+measure skewed-threads1 "$runs" taskset -c 0 "$DYADFORM" -q --threads 1 "$skewed" --project part2 \
+  -o "$work/skewed-threads1.csv"
+measure skewed-threads8 "$runs" taskset -c 0-7 "$DYADFORM" -q --threads 8 "$skewed" --project part2 \
+  -o "$work/skewed-threads8.csv"
+cmp -s "$work/skewed-threads1.csv" "$work/skewed-threads8.csv" || {
+  echo "project.sh: the skewed projection differs between one thread and eight" >&2; exit 1; }
 if [ "$networkx" = yes ]; then
   measure skewed-networkx 1 $python "$here/bench/nx_project.py" "$skewed" "$work/skewed-networkx.csv" 2
   same "$work/skewed-dyadform.csv" "$work/skewed-networkx.csv"
@@ -104,8 +112,12 @@ for line in open(sys.argv[1]):
     name, wall, peak = line.split()
     figures[name] = (float(wall), float(peak))
 print(f"{'case (10^6 records)':<26}{'program':<10}{'wall s':>9}{'peak MiB':>10}{'wall / dyadform':>17}{'peak / dyadform':>17}")
+threads = {name: figures.pop(name) for name in list(figures) if "-threads" in name}
 for name, (wall, peak) in figures.items():
     case, program = name.rsplit("-", 1)
     me_wall, me_peak = figures[case + "-dyadform"]
     print(f"{case:<26}{program:<10}{wall:>9.3f}{peak:>10.1f}{wall / me_wall:>16.1f}x{peak / me_peak:>16.2f}x")
+one, eight = threads["skewed-threads1"], threads["skewed-threads8"]
+print(f"skewed, pinned: --threads 1 on 1 core {one[0]:.3f} s, --threads 8 on 8 cores {eight[0]:.3f} s: "
+      f"{eight[0] / one[0]:.2f}x the time, {eight[1] / one[1]:.2f}x the peak memory")
 PYEOF

@@ -54,6 +54,7 @@ class InterruptibleSource : public ByteSource {
  public:
   InterruptibleSource(std::unique_ptr<ByteSource> source, PythonErrors& errors);
   long read(char* buffer, std::size_t size, int& error) override;
+  std::optional<std::uint64_t> wholeSize() const override { return inner->wholeSize(); }
 
  private:
   std::unique_ptr<ByteSource> inner;

@@ -353,5 +353,41 @@ TEST_F(PipelineTest, RefusalsComeBackWithTheirPlace) {
   }
 }
 
+// A table large enough to be read in many pieces and typed in ranges: part cells
+// quoted over CRLF line breaks, needless quotes, blank lines and empty weights all the
+// way through, so that pieces start everywhere among them.
+std::string largeTable(std::size_t rows) {
+  std::string text = "who,what,weight\r\n";
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (r % 997 == 0) text += "\r\n";
+    text += r % 13 == 0 ? "\"w" + std::to_string(r % 5003) + "\r\nnext\"" : "w" + std::to_string(r % 5003);
+    text += r % 7 == 0 ? ",\"t" + std::to_string(r % 311) + "\"," : ",t" + std::to_string(r % 311) + ",";
+    if (r % 101 != 0) text += std::to_string(r % 1000) + "." + std::to_string(r % 10);
+    text += "\r\n";
+  }
+  return text;
+}
+
+TEST_F(PipelineTest, TheThreadsChangeNoByteOfTheOutputs) {
+  const std::string good = largeTable(120000);
+  // A ragged row near the end and a quote never closed after it: the first is told.
+  const std::string bad = good + "a,b\r\n" + largeTable(1000).substr(17) + "\"open,x,1\r\n";
+  for (const std::string* table : {&good, &bad}) {
+    std::vector<std::string> outputs;
+    for (unsigned threads : {1u, 8u}) {
+      Plan plan;
+      plan.format = Format::GRAPHML;
+      plan.threads = threads;
+      MemorySource source(*table, "t.csv");
+      StringSink graph;
+      PipelineResult run = runPipeline(plan, source, {&graph, nullptr});
+      outputs.push_back(run.ok ? graph.text : "refused: " + run.message);
+    }
+    EXPECT_EQ(outputs[0].substr(0, 200), outputs[1].substr(0, 200));
+    EXPECT_TRUE(outputs[0] == outputs[1]) << "the outputs of 1 and 8 threads differ";
+    EXPECT_EQ(outputs[0].rfind("refused: ", 0) == 0, table == &bad) << outputs[0].substr(0, 300);
+  }
+}
+
 }  // namespace
 }  // namespace dyadform

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <thread>
+
 #include <atomic>
+#include <chrono>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -69,6 +73,29 @@ TEST(WorkPoolTest, RangesCoverTheTotalInOrder) {
 }
 
 TEST(WorkPoolTest, UsableCoresIsAtLeastOne) { EXPECT_GE(usableCores(), 1u); }
+
+// Ctrl-C and kill reach the thread that made the pool, not a worker that would act on
+// them while that thread holds them back (committing an output); a closed pipe still
+// ends a worker that writes to it.
+TEST(WorkPoolTest, SignalsSentToTheProcessReachTheCallerNotTheWorkers) {
+  WorkPool pool(4);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> workersSeen{0}, workersBlocking{0}, pipeBlocked{0};
+  pool.forEach(64, [&](std::size_t) {
+    if (std::this_thread::get_id() == caller) return;
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    ++workersSeen;
+    if (sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1) ++workersBlocking;
+    if (sigismember(&mask, SIGPIPE) == 1) ++pipeBlocked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_EQ(workersBlocking, workersSeen);
+  EXPECT_EQ(pipeBlocked, 0);
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_EQ(sigismember(&mine, SIGINT), 0) << "the caller's own mask is as it was";
+}
 
 }  // namespace
 }  // namespace dyadform

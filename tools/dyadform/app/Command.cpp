@@ -167,6 +167,7 @@ class TextCount : public ByteSource {
     return n;
   }
   std::string readFailure(int error) const override { return inner->readFailure(error); }
+  std::optional<std::uint64_t> wholeSize() const override { return inner->wholeSize(); }
 
  private:
   std::unique_ptr<ByteSource> inner;

@@ -137,8 +137,18 @@ std::string outputEstimateText(const OutputEstimate& estimate, Format format, Co
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
                      std::string& message, WorkPool* pool) {
+  if (pool == nullptr) {
+    WorkPool one;
+    return writeProjection(format, style, result, request, outputs, summary, one, message);
+  }
+  return writeProjection(format, style, result, request, outputs, summary, *pool, message);
+}
+
+bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
+                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
+                     WorkPool& pool, std::string& message, const Chunking& chunking) {
   ChosenProjection projection;
-  if (!chooseProjection(result, request, projection, message, pool)) return false;
+  if (!chooseProjection(result, request, projection, message, &pool)) return false;
   const ProjectedGraph& graph = projection.graph();
   OutBuffer out(*outputs.graph);
   if (outputs.written) out.watch(outputs.written);
@@ -149,7 +159,7 @@ bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph&
   if (projection.windows && format == Format::GEXF)
     grouped = std::make_unique<WindowedEdges>(out, *formatWriter, projection.windows->starts, projection.windows->ends);
   ProjectionWriter writer(graph, grouped ? *grouped : *formatWriter, style);
-  writer.write();
+  writer.write(pool, chunking);
   if (grouped && !flushed(*grouped, out, *outputs.graph, message)) return false;
   if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
   if (outputs.nodes != nullptr) {
@@ -159,7 +169,7 @@ bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph&
       nodesOut.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
     }
     std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(nodesOut);
-    writer.writeNodeList(*nodeList);
+    writer.writeNodeList(*nodeList, pool, chunking);
     if (!flushed(*nodeList, nodesOut, *outputs.nodes, message)) return false;
   }
   summary.partName = result.partNames[request.part];
@@ -170,6 +180,12 @@ bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph&
 
 bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
                        const PipelineOutputs& outputs, std::string& message) {
+  WorkPool one;
+  return writeTwoPartGraph(format, style, graph, outputs, one, message);
+}
+
+bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
+                       const PipelineOutputs& outputs, WorkPool& pool, std::string& message, const Chunking& chunking) {
   std::uint64_t before = 0;
   {
     OutBuffer out(*outputs.graph);
@@ -177,7 +193,7 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
     std::unique_ptr<FormatWriter> formatWriter = makeFormatWriter(format, out);
     const bool pairsRepeat = formatWriter->needsMultigraph() && !graph.recordCounts &&
                              repeatedPairs(graph.nodeCount(), graph.sources, graph.targets) > 0;
-    TwoPartWriter(graph, style, pairsRepeat).write(*formatWriter);
+    TwoPartWriter(graph, style, pairsRepeat).write(*formatWriter, pool, chunking);
     if (!flushed(*formatWriter, out, *outputs.graph, message)) return false;
     before = out.elementCount();
   }
@@ -185,7 +201,7 @@ bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGrap
     OutBuffer out(*outputs.nodes);
     if (outputs.written) out.watch([&outputs, before](std::uint64_t count) { outputs.written(before + count); });
     std::unique_ptr<FormatWriter> nodeList = makeNodeListWriter(out);
-    TwoPartWriter(graph, style, false).writeNodeList(*nodeList);
+    TwoPartWriter(graph, style, false).writeNodeList(*nodeList, pool, chunking);
     if (!flushed(*nodeList, out, *outputs.nodes, message)) return false;
   }
   return true;

@@ -10,23 +10,32 @@
 #include "model/Compression.h"
 #include "model/Format.h"
 #include "model/TwoPartGraph.h"
+#include "output/ChunkedWriting.h"
+#include "parallel/WorkPool.h"
 
 #include <string>
 
 namespace dyadform {
 
-class WorkPool;
-
-// Writes `graph` to outputs.graph and, when given, its node list to outputs.nodes.
+// Writes `graph` to outputs.graph and, when given, its node list to outputs.nodes; on
+// `pool`, formatted in chunks (output/ChunkedWriting.h), the same bytes whatever its
+// threads. Without a pool, on one thread.
 bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
                        const PipelineOutputs& outputs, std::string& message);
+bool writeTwoPartGraph(Format format, const WriteStyle& style, const TwoPartGraph& graph,
+                       const PipelineOutputs& outputs, WorkPool& pool, std::string& message,
+                       const Chunking& chunking = {});
 
 // Computes the projection of `result` and writes it to outputs.graph while computing, and
-// its node list to outputs.nodes when given; `summary` gets its size.
-// A backbone is readied on `pool` when given.
+// its node list to outputs.nodes when given; `summary` gets its size. On `pool` (the
+// backbone's computations, the walk's ranges, the writing), the same bytes whatever its
+// threads; without one, on one thread.
 bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
                      const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
                      std::string& message, WorkPool* pool = nullptr);
+bool writeProjection(Format format, const WriteStyle& style, const TwoPartGraph& result,
+                     const ProjectionRequest& request, const PipelineOutputs& outputs, Summary::Projected& summary,
+                     WorkPool& pool, std::string& message, const Chunking& chunking = {});
 
 // What --estimate foresees of the projection's output: its edges, found by the same walk
 // a run makes, and its bytes in the format. Every edge up to ESTIMATE_SAMPLE is written to

@@ -78,6 +78,7 @@ PipelineResult runPipeline(const Plan& plan, ByteSource& source, const PipelineO
   // The bytes read are the source's to count: only it knows how many lie on disk.
   tell(hooks, "reading");
   WorkPool pool(plan.threads);
+  csvOptions.pool = &pool;
   CsvTable table;
   if (!readCsv(source, csvOptions, table, message)) return run;
   return runOnText(plan, table, outputs, hooks, pool);
@@ -154,7 +155,7 @@ PipelineResult runOnText(const Plan& plan, CsvTable& table, const PipelineOutput
       return run;
   }
   Table typed;
-  if (!typeColumns(table, columns.forced, partColumns, typed, message)) return run;
+  if (!typeColumns(table, columns.forced, partColumns, typed, message, &pool)) return run;
   table = CsvTable();
   if (stopped(hooks, run)) return run;
   runOnTable(plan, columns, typed, std::move(times), outputs, hooks, pool, run);
@@ -287,12 +288,12 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
             alpha + "): no edge can be kept; ask for at least " + std::to_string(least) + " with --trials");
       }
     }
-    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, message, &pool)) return;
+    if (!writeProjection(plan.format, plan.style, result, request, watched, projected, pool, message)) return;
     summary.projected = projected;
   } else {
     if (hooks.writingStarts)
       hooks.writingStarts(result.nodeCount() * (outputs.nodes != nullptr ? 2 : 1) + result.edgeCount());
-    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, message)) return;
+    if (!writeTwoPartGraph(plan.format, plan.style, result, watched, pool, message)) return;
   }
   run.ok = true;
 }

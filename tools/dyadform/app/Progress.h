@@ -69,6 +69,7 @@ class CountingSource : public ByteSource {
       : ByteSource(source->name()), inner(std::move(source)), line(progress) {}
   long read(char* buffer, std::size_t size, int& error) override;
   std::string readFailure(int error) const override { return inner->readFailure(error); }
+  std::optional<std::uint64_t> wholeSize() const override { return inner->wholeSize(); }
 
  private:
   std::unique_ptr<ByteSource> inner;

@@ -3,6 +3,7 @@
 #include "input/Decompress.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,15 @@ long DescriptorSource::read(char* buffer, std::size_t size, int& error) {
     if (error == EINTR && !(stop && stop())) continue;
     return -1;
   }
+}
+
+std::optional<std::uint64_t> DescriptorSource::wholeSize() const {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  // Read from where the descriptor stands (standard input may have been read from).
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || at > status.st_size) return std::nullopt;
+  return std::uint64_t(status.st_size - at);
 }
 
 long MemorySource::read(char* buffer, std::size_t size, int&) {

@@ -4,8 +4,10 @@
 #define DYADFORM_BYTESOURCE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,11 @@ class ByteSource {
   // What went wrong for a failed read that answered `error`, as the message says it after
   // "NAME: " ("cannot read: " and the system's reason, unless the source knows better).
   virtual std::string readFailure(int error) const;
+  // The bytes the source will give in all, when it knows them before reading (a regular
+  // file, bytes in memory): a reader may then take the input in one piece. A stream (a
+  // pipe, a terminal, a decompressed text) knows nothing. A wrapper that hands the bytes
+  // on unchanged answers what it wraps answers.
+  virtual std::optional<std::uint64_t> wholeSize() const { return std::nullopt; }
 
  private:
   std::string label;
@@ -42,6 +49,8 @@ class DescriptorSource : public ByteSource {
   DescriptorSource(int descriptor, std::string sourceName, Interrupted interrupted = {})
       : ByteSource(std::move(sourceName)), fd(descriptor), stop(std::move(interrupted)) {}
   long read(char* buffer, std::size_t size, int& error) override;
+  // A regular file's size; nothing for other descriptors.
+  std::optional<std::uint64_t> wholeSize() const override;
 
  private:
   int fd;
@@ -55,6 +64,7 @@ class MemorySource : public ByteSource {
   MemorySource(std::string_view bytes, std::string sourceName, std::size_t block = ~std::size_t(0))
       : ByteSource(std::move(sourceName)), rest(bytes), blockSize(block) {}
   long read(char* buffer, std::size_t size, int& error) override;
+  std::optional<std::uint64_t> wholeSize() const override { return rest.size(); }
 
  private:
   std::string_view rest;

@@ -2,7 +2,10 @@
 
 #include "input/CellReading.h"
 #include "model/MessageText.h"
+#include "parallel/WorkPool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string_view>
 #include <utility>
 
@@ -10,18 +13,30 @@ namespace dyadform {
 
 namespace {
 
+// Rows a thread reads at a time when a column is read on the pool: enough that handing
+// out the work costs nothing beside it.
+constexpr std::size_t TYPING_GRAIN = std::size_t(1) << 15;
+
 // The cells read by `read` into values of type V, or false at the first that refuses;
 // `refused` is then its row. With `missingAllowed`, an empty cell is a missing value
 // (0 in `present`, a placeholder in `values`) rather than a cell that refuses; `present`
 // stays empty when no cell is.
+//
+// On a pool, the first rows are read first, alone: a column of another type mostly
+// shows it there, before any thread is woken. The rest is cut into ranges read side by
+// side into their places; a range stops once one before it has refused, and the first
+// range that refused names the row.
 template <typename Values, typename Value, typename Read>
 bool readAll(const Texts& cells, Read read, bool missingAllowed, Values& values, std::vector<unsigned char>& present,
-             std::size_t& refused) {
+             std::size_t& refused, WorkPool* pool) {
+  const std::size_t count = cells.size();
+  const bool onPool = pool != nullptr && pool->threads() > 1 && count >= 2 * TYPING_GRAIN;
   values.clear();
-  values.reserve(cells.size());
+  values.reserve(count);
   present.clear();
   Value value{};
-  for (std::size_t r = 0; r < cells.size(); ++r) {
+  const std::size_t alone = onPool ? TYPING_GRAIN : count;
+  for (std::size_t r = 0; r < alone; ++r) {
     const std::string_view cell = cells.cell(r);
     if (missingAllowed && cell.empty()) {
       if (present.empty()) present.assign(r, 1);
@@ -36,25 +51,77 @@ bool readAll(const Texts& cells, Read read, bool missingAllowed, Values& values,
     values.push_back(value);
     if (!present.empty()) present.push_back(1);
   }
+  if (!onPool) return true;
+
+  const std::size_t rest = count - alone;
+  const std::size_t ranges = std::min<std::size_t>(std::size_t(pool->threads()) * 4, rest / TYPING_GRAIN);
+  values.resize(count);
+  // Each range's presence, empty while none of its cells is missing.
+  std::vector<std::vector<unsigned char>> presence(ranges);
+  std::vector<std::size_t> refusedAt(ranges, 0);
+  std::atomic<std::size_t> firstRefused{ranges};
+  auto rangeStart = [&](std::size_t k) { return alone + rest / ranges * k + std::min(k, rest % ranges); };
+  pool->forEach(ranges, [&](std::size_t k) {
+    const std::size_t begin = rangeStart(k), end = k + 1 == ranges ? count : rangeStart(k + 1);
+    std::vector<unsigned char>& mine = presence[k];
+    Value cellValue{};
+    for (std::size_t r = begin; r < end; ++r) {
+      if (((r - begin) & 4095) == 0 && firstRefused.load(std::memory_order_relaxed) < k) return;
+      const std::string_view cell = cells.cell(r);
+      if (missingAllowed && cell.empty()) {
+        if (mine.empty()) mine.assign(r - begin, 1);
+        mine.push_back(0);
+        continue;
+      }
+      if (!read(cell, cellValue)) {
+        refusedAt[k] = r;
+        std::size_t seen = firstRefused.load(std::memory_order_relaxed);
+        while (k < seen && !firstRefused.compare_exchange_weak(seen, k, std::memory_order_relaxed)) {
+        }
+        return;
+      }
+      values[r] = cellValue;
+      if (!mine.empty()) mine.push_back(1);
+    }
+  });
+  const std::size_t first = firstRefused.load();
+  if (first < ranges) {
+    refused = refusedAt[first];
+    return false;
+  }
+  bool missing = !present.empty();
+  for (const std::vector<unsigned char>& mine : presence) missing = missing || !mine.empty();
+  if (missing) {
+    if (present.empty()) present.assign(alone, 1);
+    present.reserve(count);
+    for (std::size_t k = 0; k < ranges; ++k) {
+      const std::size_t size = (k + 1 == ranges ? count : rangeStart(k + 1)) - rangeStart(k);
+      if (presence[k].empty()) {
+        present.insert(present.end(), size, 1);
+      } else {
+        present.insert(present.end(), presence[k].begin(), presence[k].end());
+      }
+    }
+  }
   return true;
 }
 
 // Reads the cells as `type`, strictly or leniently; a string column is left to be
 // handed over. Answers false, with `refused` set, when a cell does not read.
 bool readAs(const Texts& cells, ColumnType type, bool lenient, bool missingAllowed, ValueColumn::Values& values,
-            std::vector<unsigned char>& present, std::size_t& refused) {
+            std::vector<unsigned char>& present, std::size_t& refused, WorkPool* pool) {
   switch (type) {
     case ColumnType::INTEGER: {
       Integers v;
-      bool ok =
-          readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, missingAllowed, v, present, refused);
+      bool ok = readAll<Integers, int>(cells, lenient ? parseInteger : readsAsInteger, missingAllowed, v, present,
+                                       refused, pool);
       values = std::move(v);
       return ok;
     }
     case ColumnType::DOUBLE: {
       Doubles v;
-      bool ok =
-          readAll<Doubles, double>(cells, lenient ? parseDouble : readsAsDouble, missingAllowed, v, present, refused);
+      bool ok = readAll<Doubles, double>(cells, lenient ? parseDouble : readsAsDouble, missingAllowed, v, present,
+                                         refused, pool);
       values = std::move(v);
       return ok;
     }
@@ -63,7 +130,7 @@ bool readAs(const Texts& cells, ColumnType type, bool lenient, bool missingAllow
       auto read = [lenient](std::string_view text, bool& b) {
         return lenient ? parseBoolean(text, b) : readsAsBoolean(text, b);
       };
-      bool ok = readAll<Booleans, bool>(cells, read, missingAllowed, v, present, refused);
+      bool ok = readAll<Booleans, bool>(cells, read, missingAllowed, v, present, refused, pool);
       values = std::move(v);
       return ok;
     }
@@ -84,7 +151,7 @@ bool allEmpty(const Texts& cells) {
 // text takes. A column without one text (no cell, or only empty ones) is a string
 // column: nothing shows another type.
 ColumnType infer(const Texts& cells, bool missingAllowed, ValueColumn::Values& values,
-                 std::vector<unsigned char>& present) {
+                 std::vector<unsigned char>& present, WorkPool* pool) {
   present.clear();
   if (allEmpty(cells)) {
     values = Texts();
@@ -92,7 +159,7 @@ ColumnType infer(const Texts& cells, bool missingAllowed, ValueColumn::Values& v
   }
   std::size_t refused = 0;
   for (ColumnType type : {ColumnType::INTEGER, ColumnType::DOUBLE, ColumnType::BOOLEAN})
-    if (readAs(cells, type, false, missingAllowed, values, present, refused)) return type;
+    if (readAs(cells, type, false, missingAllowed, values, present, refused, pool)) return type;
   values = Texts();
   present.clear();
   return ColumnType::STRING;
@@ -101,9 +168,9 @@ ColumnType infer(const Texts& cells, bool missingAllowed, ValueColumn::Values& v
 }  // namespace
 
 bool typeColumn(const Texts& cells, std::optional<ColumnType> forced, bool emptyIsText, ValueColumn::Values& values,
-                std::vector<unsigned char>& present, std::size_t& refused) {
-  if (forced) return readAs(cells, *forced, true, !emptyIsText, values, present, refused);
-  infer(cells, !emptyIsText, values, present);
+                std::vector<unsigned char>& present, std::size_t& refused, WorkPool* pool) {
+  if (forced) return readAs(cells, *forced, true, !emptyIsText, values, present, refused, pool);
+  infer(cells, !emptyIsText, values, present, pool);
   return true;
 }
 
@@ -125,11 +192,11 @@ std::string refusedCellMessage(const std::string& source, SourcePosition place, 
 ColumnType inferredType(const Texts& cells) {
   ValueColumn::Values values;
   std::vector<unsigned char> present;
-  return infer(cells, true, values, present);
+  return infer(cells, true, values, present, nullptr);
 }
 
 bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced,
-                 const std::vector<bool>& emptyIsText, Table& typed, std::string& message) {
+                 const std::vector<bool>& emptyIsText, Table& typed, std::string& message, WorkPool* pool) {
   const std::size_t ncols = text.columns.size();
   // Every column is read before any text is handed over: a message about a cell needs
   // the cells before it on its row.
@@ -141,7 +208,7 @@ bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& f
     const std::optional<ColumnType> type = c < forced.size() ? forced[c] : std::nullopt;
     inferred[c] = !type;
     std::size_t r = 0;
-    if (!typeColumn(column, type, c < emptyIsText.size() && emptyIsText[c], values[c], present[c], r)) {
+    if (!typeColumn(column, type, c < emptyIsText.size() && emptyIsText[c], values[c], present[c], r, pool)) {
       message = refusedCellMessage(text.source, text.cellPosition(r, c), column.cell(r), *type, column.name);
       return false;
     }

@@ -27,21 +27,24 @@
 
 namespace dyadform {
 
+class WorkPool;
+
 // Fills `typed` from `text`, whose cells it takes (`text` keeps its names and places).
 // `forced[c]` is the type given for column c, if any; `emptyIsText[c]` says column c
 // takes an empty cell as a text (columns past its end take it as a missing value). On a
 // cell that does not read as
 // its given type, answers false with a message naming the cell's place, and leaves
-// `text` as it was.
+// `text` as it was. With a `pool`, each column's cells are read in ranges side by side;
+// the types, the values and the cell named are those of one pass.
 bool typeColumns(CsvTable& text, const std::vector<std::optional<ColumnType>>& forced,
-                 const std::vector<bool>& emptyIsText, Table& typed, std::string& message);
+                 const std::vector<bool>& emptyIsText, Table& typed, std::string& message, WorkPool* pool = nullptr);
 
 // One column typed as typeColumns types each: as `forced` when given, else as its cells
 // show. A column that stays text gets empty Texts in `values`, the cells being the
 // caller's to hand over. Answers false, with `refused` the row of the first cell that
 // does not read as the given type.
 bool typeColumn(const Texts& cells, std::optional<ColumnType> forced, bool emptyIsText, ValueColumn::Values& values,
-                std::vector<unsigned char>& present, std::size_t& refused);
+                std::vector<unsigned char>& present, std::size_t& refused, WorkPool* pool = nullptr);
 
 // The message for a cell at `place` that does not read as `type`, the type given to its
 // column.

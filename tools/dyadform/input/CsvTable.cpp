@@ -1,16 +1,21 @@
 #include "input/CsvTable.h"
 
 #include "input/FileKind.h"
+#include "input/PlainRecords.h"
+#include "input/RecordCuts.h"
 #include "model/MessageText.h"
 #include "model/Utf8.h"
+#include "parallel/WorkPool.h"
 
 #include <csv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace dyadform {
@@ -116,9 +121,11 @@ int neverSpace(unsigned char) { return 0; }
 struct Parser {
   const CsvOptions& options;
   CsvTable& table;
-  std::string& message;
   QuoteScan quotes{options.delimiter};
   bool failed = false;
+  // What failed and where (lines counted from the first line the parser was given).
+  SourcePosition failPlace;
+  std::string failWhat;
   bool haveHeader = false;
   std::vector<std::string> header;
   std::size_t fieldsInRow = 0;
@@ -131,12 +138,13 @@ struct Parser {
   // The failure is a cell that is not UTF-8.
   bool notText = false;
 
-  Parser(const CsvOptions& o, CsvTable& t, std::string& m) : options(o), table(t), message(m) {}
+  Parser(const CsvOptions& o, CsvTable& t) : options(o), table(t) {}
 
   void fail(SourcePosition where, const std::string& what) {
     if (failed) return;
     failed = true;
-    message = positionPrefix(table.source, where) + what;
+    failPlace = where;
+    failWhat = what;
   }
 
   void cell(const char* text, std::size_t length, bool emptyUnquoted) {
@@ -261,6 +269,335 @@ void onCell(void* text, std::size_t length, void* data) {
 
 void onRow(int terminator, void* data) { static_cast<Parser*>(data)->rowEnd(terminator); }
 
+void onPendingCell(void*, std::size_t, void* data) { *static_cast<bool*>(data) = true; }
+void onPendingRow(int, void* data) { *static_cast<bool*>(data) = true; }
+
+// One libcsv parser with the reader's settings, feeding a Parser that fills `table`.
+class Pass {
+ public:
+  Pass(const CsvOptions& options, CsvTable& table) : parser(options, table) {
+    if (csv_init(&csv, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0) throw std::bad_alloc();
+    csv_set_delim(&csv, static_cast<unsigned char>(options.delimiter));
+    csv_set_space_func(&csv, neverSpace);
+    // libcsv grows its cell buffer by this many bytes at a time (128 by default), so a
+    // cell of several megabytes would cost tens of thousands of reallocations, each a copy.
+    csv_set_blk_size(&csv, std::size_t(1) << 16);
+  }
+  ~Pass() { csv_free(&csv); }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+  // Parses the next bytes; false once the parser has failed.
+  bool feed(const char* data, std::size_t length) {
+    parser.quotes.scan(data, length);
+    const std::size_t parsed = csv_parse(&csv, data, length, onCell, onRow, &parser);
+    parser.quotes.compact();
+    if (parser.failed) return false;
+    if (parsed != length) {
+      // A cell too large for the memory left is the memory's fault, not the table's.
+      if (csv_error(&csv) == CSV_ENOMEM) throw std::bad_alloc();
+      std::string what =
+          csv_error(&csv) == CSV_EPARSE
+              ? (data[parsed] == '"' ? "a quote inside a cell that does not start with one; quote the whole cell and "
+                                       "double the quotes inside it (\"\")"
+                                     : "text after the closing quote of a cell; put the whole cell in quotes and "
+                                       "double the quotes inside it (\"\")")
+              : std::string("cannot parse: ") + csv_strerror(csv_error(&csv));
+      parser.fail(parser.position, "in the cell that starts here: " + what);
+      return false;
+    }
+    return true;
+  }
+
+  // The input ended: the last row, if it has no line break. False once failed.
+  bool finish() {
+    parser.quotes.finish();
+    if (csv_fini(&csv, onCell, onRow, &parser) != 0)
+      parser.fail(parser.position, "a quote opened here is never closed; close the quoted cell with a quote");
+    return !parser.failed;
+  }
+
+  // Whether the bytes fed end where a record ends, so that what follows may be parsed
+  // from a fresh start. Ends this pass.
+  bool endsAtRecord() {
+    bool pending = false;
+    return csv_fini(&csv, onPendingCell, onPendingRow, &pending) == 0 && !pending;
+  }
+
+  Parser parser;
+
+ private:
+  struct csv_parser csv;
+};
+
+// The message of a failure `what` at `place`, found by a parser given the text after
+// `linesBefore` lines; when the text was not UTF-8, the kind of file is told instead if
+// its first bytes `head` tell it.
+std::string failureMessage(const std::string& source, SourcePosition place, std::uint64_t linesBefore,
+                           const std::string& what, bool notUtf8, std::string_view head) {
+  std::string message = positionPrefix(source, {place.line + linesBefore, place.column}) + what;
+  if (notUtf8) notText(source, head, message);
+  return message;
+}
+
+std::string failureMessage(const Parser& parser, const std::string& source, std::string_view head) {
+  return failureMessage(source, parser.failPlace, 0, parser.failWhat, parser.notText, head);
+}
+
+bool readInOnePass(ByteSource& input, const CsvOptions& options, CsvTable& table, std::string& message) {
+  const std::string& source = input.name();
+  Pass pass(options, table);
+  Parser& parser = pass.parser;
+
+  constexpr std::size_t BLOCK = std::size_t(4) << 20;
+  std::unique_ptr<char[]> buffer(new char[BLOCK]);
+  std::uint64_t total = 0;
+  bool first = true;
+  std::string head;
+  for (;;) {
+    int error = 0;
+    long n = input.read(buffer.get(), BLOCK, error);
+    if (n < 0) {
+      message = source + ": " + input.readFailure(error);
+      return false;
+    }
+    if (n == 0) break;
+    const char* data = buffer.get();
+    std::size_t length = std::size_t(n);
+    if (first) {
+      // A short first read could split the byte-order mark, or the sign of a file that is
+      // no table: the first bytes are taken whole.
+      while (length < FILE_KIND_BYTES) {
+        long more = input.read(buffer.get() + length, BLOCK - length, error);
+        if (more <= 0) break;
+        length += std::size_t(more);
+      }
+      head.assign(data, std::min(length, FILE_KIND_BYTES));
+      if (notATable(source, head, false, message)) return false;
+      if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        length -= 3;
+      }
+      first = false;
+    }
+    total += length;
+    if (!pass.feed(data, length)) {
+      message = failureMessage(parser, source, head);
+      return false;
+    }
+    if (options.progress) options.progress(total);
+  }
+  if (!pass.finish()) {
+    message = failureMessage(parser, source, head);
+    return false;
+  }
+  if (!parser.haveHeader) {
+    message = positionPrefix(source, SourcePosition()) + "the input is empty; it needs a header row naming the columns";
+    return false;
+  }
+  return true;
+}
+
+// What one piece after the header's gave.
+struct Piece {
+  CsvTable table;
+  bool failed = false;
+  bool endsAtRecord = true;
+  bool notText = false;
+  SourcePosition failPlace;
+  std::string failWhat;
+  // The line breaks it holds, and the line its last row starts on, counted in the piece.
+  std::uint64_t lines = 0;
+  std::uint64_t lastRowLine = 0;
+};
+
+// The pieces' size when none is asked: a few pieces a thread, to even out their loads,
+// none so small that starting a parser costs much, nor so large that one holds up the
+// others.
+std::size_t pieceBytes(std::size_t textBytes, unsigned threads) {
+  return std::clamp<std::size_t>(textBytes / (std::size_t(threads) * 4), std::size_t(1) << 18, std::size_t(1) << 24);
+}
+
+// The delimiters that leave quotes and line breaks to mean what the cuts take them for.
+bool cuttable(char delimiter) { return delimiter != '"' && delimiter != '\r' && delimiter != '\n'; }
+
+// Reads the whole input, then parses it in pieces on the pool.
+bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t expected, CsvTable& table,
+                  std::string& message) {
+  const std::string& source = input.name();
+  // The size is what the source expects; a file that grows meanwhile is read to its end.
+  std::size_t capacity = std::size_t(std::max<std::uint64_t>(expected, FILE_KIND_BYTES)) + 1;
+  std::unique_ptr<char[]> buffer(new char[capacity]);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == capacity) {
+      std::unique_ptr<char[]> larger(new char[capacity * 2]);
+      std::memcpy(larger.get(), buffer.get(), used);
+      buffer = std::move(larger);
+      capacity *= 2;
+    }
+    int error = 0;
+    const long n = input.read(buffer.get() + used, std::min(capacity - used, std::size_t(64) << 20), error);
+    if (n < 0) {
+      message = source + ": " + input.readFailure(error);
+      return false;
+    }
+    if (n == 0) break;
+    used += std::size_t(n);
+    if (options.progress) options.progress(used);
+  }
+  std::string_view text(buffer.get(), used);
+  const std::string head(text.substr(0, FILE_KIND_BYTES));
+  if (!text.empty() && notATable(source, head, false, message)) return false;
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+
+  WorkPool& pool = *options.pool;
+  const std::size_t chunk = options.chunkBytes != 0 ? options.chunkBytes : pieceBytes(text.size(), pool.threads());
+  // The first piece is small: it is read alone, for the header.
+  std::vector<std::size_t> starts = recordCuts(text, std::min<std::size_t>(chunk, std::size_t(1) << 16), chunk, pool);
+  starts.insert(starts.begin(), 0);
+  starts.push_back(text.size());
+  const std::size_t pieces = starts.size() - 1;
+
+  // Up to the header's end, the pieces are read in one pass, as a stream is.
+  Pass pass(options, table);
+  std::size_t next = 0;
+  while (next < pieces && !pass.parser.haveHeader) {
+    const bool fed = pass.feed(text.data() + starts[next], starts[next + 1] - starts[next]);
+    ++next;
+    if (!fed || (next == pieces && !pass.finish())) {
+      message = failureMessage(pass.parser, source, head);
+      return false;
+    }
+  }
+  if (!pass.parser.haveHeader) {
+    message = positionPrefix(source, SourcePosition()) + "the input is empty; it needs a header row naming the columns";
+    return false;
+  }
+  if (next == pieces) return true;
+  auto inOnePass = [&] {
+    // The cuts rest on the quotes meaning what RFC 4180 says; should a piece not end
+    // where a record does, the single pass decides.
+    MemorySource again(std::string_view(buffer.get(), used), source);
+    CsvOptions once = options;
+    once.pool = nullptr;
+    once.progress = nullptr;
+    table = CsvTable();
+    table.source = source;
+    table.delimiter = options.delimiter;
+    return readInOnePass(again, once, table, message);
+  };
+  if (!pass.endsAtRecord()) return inOnePass();
+
+  const std::size_t ncols = table.columns.size();
+  std::vector<Piece> results(pieces - next);
+  // Pieces after one that failed need no reading: its message is the one given.
+  std::atomic<std::size_t> firstFailed{results.size()};
+  // Room for as many cells as a piece can hold (a row takes a byte a column at least)
+  // and twice a column's share of its bytes, so that columns seldom move as they grow;
+  // only the pages written are ever touched. It is taken here, on the caller's thread,
+  // so that the memory goes back where the later steps take theirs from, rather than
+  // staying with the pool's threads once the pieces are joined.
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    CsvTable& part = results[i].table;
+    const std::size_t length = starts[next + i + 1] - starts[next + i];
+    part.columns.resize(ncols);
+    part.quoted.resize(ncols);
+    for (std::size_t c = 0; c < ncols; ++c) {
+      part.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
+      part.quoted[c].reserve(length / ncols + 1);
+    }
+  }
+  pool.forEach(results.size(), [&](std::size_t i) {
+    if (i > firstFailed.load(std::memory_order_relaxed)) return;
+    Piece& piece = results[i];
+    const std::size_t at = next + i;
+    const std::size_t length = starts[at + 1] - starts[at];
+    const bool last = at + 1 == pieces;
+    PlainRecordsRead plain;
+    if (readPlainRecords(text.substr(starts[at], length), options.delimiter, last, piece.table, plain)) {
+      piece.lines = plain.lines;
+      piece.lastRowLine = plain.lastRowLine;
+      return;
+    }
+    // Something else than plain records: libcsv reads the piece again, and tells why.
+    piece.table.columns.assign(ncols, TextColumn());
+    piece.table.quoted.assign(ncols, std::vector<bool>());
+    piece.table.rowCount = 0;
+    piece.table.lineJumps.clear();
+    Pass part(options, piece.table);
+    Parser& parser = part.parser;
+    parser.haveHeader = true;
+    const bool read = part.feed(text.data() + starts[at], starts[at + 1] - starts[at]) && (!last || part.finish());
+    if (!read) {
+      piece.failed = true;
+      piece.notText = parser.notText;
+      piece.failPlace = parser.failPlace;
+      piece.failWhat = parser.failWhat;
+      std::size_t seen = firstFailed.load(std::memory_order_relaxed);
+      while (i < seen && !firstFailed.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+      }
+      return;
+    }
+    piece.endsAtRecord = last || part.endsAtRecord();
+    piece.lines = parser.position.line - 1;
+    piece.lastRowLine = parser.lastRowLine;
+  });
+
+  std::uint64_t linesBefore = pass.parser.position.line - 1;
+  std::uint64_t lastRowLine = pass.parser.lastRowLine;
+  std::size_t rows = table.rowCount;
+  for (Piece& piece : results) {
+    if (piece.failed) {
+      message = failureMessage(source, piece.failPlace, linesBefore, piece.failWhat, piece.notText, head);
+      return false;
+    }
+    if (!piece.endsAtRecord) return inOnePass();
+    for (const auto& [row, line] : piece.table.lineJumps) {
+      // A piece counts its first row as a jump: it does not know the row before.
+      if (row == 0 && rows > 0 && line + linesBefore == lastRowLine + 1) continue;
+      table.lineJumps.emplace_back(rows + row, line + linesBefore);
+    }
+    if (piece.table.rowCount > 0) lastRowLine = piece.lastRowLine + linesBefore;
+    rows += piece.table.rowCount;
+    linesBefore += piece.lines;
+  }
+  buffer.reset();
+
+  // Each column's texts and its quotes are joined side by side, each piece freed as it
+  // is copied.
+  std::vector<std::size_t> cells(ncols), bytes(ncols);
+  for (std::size_t c = 0; c < ncols; ++c) {
+    cells[c] = table.columns[c].size();
+    bytes[c] = table.columns[c].byteSize();
+    for (const Piece& piece : results) {
+      cells[c] += piece.table.columns[c].size();
+      bytes[c] += piece.table.columns[c].byteSize();
+    }
+  }
+  // Taken on the caller's thread, as the pieces' room was.
+  for (std::size_t c = 0; c < ncols; ++c) {
+    table.columns[c].reserve(cells[c], bytes[c]);
+    table.quoted[c].reserve(cells[c]);
+  }
+  pool.forEach(2 * ncols, [&](std::size_t task) {
+    const std::size_t c = task / 2;
+    if (task % 2 == 0) {
+      for (Piece& piece : results) {
+        table.columns[c].appendAll(piece.table.columns[c]);
+        piece.table.columns[c].release();
+      }
+    } else {
+      for (Piece& piece : results) {
+        table.quoted[c].insert(table.quoted[c].end(), piece.table.quoted[c].begin(), piece.table.quoted[c].end());
+        std::vector<bool>().swap(piece.table.quoted[c]);
+      }
+    }
+  });
+  table.rowCount = rows;
+  return true;
+}
+
 }  // namespace
 
 std::uint64_t CsvTable::rowLine(std::size_t row) const {
@@ -299,89 +636,14 @@ int CsvTable::findColumn(std::string_view name) const {
 }
 
 bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std::string& message) {
-  const std::string& source = input.name();
   table = CsvTable();
-  table.source = source;
+  table.source = input.name();
   table.delimiter = options.delimiter;
-  struct csv_parser csv;
-  if (csv_init(&csv, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0) {
-    message = source + ": cannot start the CSV parser: out of memory";
-    return false;
+  if (options.pool != nullptr && options.pool->threads() > 1 && cuttable(options.delimiter)) {
+    if (std::optional<std::uint64_t> whole = input.wholeSize())
+      return readInPieces(input, options, *whole, table, message);
   }
-  csv_set_delim(&csv, static_cast<unsigned char>(options.delimiter));
-  csv_set_space_func(&csv, neverSpace);
-  // libcsv grows its cell buffer by this many bytes at a time (128 by default), so a cell
-  // of several megabytes would cost tens of thousands of reallocations, each a copy.
-  csv_set_blk_size(&csv, std::size_t(1) << 16);
-  std::unique_ptr<struct csv_parser, void (*)(struct csv_parser*)> guard(&csv, csv_free);
-  Parser parser(options, table, message);
-
-  constexpr std::size_t BLOCK = std::size_t(4) << 20;
-  std::unique_ptr<char[]> buffer(new char[BLOCK]);
-  std::uint64_t total = 0;
-  bool first = true;
-  std::string head;
-  for (;;) {
-    int error = 0;
-    long n = input.read(buffer.get(), BLOCK, error);
-    if (n < 0) {
-      message = source + ": " + input.readFailure(error);
-      return false;
-    }
-    if (n == 0) break;
-    const char* data = buffer.get();
-    std::size_t length = std::size_t(n);
-    if (first) {
-      // A short first read could split the byte-order mark, or the sign of a file that is
-      // no table: the first bytes are taken whole.
-      while (length < FILE_KIND_BYTES) {
-        long more = input.read(buffer.get() + length, BLOCK - length, error);
-        if (more <= 0) break;
-        length += std::size_t(more);
-      }
-      head.assign(data, std::min(length, FILE_KIND_BYTES));
-      if (notATable(source, head, false, message)) return false;
-      if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-        data += 3;
-        length -= 3;
-      }
-      first = false;
-    }
-    total += length;
-    parser.quotes.scan(data, length);
-    std::size_t parsed = csv_parse(&csv, data, length, onCell, onRow, &parser);
-    parser.quotes.compact();
-    if (parser.failed) {
-      if (parser.notText) notText(source, head, message);
-      return false;
-    }
-    if (parsed != length) {
-      // A cell too large for the memory left is the memory's fault, not the table's.
-      if (csv_error(&csv) == CSV_ENOMEM) throw std::bad_alloc();
-      std::string what =
-          csv_error(&csv) == CSV_EPARSE
-              ? (data[parsed] == '"' ? "a quote inside a cell that does not start with one; quote the whole cell and "
-                                       "double the quotes inside it (\"\")"
-                                     : "text after the closing quote of a cell; put the whole cell in quotes and "
-                                       "double the quotes inside it (\"\")")
-              : std::string("cannot parse: ") + csv_strerror(csv_error(&csv));
-      message = positionPrefix(source, parser.position) + "in the cell that starts here: " + what;
-      return false;
-    }
-    if (options.progress) options.progress(total);
-  }
-  parser.quotes.finish();
-  if (csv_fini(&csv, onCell, onRow, &parser) != 0) {
-    message = positionPrefix(source, parser.position) +
-              "a quote opened here is never closed; close the quoted cell with a quote";
-    return false;
-  }
-  if (parser.failed) return false;
-  if (!parser.haveHeader) {
-    message = positionPrefix(source, SourcePosition()) + "the input is empty; it needs a header row naming the columns";
-    return false;
-  }
-  return true;
+  return readInOnePass(input, options, table, message);
 }
 
 }  // namespace dyadform

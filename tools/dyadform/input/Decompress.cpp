@@ -314,6 +314,11 @@ class PrefixedSource : public ByteSource {
     return rest->read(buffer, size, error);
   }
   std::string readFailure(int error) const override { return rest->readFailure(error); }
+  std::optional<std::uint64_t> wholeSize() const override {
+    std::optional<std::uint64_t> left = rest->wholeSize();
+    if (left) *left += prefix.size() - used;
+    return left;
+  }
 
  private:
   std::unique_ptr<ByteSource> rest;

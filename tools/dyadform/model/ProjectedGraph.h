@@ -42,11 +42,40 @@ class ProjectedEdgeVisitor {
   virtual void windowBegins(std::size_t /*k*/) {}
 };
 
+class WorkPool;
+
+// The visitor of a walk cut into consecutive ranges of u, walked on several threads at
+// once: each range hands its edges, in order, to the visitor of a slot of its own, on the
+// thread that walks it; then the range goes through the stages below, those in order
+// one range at a time, the others on any thread (parallel/InOrder.h). A slot is walked
+// again once its range is handed over.
+class RangeVisitor {
+ public:
+  virtual ~RangeVisitor();
+  // The ranges between their walk and their hand-over, at most.
+  virtual std::size_t slots() const = 0;
+  virtual ProjectedEdgeVisitor& slot(std::size_t s) = 0;
+  // The range of slot s is walked: on the thread that walked it.
+  virtual void walked(std::size_t) {}
+  // In the ranges' order, once walked: what follows from the ranges before (how many
+  // edges came before it).
+  virtual void counted(std::size_t) {}
+  // On any thread, once counted.
+  virtual void ready(std::size_t) {}
+  // In the ranges' order, once ready: the range's edges go on. False ends the walk.
+  virtual bool handOver(std::size_t s) = 0;
+};
+
 // What hands out a projection's edges: a walk that finds them, in increasing u, then v.
 class ProjectedEdges {
  public:
   virtual ~ProjectedEdges();
   virtual void walk(ProjectedEdgeVisitor& visitor) const = 0;
+  // The same walk over ranges of u on `pool`, whose edges, slot after slot, are those
+  // of walk(). By default one range, the whole walk; walksInRanges() says whether there
+  // are more.
+  virtual void walkRanges(WorkPool& pool, RangeVisitor& visitor) const;
+  virtual bool walksInRanges() const { return false; }
   // Appends the texts of the first `limit` shared neighbours of u and v, in the two-part
   // graph's order, joined by the list separator (shape/FieldNames.h).
   virtual void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const = 0;

@@ -24,6 +24,14 @@ class Texts {
     ends.push_back(bytes.size());
   }
   void append(std::string_view text) { append(text.data(), text.size()); }
+  // Appends every text of `other`, in its order.
+  void appendAll(const Texts& other) {
+    const std::uint64_t base = bytes.size();
+    bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
+    const std::size_t first = ends.size();
+    ends.insert(ends.end(), other.ends.begin(), other.ends.end());
+    for (std::size_t i = first; i < ends.size(); ++i) ends[i] += base;
+  }
   void reserve(std::size_t texts, std::size_t totalBytes) {
     ends.reserve(texts);
     bytes.reserve(totalBytes);

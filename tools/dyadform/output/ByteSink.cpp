@@ -35,6 +35,14 @@ bool StringSink::write(const char* data, std::size_t size, int&) {
 OutBuffer::OutBuffer(ByteSink& target, std::size_t size) : sink(target), capacity(size), buffer(new char[size]) {}
 
 void OutBuffer::putLong(std::string_view text) {
+  // A long text (a chunk of elements formatted apart) goes to the sink as it is, once
+  // what is buffered has gone before it.
+  if (text.size() >= capacity / 4) {
+    if (used > 0) flush();
+    if (writeError == 0) sink.write(text.data(), text.size(), writeError);
+    if (onFlush) onFlush(elements);
+    return;
+  }
   while (!text.empty()) {
     if (used == capacity) flush();
     std::size_t n = std::min(text.size(), capacity - used);

@@ -86,7 +86,7 @@ class OutBuffer {
 
   // The writers count each node and edge they write; a watcher (the command's progress
   // line) is told the count after each block handed to the sink.
-  void element() { ++elements; }
+  void element(std::uint64_t count = 1) { elements += count; }
   std::uint64_t elementCount() const { return elements; }
   void watch(std::function<void(std::uint64_t)> watcher) { onFlush = std::move(watcher); }
 

@@ -39,21 +39,25 @@ class CsvEdgeWriter : public FormatWriter {
     out.put("\r\n");
   }
 
-  void putNode(std::uint64_t, const NodeRecord&) override {}
+  void putNode(OutBuffer&, std::uint64_t, const NodeRecord&) override {}
 
-  void putEdge(std::uint64_t, const EdgeRecord& edge) override {
-    putCsvField(out, *edge.sourceText, ',');
-    out.put(',');
-    putCsvField(out, *edge.targetText, ',');
-    putValues(out, edge.fields);
+  void putEdge(OutBuffer& to, std::uint64_t, const EdgeRecord& edge) override {
+    putCsvField(to, *edge.sourceText, ',');
+    to.put(',');
+    putCsvField(to, *edge.targetText, ',');
+    putValues(to, edge.fields);
     if (severalParts()) {
-      out.put(',');
-      putNodeId(out, edge.source);
-      out.put(',');
-      putNodeId(out, edge.target);
+      to.put(',');
+      putNodeId(to, edge.source);
+      to.put(',');
+      putNodeId(to, edge.target);
     }
-    out.put("\r\n");
+    to.put("\r\n");
   }
+
+  bool edgesNumbered() const override { return false; }
+  bool formatsNodesApart() const override { return true; }
+  bool formatsEdgesApart() const override { return true; }
 };
 
 // The node list: each node's id, then its fields.
@@ -68,13 +72,15 @@ class CsvNodeWriter : public FormatWriter {
     out.put("\r\n");
   }
 
-  void putNode(std::uint64_t n, const NodeRecord& node) override {
-    putNodeId(out, n);
-    putValues(out, node.fields);
-    out.put("\r\n");
+  void putNode(OutBuffer& to, std::uint64_t n, const NodeRecord& node) override {
+    putNodeId(to, n);
+    putValues(to, node.fields);
+    to.put("\r\n");
   }
 
-  void putEdge(std::uint64_t, const EdgeRecord&) override {}
+  void putEdge(OutBuffer&, std::uint64_t, const EdgeRecord&) override {}
+  bool formatsNodesApart() const override { return true; }
+  bool formatsEdgesApart() const override { return true; }
 };
 
 }  // namespace

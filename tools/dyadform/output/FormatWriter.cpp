@@ -9,33 +9,58 @@ FormatWriter::~FormatWriter() = default;
 void FormatWriter::begin(const GraphInfo& graph) {
   graphInfo = graph;
   refused.clear();
+  refusedAny = false;
   nodes = edges = 0;
   nodesDone = false;
   putBegin();
 }
 
+void FormatWriter::refuseAt(std::uint64_t element, std::string why) {
+  std::lock_guard<std::mutex> lock(refusing);
+  if (refusedAny && refusedAt <= element) return;
+  refused = std::move(why);
+  refusedAt = element;
+  refusedAny = true;
+}
+
 void FormatWriter::node(const NodeRecord& node) {
   if (failed()) return;
   out.element();
-  putNode(nodes++, node);
+  putNode(out, nodes++, node);
+}
+
+void FormatWriter::formattedNodes(std::uint64_t count, std::string_view text) {
+  if (failed()) return;
+  out.put(text);
+  out.element(count);
+  nodes += count;
+}
+
+void FormatWriter::edgesBegin() {
+  if (nodesDone || failed()) return;
+  nodesDone = true;
+  putNodesDone();
 }
 
 void FormatWriter::edge(const EdgeRecord& edge) {
   if (failed()) return;
-  if (!nodesDone) {
-    nodesDone = true;
-    putNodesDone();
-  }
+  edgesBegin();
   out.element();
-  putEdge(edges++, edge);
+  putEdge(edgeBuffer(), edges++, edge);
+}
+
+void FormatWriter::formattedEdges(std::uint64_t count, std::string_view text) {
+  if (failed()) return;
+  edgesBegin();
+  edgeBuffer().put(text);
+  out.element(count);
+  edges += count;
+  putFormattedEdges();
 }
 
 void FormatWriter::end() {
   if (failed()) return;
-  if (!nodesDone) {
-    nodesDone = true;
-    putNodesDone();
-  }
+  edgesBegin();
   putEnd();
 }
 

@@ -16,6 +16,13 @@
 // Node n is written with the id "n<n>", edge e with "e<e>". The fields' names never take
 // a name a format uses itself (model/TwoPartGraph.h).
 //
+// Most formats write each node and each edge from what begin() (and, for an edge, the
+// nodes) left, changing nothing of the writer: those elements may be formatted apart
+// (nodesApart(), edgesApart()), in chunks on several threads at once, each chunk into a
+// buffer of its own (formatNode(), formatEdge()), the chunks' texts then handed over in
+// order (formattedNodes(), formattedEdges()), which gives the bytes of node() and edge()
+// called one by one (output/ChunkedWriting.h drives it).
+//
 // Write errors are kept by the OutBuffer; a writer never checks them. Once one is kept, or
 // once the writer has refused a value its format cannot hold (refusal()), the writer is
 // failed(): it takes no more elements, and its driver stops handing them, so a run whose
@@ -29,9 +36,12 @@
 #include "model/ValueColumn.h"
 #include "output/ByteSink.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,6 +151,25 @@ class FormatWriter {
   void edge(const EdgeRecord& edge);
   void end();
 
+  // Whether nodes and edges may be formatted apart, asked after begin(); whether an
+  // edge's text holds its number (an id, a first edge written apart): the edges of a
+  // format whose text holds none may be formatted before the edges before them are
+  // counted, with any number.
+  bool nodesApart() const { return formatsNodesApart(); }
+  bool edgesApart() const { return formatsEdgesApart(); }
+  virtual bool edgesNumbered() const { return true; }
+  // Node n (nodeCount() plus the nodes before it not yet handed over) as node() would
+  // write it, into `to`; safe on several threads at once, for a writer whose nodes are
+  // apart. The same for edge e, once every node has been handed over and edgesBegin()
+  // called.
+  void formatNode(OutBuffer& to, std::uint64_t n, const NodeRecord& node) { putNode(to, n, node); }
+  void formatEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) { putEdge(to, e, edge); }
+  // Every node has come: what the format writes between nodes and edges.
+  void edgesBegin();
+  // The text of the next `count` nodes (edges), formatted apart, in their order.
+  void formattedNodes(std::uint64_t count, std::string_view text);
+  void formattedEdges(std::uint64_t count, std::string_view text);
+
   // What the writer needs in GraphInfo that costs its driver a pass over the edges:
   // whether pairs repeat (multigraph), which is false when not asked for.
   virtual bool needsMultigraph() const { return false; }
@@ -155,29 +184,45 @@ class FormatWriter {
   std::uint64_t nodeCount() const { return nodes; }
   std::uint64_t edgeCount() const { return edges; }
 
-  bool failed() const { return out.error() != 0 || !refused.empty(); }
+  bool failed() const { return out.error() != 0 || refusedAny.load(std::memory_order_relaxed); }
+  // Whether the writer refused its graph, which threads formatting elements apart may
+  // ask while another hands their texts over.
+  bool refusedYet() const { return refusedAny.load(std::memory_order_relaxed); }
   // Why the writer refused its graph ("edge e1 (a->x) has the weight inf, ..."), or empty.
   const std::string& refusal() const { return refused; }
 
  protected:
   const GraphInfo& info() const { return graphInfo; }
   // Gives up the graph: the output is not to be used. The first reason is kept.
-  void refuse(std::string why) {
-    if (refused.empty()) refused = std::move(why);
-  }
+  void refuse(std::string why) { refuseAt(std::numeric_limits<std::uint64_t>::max(), std::move(why)); }
+  // The same for a reason found at edge e, which elements formatted apart may find on
+  // several threads: the reason of the first edge is kept, as when they come one by one.
+  void refuseEdge(std::uint64_t e, std::string why) { refuseAt(e, std::move(why)); }
   virtual void putBegin() = 0;
-  // `n` and `e` are the numbers the elements get, from 0.
-  virtual void putNode(std::uint64_t n, const NodeRecord& node) = 0;
+  // `n` and `e` are the numbers the elements get, from 0; `to` is where their text goes
+  // (the writer's buffer, or a chunk's).
+  virtual void putNode(OutBuffer& to, std::uint64_t n, const NodeRecord& node) = 0;
   // Once, after the last node and before the first edge.
   virtual void putNodesDone() {}
-  virtual void putEdge(std::uint64_t e, const EdgeRecord& edge) = 0;
+  virtual void putEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) = 0;
   virtual void putEnd() {}
+  virtual bool formatsNodesApart() const { return false; }
+  virtual bool formatsEdgesApart() const { return false; }
+  // Where the edges' text goes: the output, unless the format holds it back.
+  virtual OutBuffer& edgeBuffer() { return out; }
+  // The edges' text formatted apart, after edgeBuffer() took it.
+  virtual void putFormattedEdges() {}
 
   OutBuffer& out;
 
  private:
+  void refuseAt(std::uint64_t element, std::string why);
+
   GraphInfo graphInfo;
+  std::mutex refusing;
   std::string refused;
+  std::uint64_t refusedAt = 0;
+  std::atomic<bool> refusedAny{false};
   std::uint64_t nodes = 0;
   std::uint64_t edges = 0;
   bool nodesDone = false;

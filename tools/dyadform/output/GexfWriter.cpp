@@ -68,12 +68,12 @@ class GexfWriter : public FormatWriter {
     }
   }
 
-  void putValues(const std::vector<std::string>& opens, const Cells& cells) {
+  void putValues(OutBuffer& to, const std::vector<std::string>& opens, const Cells& cells) const {
     for (std::size_t k = 0; k < cells.size(); ++k) {
       if (opens[k].empty() || !cells.column(k).has(cells.row)) continue;
-      out.put(opens[k]);
-      putXmlAttributeValue(out, cells.column(k), cells.row);
-      out.put("\"/>");
+      to.put(opens[k]);
+      putXmlAttributeValue(to, cells.column(k), cells.row);
+      to.put("\"/>");
     }
   }
 
@@ -124,9 +124,9 @@ class GexfWriter : public FormatWriter {
 
   // ` start="..." end="..."`, or ` timestamp="..."` when `single`, for element i of
   // the columns, if it has a time.
-  void putTimes(const TimeColumn* start, const TimeColumn* end, std::size_t i, bool single) {
+  void putTimes(OutBuffer& to, const TimeColumn* start, const TimeColumn* end, std::size_t i, bool single) const {
     if (start == nullptr || !start->has(i)) return;
-    text.clear();
+    std::string text;
     text += single ? " timestamp=\"" : " start=\"";
     appendSchemaTime(text, *start, i);
     if (!single) {
@@ -134,27 +134,28 @@ class GexfWriter : public FormatWriter {
       appendSchemaTime(text, *end, i);
     }
     text += '"';
-    out.put(text);
+    to.put(text);
   }
 
   // The spells of element i's distinct times, one timestamp each.
-  void putSpells(const TimeSeries& series, std::size_t i) {
+  void putSpells(OutBuffer& to, const TimeSeries& series, std::size_t i) const {
     if (series.starts[i] == series.starts[i + 1]) return;
     const TimeColumn& records = *info().times->records;
-    text = "<spells>";
+    std::string text = "<spells>";
     for (std::uint64_t k = series.starts[i]; k < series.starts[i + 1]; ++k) {
       text += "<spell timestamp=\"";
       appendSchemaTime(text, records, series.records[k]);
       text += "\"/>";
     }
     text += "</spells>";
-    out.put(text);
+    to.put(text);
   }
 
   // The count of merged edge e at each of its times.
-  void putCounts(std::size_t e) {
+  void putCounts(OutBuffer& to, std::size_t e) const {
     const TimeSeries& series = *info().times->edgeSeries;
     const TimeColumn& records = *info().times->records;
+    std::string text;
     for (std::uint64_t k = series.starts[e]; k < series.starts[e + 1]; ++k) {
       text = countOpen;
       appendIntegerText(text, series.values[k]);
@@ -165,54 +166,56 @@ class GexfWriter : public FormatWriter {
         appendSchemaTime(text, records, series.records[k]);
       }
       text += "\"/>";
-      out.put(text);
+      to.put(text);
     }
   }
 
-  void putNode(std::uint64_t n, const NodeRecord& node) override {
-    out.put("      <node id=\"");
-    putNodeId(out, n);
-    out.put("\" label=\"");
-    putXmlAttribute(out, node.text);
-    out.put('"');
+  void putNode(OutBuffer& to, std::uint64_t n, const NodeRecord& node) override {
+    to.put("      <node id=\"");
+    putNodeId(to, n);
+    to.put("\" label=\"");
+    putXmlAttribute(to, node.text);
+    to.put('"');
     const std::optional<ElementTimes>& times = info().times;
-    if (times && !timestamps) putTimes(times->nodeStart, times->nodeEnd, n, false);
-    out.put(">");
-    if (timestamps && times->nodeSeries) putSpells(*times->nodeSeries, n);
-    out.put("<attvalues>");
-    putValues(nodeOpens, node.fields);
-    out.put("</attvalues></node>\n");
+    if (times && !timestamps) putTimes(to, times->nodeStart, times->nodeEnd, n, false);
+    to.put(">");
+    if (timestamps && times->nodeSeries) putSpells(to, *times->nodeSeries, n);
+    to.put("<attvalues>");
+    putValues(to, nodeOpens, node.fields);
+    to.put("</attvalues></node>\n");
   }
 
   void putNodesDone() override { out.put("    </nodes>\n    <edges>\n"); }
 
-  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
-    if (info().windowStarts != nullptr) return putWindowsEdge(e, edge);
-    putXmlEdgeStart(out, "      ", e, edge.source, edge.target);
+  void putEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) override {
+    if (info().windowStarts != nullptr) return putWindowsEdge(to, e, edge);
+    putXmlEdgeStart(to, "      ", e, edge.source, edge.target);
     const Cells& cells = edge.fields;
     if (edgeLabel && cells.column(*edgeLabel).has(cells.row)) {
-      out.put(" label=\"");
-      putXmlAttributeValue(out, cells.column(*edgeLabel), cells.row);
-      out.put('"');
+      to.put(" label=\"");
+      putXmlAttributeValue(to, cells.column(*edgeLabel), cells.row);
+      to.put('"');
     }
     if (edgeWeight && cells.column(*edgeWeight).has(cells.row)) {
-      out.put(" weight=\"");
-      putXmlAttributeValue(out, cells.column(*edgeWeight), cells.row);
-      out.put('"');
+      to.put(" weight=\"");
+      putXmlAttributeValue(to, cells.column(*edgeWeight), cells.row);
+      to.put('"');
     }
     const std::optional<ElementTimes>& times = info().times;
     const TimeSeries* spells = timestamps && times->edgeSeries ? times->edgeSeries : nullptr;
-    if (times && spells == nullptr) putTimes(times->edgeStart, times->edgeEnd, e, timestamps);
-    if (!edgeValues && !countField && spells == nullptr) return out.put("/>\n");
-    out.put(">");
-    if (spells != nullptr) putSpells(*spells, e);
-    out.put("<attvalues>");
-    putValues(edgeOpens, cells);
-    if (countField) putCounts(e);
-    out.put("</attvalues></edge>\n");
+    if (times && spells == nullptr) putTimes(to, times->edgeStart, times->edgeEnd, e, timestamps);
+    if (!edgeValues && !countField && spells == nullptr) return to.put("/>\n");
+    to.put(">");
+    if (spells != nullptr) putSpells(to, *spells, e);
+    to.put("<attvalues>");
+    putValues(to, edgeOpens, cells);
+    if (countField) putCounts(to, e);
+    to.put("</attvalues></edge>\n");
   }
 
   void putEnd() override { out.put("    </edges>\n  </graph>\n</gexf>\n"); }
+  bool formatsNodesApart() const override { return true; }
+  bool formatsEdgesApart() const override { return true; }
 
   // Over time windows: each edge is there in its windows (a spell each, from the
   // window's start to its end: GEXF's end, which networkx reads, rather than 1.2draft's
@@ -245,7 +248,7 @@ class GexfWriter : public FormatWriter {
   }
 
   // ` start="S" endopen="E"` (1.2draft) or ` start="S" end="E"` (1.3) of window k.
-  void appendWindow(std::string& to, std::uint32_t k) {
+  void appendWindow(std::string& to, std::uint32_t k) const {
     const GraphInfo& graph = info();
     to += " start=\"";
     graph.windowStarts->appendText(to, k);
@@ -254,35 +257,35 @@ class GexfWriter : public FormatWriter {
     to += '"';
   }
 
-  void putWindowsEdge(std::uint64_t e, const EdgeRecord& edge) {
-    putXmlEdgeStart(out, "      ", e, edge.source, edge.target);
+  void putWindowsEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) const {
+    putXmlEdgeStart(to, "      ", e, edge.source, edge.target);
     const Cells& cells = edge.fields;
     if (edgeLabel && cells.column(*edgeLabel).has(cells.row)) {
-      out.put(" label=\"");
-      putXmlAttributeValue(out, cells.column(*edgeLabel), cells.row);
-      out.put('"');
+      to.put(" label=\"");
+      putXmlAttributeValue(to, cells.column(*edgeLabel), cells.row);
+      to.put('"');
     }
-    text = "><spells>";
+    std::string text = "><spells>";
     for (std::size_t i = 0; i < edge.windowCount; ++i) {
       text += "<spell";
       appendWindow(text, edge.windows[i]);
       text += "/>";
     }
     text += "</spells><attvalues>";
-    out.put(text);
+    to.put(text);
     for (std::size_t k = 0; k < cells.size(); ++k) {
       if (edgeOpens[k].empty()) continue;
       for (std::size_t i = 0; i < edge.windowCount; ++i) {
         if (!cells.column(k).has(cells.row + i)) continue;
-        out.put(edgeOpens[k]);
-        putXmlAttributeValue(out, cells.column(k), cells.row + i);
+        to.put(edgeOpens[k]);
+        putXmlAttributeValue(to, cells.column(k), cells.row + i);
         text = "\"";
         appendWindow(text, edge.windows[i]);
         text += "/>";
-        out.put(text);
+        to.put(text);
       }
     }
-    out.put("</attvalues></edge>\n");
+    to.put("</attvalues></edge>\n");
   }
 
   std::vector<std::string> nodeOpens, edgeOpens;
@@ -293,8 +296,6 @@ class GexfWriter : public FormatWriter {
   bool timestamps = false;
   std::optional<std::size_t> countField;
   std::string countOpen;
-  // Scratch for an element's times.
-  std::string text;
 };
 
 }  // namespace

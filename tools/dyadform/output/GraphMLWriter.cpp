@@ -82,15 +82,15 @@ class GraphMLWriter : public FormatWriter {
   }
 
   // The rest of an element from the end of its start tag.
-  void putData(const DataTexts& texts, const Cells& cells) {
+  void putData(OutBuffer& to, const DataTexts& texts, const Cells& cells) const {
     bool inData = false;
     for (std::size_t k = 0; k < cells.size(); ++k) {
       if (!cells.column(k).has(cells.row)) continue;
-      out.put(inData ? texts.next[k] : texts.first[k]);
-      putXmlValue(out, cells.column(k), cells.row);
+      to.put(inData ? texts.next[k] : texts.first[k]);
+      putXmlValue(to, cells.column(k), cells.row);
       inData = true;
     }
-    out.put(inData ? texts.endData : texts.end);
+    to.put(inData ? texts.endData : texts.end);
   }
 
   void putBegin() override {
@@ -110,19 +110,21 @@ class GraphMLWriter : public FormatWriter {
     out.put("</data>\n");
   }
 
-  void putNode(std::uint64_t n, const NodeRecord& node) override {
-    out.put("    <node id=\"");
-    putNodeId(out, n);
-    out.put('"');
-    putData(nodeTexts, node.fields);
+  void putNode(OutBuffer& to, std::uint64_t n, const NodeRecord& node) override {
+    to.put("    <node id=\"");
+    putNodeId(to, n);
+    to.put('"');
+    putData(to, nodeTexts, node.fields);
   }
 
-  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
-    putXmlEdgeStart(out, "    ", e, edge.source, edge.target);
-    putData(edgeTexts, edge.fields);
+  void putEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) override {
+    putXmlEdgeStart(to, "    ", e, edge.source, edge.target);
+    putData(to, edgeTexts, edge.fields);
   }
 
   void putEnd() override { out.put("  </graph>\n</graphml>\n"); }
+  bool formatsNodesApart() const override { return true; }
+  bool formatsEdgesApart() const override { return true; }
 
   DataTexts nodeTexts, edgeTexts;
 };

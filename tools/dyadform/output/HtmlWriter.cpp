@@ -39,7 +39,7 @@ class HtmlWriter : public FormatWriter {
     page.weightName = weight ? graph.edgeFields[*weight].name : "records";
   }
 
-  void putNode(std::uint64_t n, const NodeRecord& node) override {
+  void putNode(OutBuffer&, std::uint64_t n, const NodeRecord& node) override {
     if (n >= HTML_NODE_LIMIT) return refuseSize();
     page.texts.emplace_back(node.text);
     page.parts.push_back(static_cast<unsigned char>(node.part));
@@ -50,7 +50,7 @@ class HtmlWriter : public FormatWriter {
     }
   }
 
-  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
+  void putEdge(OutBuffer&, std::uint64_t e, const EdgeRecord& edge) override {
     if (e >= HTML_EDGE_LIMIT) return refuseSize();
     page.sources.push_back(edge.source);
     page.targets.push_back(edge.target);

@@ -34,15 +34,16 @@ class JsonWriter : public FormatWriter {
     }
   }
 
-  void putMembers(const Schema& fields, const std::vector<std::string>& opens, const Cells& cells) {
+  void putMembers(OutBuffer& to, const Schema& fields, const std::vector<std::string>& opens,
+                  const Cells& cells) const {
     for (std::size_t k = 0; k < cells.size(); ++k) {
       const bool has = cells.column(k).has(cells.row);
       if (!has && fields[k].role != FieldRole::VALUE) continue;
-      out.put(opens[k]);
+      to.put(opens[k]);
       if (has) {
-        putJsonValue(out, cells.column(k), cells.row);
+        putJsonValue(to, cells.column(k), cells.row);
       } else {
-        out.put("null");
+        to.put("null");
       }
     }
   }
@@ -58,32 +59,34 @@ class JsonWriter : public FormatWriter {
     memberOpens(graph.edgeFields, edgeOpens);
   }
 
-  void putNode(std::uint64_t n, const NodeRecord& node) override {
-    out.put(n == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
-    putNodeId(out, n);
-    out.put('"');
-    putMembers(info().nodeFields, nodeOpens, node.fields);
-    out.put("}");
+  void putNode(OutBuffer& to, std::uint64_t n, const NodeRecord& node) override {
+    to.put(n == 0 ? "\n{\"id\": \"" : ",\n{\"id\": \"");
+    putNodeId(to, n);
+    to.put('"');
+    putMembers(to, info().nodeFields, nodeOpens, node.fields);
+    to.put("}");
   }
 
   void putNodesDone() override { out.put("],\n\"links\": ["); }
 
-  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
+  void putEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) override {
     const GraphInfo& graph = info();
-    out.put(e == 0 ? "\n{\"source\": \"" : ",\n{\"source\": \"");
-    putNodeId(out, edge.source);
-    out.put("\", \"target\": \"");
-    putNodeId(out, edge.target);
-    out.put('"');
+    to.put(e == 0 ? "\n{\"source\": \"" : ",\n{\"source\": \"");
+    putNodeId(to, edge.source);
+    to.put("\", \"target\": \"");
+    putNodeId(to, edge.target);
+    to.put('"');
     if (graph.multigraph) {
-      out.put(", \"key\": ");
-      out.putUnsigned(e);
+      to.put(", \"key\": ");
+      to.putUnsigned(e);
     }
-    putMembers(graph.edgeFields, edgeOpens, edge.fields);
-    out.put("}");
+    putMembers(to, graph.edgeFields, edgeOpens, edge.fields);
+    to.put("}");
   }
 
   void putEnd() override { out.put("]}\n"); }
+  bool formatsNodesApart() const override { return true; }
+  bool formatsEdgesApart() const override { return true; }
 
   std::vector<std::string> nodeOpens, edgeOpens;
 };

@@ -180,29 +180,28 @@ class MatrixMarketWriter : public FormatWriter {
     entries.clear();
     pairs.clear();
     later.clear();
-    laterEntries = 0;
     entry = entryField(info().edgeFields);
     records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);
   }
 
-  void putNode(std::uint64_t, const NodeRecord& node) override { indexes.push_back(++placed[node.part]); }
+  void putNode(OutBuffer&, std::uint64_t, const NodeRecord& node) override { indexes.push_back(++placed[node.part]); }
 
-  void putEdge(std::uint64_t, const EdgeRecord& edge) override {
+  void putEdge(OutBuffer& to, std::uint64_t, const EdgeRecord& edge) override {
     const Cells& cells = edge.fields;
     if (!severalParts()) {
       // u < v: the entry (v, u) is in the lower triangle.
-      laterOut.putUnsigned(indexes[edge.target]);
-      laterOut.put(' ');
-      laterOut.putUnsigned(indexes[edge.source]);
-      laterOut.put(' ');
+      to.putUnsigned(indexes[edge.target]);
+      to.put(' ');
+      to.putUnsigned(indexes[edge.source]);
+      to.put(' ');
       if (entry) {
-        putScalar(laterOut, cells.column(*entry), cells.row);
+        putScalar(to, cells.column(*entry), cells.row);
       } else {
-        laterOut.putInt(records ? cells.column(*records).integer(cells.row) : 1);
+        to.putInt(records ? cells.column(*records).integer(cells.row) : 1);
       }
-      laterOut.put('\n');
-      ++laterEntries;
-      if (laterOut.error() != 0) keepingFailed(laterOut.error());
+      to.put('\n');
+      // Formatted apart, the entries reach laterOut later (putFormattedEdges).
+      if (&to == &laterOut && laterOut.error() != 0) keepingFailed(laterOut.error());
       return;
     }
     const std::uint64_t row = indexes[edge.source], column = indexes[edge.target];
@@ -223,7 +222,7 @@ class MatrixMarketWriter : public FormatWriter {
   void putEnd() override {
     if (!severalParts()) {
       const std::uint64_t n = placed.empty() ? 0 : placed[0];
-      putHeader(realEntries(), "symmetric", n, n, laterEntries);
+      putHeader(realEntries(), "symmetric", n, n, edgeCount());
       int error = 0;
       if (!laterOut.flush()) {
         keepingFailed(laterOut.error());
@@ -256,6 +255,15 @@ class MatrixMarketWriter : public FormatWriter {
     }
   }
 
+  // The entries of a graph of one part are lines of their own, held back as text; those
+  // of a graph of two parts add up in the pairs they fall in, in the edges' order.
+  bool formatsEdgesApart() const override { return !severalParts(); }
+  bool edgesNumbered() const override { return false; }
+  OutBuffer& edgeBuffer() override { return severalParts() ? out : laterOut; }
+  void putFormattedEdges() override {
+    if (laterOut.error() != 0) keepingFailed(laterOut.error());
+  }
+
   // The edge fields that give an entry.
   std::optional<std::size_t> entry, records;
   // The row or column of each node, from 1.
@@ -267,7 +275,6 @@ class MatrixMarketWriter : public FormatWriter {
   // The entries of a graph of one part, as text.
   EntryStore later;
   OutBuffer laterOut{later, std::size_t(1) << 16};
-  std::uint64_t laterEntries = 0;
 };
 
 }  // namespace

@@ -42,7 +42,7 @@ class PajekWriter : public FormatWriter {
     out.put('\n');
   }
 
-  void putNode(std::uint64_t, const NodeRecord& node) override {
+  void putNode(OutBuffer&, std::uint64_t, const NodeRecord& node) override {
     const bool first = node.part == 0;
     const std::uint64_t number = first ? ++placed[0] : info().partNodes[0] + ++placed[1];
     numbers.push_back(number);
@@ -61,19 +61,19 @@ class PajekWriter : public FormatWriter {
     out.put(info().directed ? "*Arcs\n" : "*Edges\n");
   }
 
-  void putEdge(std::uint64_t e, const EdgeRecord& edge) override {
+  void putEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) override {
     const Cells& cells = edge.fields;
     if (entry && cells.column(*entry).type() == ColumnType::DOUBLE && cells.column(*entry).has(cells.row) &&
         !std::isfinite(cells.column(*entry).real(cells.row)))
       return refuseWeight(e, edge);
-    out.putUnsigned(numbers[edge.source]);
-    out.put(' ');
-    out.putUnsigned(numbers[edge.target]);
+    to.putUnsigned(numbers[edge.source]);
+    to.put(' ');
+    to.putUnsigned(numbers[edge.target]);
     if (std::optional<std::size_t> weight = entry ? entry : records; weight && cells.column(*weight).has(cells.row)) {
-      out.put(' ');
-      putScalar(out, cells.column(*weight), cells.row);
+      to.put(' ');
+      putScalar(to, cells.column(*weight), cells.row);
     }
-    out.put('\n');
+    to.put('\n');
   }
 
   // Pajek's readers take a weight of digits only: igraph refuses inf, nan and any other
@@ -87,10 +87,14 @@ class PajekWriter : public FormatWriter {
     } else {
       name += " (" + *edge.sourceText + " -- " + *edge.targetText + ")";
     }
-    refuse("edge " + name + " has the weight " + cells.column(*entry).text(cells.row) +
-           ", which a Pajek file cannot hold (its readers take finite numbers only); write "
-           "GraphML, GEXF or CSV, which keep it");
+    refuseEdge(e, "edge " + name + " has the weight " + cells.column(*entry).text(cells.row) +
+                      ", which a Pajek file cannot hold (its readers take finite numbers only); write "
+                      "GraphML, GEXF or CSV, which keep it");
   }
+
+  // An edge's line reads only the numbers of its ends; a node's number follows the
+  // nodes of its part before it, so nodes come one by one.
+  bool formatsEdgesApart() const override { return true; }
 
   // The edge fields that give an edge's weight, and its label.
   std::optional<std::size_t> entry, records, label;

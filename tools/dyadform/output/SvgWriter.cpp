@@ -81,7 +81,7 @@ class SvgWriter : public FormatWriter {
     records = fieldOfRole(info().edgeFields, FieldRole::RECORDS);
   }
 
-  void putNode(std::uint64_t, const NodeRecord& node) override {
+  void putNode(OutBuffer&, std::uint64_t, const NodeRecord& node) override {
     Node kept{node.part, std::string(node.text), {}};
     if (!shown.empty()) {
       kept.tooltip = kept.text;
@@ -96,7 +96,7 @@ class SvgWriter : public FormatWriter {
     nodes.push_back(std::move(kept));
   }
 
-  void putEdge(std::uint64_t, const EdgeRecord& edge) override {
+  void putEdge(OutBuffer&, std::uint64_t, const EdgeRecord& edge) override {
     const Cells& cells = edge.fields;
     Pair& pair = pairs[{edge.source, edge.target}];
     if (pair.records == 0 && label) pair.label = std::string(cells.column(*label).string(cells.row));

@@ -58,9 +58,9 @@ void WindowedEdges::putBegin() {
   target.begin(graph);
 }
 
-void WindowedEdges::putNode(std::uint64_t, const NodeRecord& node) { target.node(node); }
+void WindowedEdges::putNode(OutBuffer&, std::uint64_t, const NodeRecord& node) { target.node(node); }
 
-void WindowedEdges::putEdge(std::uint64_t, const EdgeRecord& edge) {
+void WindowedEdges::putEdge(OutBuffer&, std::uint64_t, const EdgeRecord& edge) {
   sources.push_back(edge.source);
   targets.push_back(edge.target);
   windows.push_back(window);

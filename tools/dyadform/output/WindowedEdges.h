@@ -27,8 +27,8 @@ class WindowedEdges : public FormatWriter {
 
  private:
   void putBegin() override;
-  void putNode(std::uint64_t n, const NodeRecord& node) override;
-  void putEdge(std::uint64_t e, const EdgeRecord& edge) override;
+  void putNode(OutBuffer& to, std::uint64_t n, const NodeRecord& node) override;
+  void putEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) override;
   void putEnd() override;
 
   FormatWriter& target;

@@ -1,7 +1,12 @@
 #include "output/Writers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace dyadform {
 
@@ -120,6 +125,31 @@ void TwoPartWriter::write(FormatWriter& writer) const {
   writer.end();
 }
 
+void TwoPartWriter::write(FormatWriter& writer, WorkPool& pool, const Chunking& chunking) const {
+  if (pool.threads() == 1) return write(writer);
+  writer.begin(graphInfo);
+  writeNodes(writer, pool, chunking, graph.nodeCount(), [this](std::size_t i) {
+    return NodeRecord{graph.nodeParts[i], graph.nodeTexts[i], {&nodes.columns, i}};
+  });
+  writeEdges(writer, pool, chunking, graph.edgeCount(), [this](std::size_t e) {
+    const std::uint32_t s = graph.sources[e], t = graph.targets[e];
+    return EdgeRecord{s, t, &graph.nodeTexts[s], &graph.nodeTexts[t], {&edgeColumns, e}};
+  });
+  writer.end();
+}
+
+void TwoPartWriter::writeNodeList(FormatWriter& writer, WorkPool& pool, const Chunking& chunking) const {
+  if (pool.threads() == 1) return writeNodeList(writer);
+  GraphInfo list = graphInfo;
+  list.multigraph = false;
+  list.nodeFields = nodes.listSchema;
+  writer.begin(list);
+  writeNodes(writer, pool, chunking, graph.nodeCount(), [this](std::size_t i) {
+    return NodeRecord{graph.nodeParts[i], graph.nodeTexts[i], {&nodes.listColumns, i}};
+  });
+  writer.end();
+}
+
 void TwoPartWriter::writeNodeList(FormatWriter& writer) const {
   GraphInfo list = graphInfo;
   list.multigraph = false;
@@ -188,6 +218,234 @@ GraphInfo ProjectionWriter::infoOf(const Schema& nodeFields) const {
   return info;
 }
 
+// The edges of one range of a walk on threads, with the values of their fields, in
+// columns of the writer's edge fields, until they are formatted: the weight, with
+// --shared the shared neighbours' number and texts, with a backbone the significance.
+// For a format whose edges hold no number, they are formatted while the range is walked,
+// a few hundred at a time, and only their text waits.
+class ProjectionWriter::EdgeBatch : public ProjectedEdgeVisitor {
+ public:
+  // Edges formatted at a time while walking.
+  static constexpr std::size_t AT_A_TIME = 256;
+
+  // `givenUp`: set once the writer failed, which the walking threads read instead of the
+  // writer's buffer, written meanwhile.
+  EdgeBatch(const ProjectionWriter& owner, bool formatWhileWalking, const std::atomic<bool>& givenUp)
+      : writer(owner),
+        whileWalking(formatWhileWalking),
+        stop(givenUp),
+        weight(owner.weight.name, owner.weight.type()),
+        sharedCount(owner.sharedCount.name, ColumnType::INTEGER),
+        sharedList(owner.sharedList.name, ValueColumn::Values(TextRefs())) {
+    for (const ValueColumn& column : owner.significance) significance.emplace_back(column.name, column.type());
+    // In the order of the writer's own columns.
+    columns.push_back(&weight);
+    const ProjectedGraph& graph = writer.graph;
+    if (graph.sharedListed) {
+      columns.push_back(&sharedCount);
+      if (*graph.sharedListed > 0) columns.push_back(&sharedList);
+    }
+    for (const ValueColumn& column : significance) columns.push_back(&column);
+  }
+
+  void edge(std::uint32_t u, std::uint32_t v, std::uint32_t count, double w) override {
+    const ProjectedGraph& graph = writer.graph;
+    sources.push_back(u);
+    targets.push_back(v);
+    if (Integers* integers = std::get_if<Integers>(&weight.values)) {
+      integers->push_back(std::int64_t(w));
+    } else {
+      std::get<Doubles>(weight.values).push_back(w);
+      // A weight of values none of which was there.
+      if (graph.weightMayBeMissing) weight.present.push_back(std::isnan(w) ? 0 : 1);
+    }
+    if (graph.sharedListed) {
+      std::get<Integers>(sharedCount.values).push_back(count);
+      if (*graph.sharedListed > 0) {
+        sharedTexts.emplace_back();
+        graph.edges->appendShared(u, v, *graph.sharedListed, sharedTexts.back());
+      }
+    }
+    if (whileWalking && sources.size() >= AT_A_TIME) formatKept(0);
+  }
+
+  void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double w,
+                       const Significance& tested) override {
+    if (!significance.empty()) {
+      std::get<Doubles>(significance[0].values).push_back(tested.pValue);
+      if (significance.size() == 3) {
+        std::get<Integers>(significance[1].values).push_back(tested.observed);
+        std::get<Doubles>(significance[2].values).push_back(tested.expected);
+      }
+    }
+    edge(u, v, shared, w);
+  }
+
+  bool stopped() const override { return stop.load(std::memory_order_relaxed) || writer.writer.refusedYet(); }
+
+  // The range is walked, on the thread that walked it: edges formatted while walking are
+  // all formatted.
+  void walked() {
+    if (!whileWalking) return linkShared();
+    formatKept(0);
+    textOut().flush();
+  }
+
+  // After the edges before the range are counted: its own, formatted with their numbers.
+  void formatNumbered(std::uint64_t first) {
+    formatKept(first);
+    textOut().flush();
+  }
+
+  std::size_t size() const { return sources.size(); }
+  std::uint64_t formattedCount() const { return formatted; }
+  const std::string& text() const { return rangeText.text; }
+
+  EdgeRecord record(std::size_t i) const {
+    const std::uint32_t u = sources[i], v = targets[i];
+    const ProjectedGraph& graph = writer.graph;
+    return {u, v, &graph.text(u), &graph.text(v), {&columns, i}};
+  }
+
+  // Ready for the slot's next range; its memory kept for it.
+  void clear() {
+    clearRows();
+    rangeText.text.clear();
+    formatted = 0;
+  }
+
+ private:
+  // The texts --shared listed stay where they are until the rows are cleared.
+  void linkShared() {
+    TextRefs& refs = std::get<TextRefs>(sharedList.values);
+    refs.clear();
+    for (const std::string& text : sharedTexts) refs.push_back(&text);
+  }
+
+  // Formats the edges kept into the range's text, numbered from `first`, and forgets
+  // them.
+  void formatKept(std::uint64_t first) {
+    linkShared();
+    OutBuffer& to = textOut();
+    for (std::size_t i = 0; i < sources.size() && !stopped(); ++i) writer.writer.formatEdge(to, first + i, record(i));
+    formatted += sources.size();
+    clearRows();
+  }
+
+  OutBuffer& textOut() {
+    if (!rangeOut) rangeOut = std::make_unique<OutBuffer>(rangeText, std::size_t(64) << 10);
+    return *rangeOut;
+  }
+
+  void clearRows() {
+    sources.clear();
+    targets.clear();
+    clearValues(weight);
+    clearValues(sharedCount);
+    clearValues(sharedList);
+    for (ValueColumn& column : significance) clearValues(column);
+    sharedTexts.clear();
+  }
+
+  static void clearValues(ValueColumn& column) {
+    std::visit(
+        [](auto& values) {
+          // The batches' columns are vectors; a column of texts held in place has none.
+          if constexpr (!std::is_same_v<std::decay_t<decltype(values)>, Texts>) values.clear();
+        },
+        column.values);
+    column.present.clear();
+  }
+
+  const ProjectionWriter& writer;
+  const bool whileWalking;
+  const std::atomic<bool>& stop;
+  StringSink rangeText;
+  std::unique_ptr<OutBuffer> rangeOut;
+  std::uint64_t formatted = 0;
+  std::vector<std::uint32_t> sources, targets;
+  ValueColumn weight, sharedCount, sharedList;
+  std::vector<ValueColumn> significance;
+  std::vector<std::string> sharedTexts;
+  std::vector<const ValueColumn*> columns;
+};
+
+// The slots of a walk over ranges, one batch each. A format whose edges are apart gets
+// each range's text, formatted while walking when its edges hold no number, else once
+// the edges before the range are counted; any other gets the range's edges one by one.
+class ProjectionWriter::Ranges : public RangeVisitor {
+ public:
+  Ranges(ProjectionWriter& owner, WorkPool& pool, const Chunking& chunking)
+      : writer(owner),
+        apart(owner.writer.edgesApart()),
+        numbered(owner.writer.edgesNumbered()),
+        next(owner.writer.edgeCount()) {
+    for (std::size_t s = 0; s < chunking.windowOn(pool); ++s) {
+      batches.push_back(std::make_unique<EdgeBatch>(writer, apart && !numbered, givenUp));
+      firsts.push_back(0);
+    }
+  }
+
+  std::size_t slots() const override { return batches.size(); }
+  ProjectedEdgeVisitor& slot(std::size_t s) override { return *batches[s]; }
+  void walked(std::size_t s) override { batches[s]->walked(); }
+
+  void counted(std::size_t s) override {
+    if (!apart || !numbered) return;
+    firsts[s] = next;
+    next += batches[s]->size();
+  }
+
+  void ready(std::size_t s) override {
+    if (apart && numbered) batches[s]->formatNumbered(firsts[s]);
+  }
+
+  bool handOver(std::size_t s) override {
+    FormatWriter& to = writer.writer;
+    EdgeBatch& batch = *batches[s];
+    if (apart) {
+      to.formattedEdges(batch.formattedCount(), batch.text());
+    } else {
+      for (std::size_t i = 0; i < batch.size() && !to.failed(); ++i) to.edge(batch.record(i));
+    }
+    batch.clear();
+    if (!to.failed()) return true;
+    givenUp = true;
+    return false;
+  }
+
+ private:
+  ProjectionWriter& writer;
+  const bool apart, numbered;
+  std::atomic<bool> givenUp{false};
+  std::vector<std::unique_ptr<EdgeBatch>> batches;
+  // The number of each slot's first edge, and of the next range's.
+  std::vector<std::uint64_t> firsts;
+  std::uint64_t next;
+};
+
+ProjectionWriter::~ProjectionWriter() = default;
+
+void ProjectionWriter::write(WorkPool& pool, const Chunking& chunking) {
+  // Over time windows the edges come window after window, each told to the writer.
+  if (pool.threads() == 1 || !graph.edges->walksInRanges() || graph.windowStarts != nullptr) return write();
+  begin(pool, chunking);
+  // The ranges format their edges as soon as they are walked: every node has come.
+  writer.edgesBegin();
+  if (!writer.failed()) {
+    Ranges ranges(*this, pool, chunking);
+    graph.edges->walkRanges(pool, ranges);
+  }
+  end();
+}
+
+void ProjectionWriter::begin(WorkPool& pool, const Chunking& chunking) {
+  writer.begin(infoOf(nodes.schema));
+  writeNodes(writer, pool, chunking, graph.nodeCount(), [this](std::size_t i) {
+    return NodeRecord{0, graph.text(i), {&nodes.columns, i}};
+  });
+}
+
 void ProjectionWriter::write() {
   begin();
   graph.edges->walk(*this);
@@ -237,6 +495,14 @@ void ProjectionWriter::significantEdge(std::uint32_t u, std::uint32_t v, std::ui
 }
 
 void ProjectionWriter::end() { writer.end(); }
+
+void ProjectionWriter::writeNodeList(FormatWriter& list, WorkPool& pool, const Chunking& chunking) const {
+  list.begin(infoOf(nodes.listSchema));
+  writeNodes(list, pool, chunking, graph.nodeCount(), [this](std::size_t i) {
+    return NodeRecord{0, graph.text(i), {&nodes.listColumns, i}};
+  });
+  list.end();
+}
 
 void ProjectionWriter::writeNodeList(FormatWriter& list) const {
   list.begin(infoOf(nodes.listSchema));

@@ -9,7 +9,8 @@
 // (the count of a merged edge, which SVG draws as the width of the line).
 //
 // The projection (model/ProjectedGraph.h) goes out while the walk finds its edges, so
-// they never sit in memory: an undirected simple graph of one part, whose nodes carry
+// they never all sit in memory (on a pool of threads, a window of the walk's ranges at
+// most, see ProjectionWriter): an undirected simple graph of one part, whose nodes carry
 // bipartite, part, name and the node attributes, and whose edges carry "weight" (in the
 // weighting's type) in the format's own place for a weight, then with --shared "shared"
 // (an integer) and "shared_list" (a text) as data. SVG is not offered for it:
@@ -26,10 +27,13 @@
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
 #include "model/ValueColumn.h"
+#include "output/ChunkedWriting.h"
 #include "output/FormatWriter.h"
+#include "parallel/WorkPool.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dyadform {
@@ -58,10 +62,13 @@ class TwoPartWriter {
   TwoPartWriter(const TwoPartGraph& graph, const WriteStyle& style, bool pairsRepeat);
 
   const GraphInfo& info() const { return graphInfo; }
-  // Writes the whole graph, stopping at the first element after the writer failed.
+  // Writes the whole graph, stopping at the first element after the writer failed; on
+  // `pool`, its nodes and edges formatted in chunks.
   void write(FormatWriter& writer) const;
+  void write(FormatWriter& writer, WorkPool& pool, const Chunking& chunking = {}) const;
   // Writes its node list: its nodes only, in the node list's order of fields.
   void writeNodeList(FormatWriter& writer) const;
+  void writeNodeList(FormatWriter& writer, WorkPool& pool, const Chunking& chunking = {}) const;
 
  private:
   const TwoPartGraph& graph;
@@ -72,13 +79,19 @@ class TwoPartWriter {
 
 // Hands the projection to a format's writer: begin() writes everything up to the first
 // edge, each edge the walk finds goes straight to the writer, end() closes it; write()
-// does the three, with the graph's own walk.
+// does the three, with the graph's own walk. write(pool) walks ranges of the graph on the
+// pool: the thread that walks a range formats its edges (or, when their text holds their
+// numbers, keeps them with their values until the edges before are counted), and the
+// ranges' texts go to the writer in the walk's order: the same bytes as write().
 class ProjectionWriter : public ProjectedEdgeVisitor {
  public:
   // Of the style, only the layout's seed applies to a projection.
   ProjectionWriter(const ProjectedGraph& graph, FormatWriter& writer, const WriteStyle& style = WriteStyle());
+  ~ProjectionWriter() override;
   void write();
+  void write(WorkPool& pool, const Chunking& chunking = {});
   void begin();
+  void begin(WorkPool& pool, const Chunking& chunking = {});
   void edge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) override;
   // With a backbone: the edge with its p_value (and observed, expected).
   void significantEdge(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight,
@@ -93,8 +106,12 @@ class ProjectionWriter : public ProjectedEdgeVisitor {
   std::uint64_t heldBytes() const { return writer.heldBytes(); }
   // Writes the projection's node list to `list`.
   void writeNodeList(FormatWriter& list) const;
+  void writeNodeList(FormatWriter& list, WorkPool& pool, const Chunking& chunking = {}) const;
 
  private:
+  class EdgeBatch;
+  class Ranges;
+
   GraphInfo infoOf(const Schema& nodeFields) const;
 
   const ProjectedGraph& graph;

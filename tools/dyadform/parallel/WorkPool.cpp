@@ -1,6 +1,8 @@
 #include "parallel/WorkPool.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 
@@ -26,7 +28,18 @@ unsigned usableCores() {
 
 WorkPool::WorkPool(unsigned threads) : threads_(std::max(1u, threads)) {
   workers_.reserve(threads_ - 1);
+  // The signals sent to the process (Ctrl-C, kill) go to the thread that started the
+  // pool, which blocks them while it commits an output: a worker taking one there would
+  // act on it in the middle. Those a worker's own act raises (a write to a closed pipe, a
+  // fault) stay its own. The workers inherit the mask they start with.
+  sigset_t sent, old;
+  sigemptyset(&sent);
+  for (int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGXCPU})
+    sigaddset(&sent, signal);
+  pthread_sigmask(SIG_BLOCK, &sent, &old);
   for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { workerLoop(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 WorkPool::~WorkPool() {

@@ -1,6 +1,7 @@
 #include "shape/Projection.h"
 
 #include "model/ValueColumn.h"
+#include "parallel/InOrder.h"
 #include "shape/FieldNames.h"
 #include "shape/TopEdges.h"
 
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace dyadform {
 
@@ -223,6 +226,129 @@ void ProjectionWalk::run(ProjectedEdgeVisitor& visitor) const {
   run(0, nodes, accumulator, kept);
 }
 
+namespace {
+
+// The range visitor whose slots hand their edges through a filter (TopEdgesFilter,
+// BackboneFilter) to the slots of `next`.
+template <typename Filter, typename Kept>
+class FilteredRanges : public RangeVisitor {
+ public:
+  FilteredRanges(const Kept& kept, RangeVisitor& to) : next(to) {
+    for (std::size_t s = 0; s < next.slots(); ++s) filters.push_back(std::make_unique<Filter>(kept, next.slot(s)));
+  }
+  std::size_t slots() const override { return filters.size(); }
+  ProjectedEdgeVisitor& slot(std::size_t s) override { return *filters[s]; }
+  void walked(std::size_t s) override { next.walked(s); }
+  void counted(std::size_t s) override { next.counted(s); }
+  void ready(std::size_t s) override { next.ready(s); }
+  bool handOver(std::size_t s) override { return next.handOver(s); }
+
+ private:
+  RangeVisitor& next;
+  std::vector<std::unique_ptr<Filter>> filters;
+};
+
+// --top-k's first walk over ranges: each range's edges kept, then ranked one range at a
+// time (in order, though the ranking does not depend on it).
+class RankingRanges : public RangeVisitor {
+ public:
+  RankingRanges(TopEdges& top, std::size_t count) : ranking(top.findBest()), lists(count) {}
+  std::size_t slots() const override { return lists.size(); }
+  ProjectedEdgeVisitor& slot(std::size_t s) override { return lists[s]; }
+  void counted(std::size_t s) override {
+    for (const Met& edge : lists[s].edges) ranking.edge(edge.u, edge.v, 0, edge.weight);
+    lists[s].edges.clear();
+  }
+  bool handOver(std::size_t) override { return true; }
+
+ private:
+  struct Met {
+    std::uint32_t u, v;
+    double weight;
+  };
+  struct Edges : ProjectedEdgeVisitor {
+    void edge(std::uint32_t u, std::uint32_t v, std::uint32_t, double weight) override {
+      edges.push_back({u, v, weight});
+    }
+    std::vector<Met> edges;
+  };
+  ProjectedEdgeVisitor& ranking;
+  std::vector<Edges> lists;
+};
+
+// Ranges a thread, so that uneven ones even out.
+constexpr std::size_t RANGES_A_THREAD = 16;
+
+}  // namespace
+
+std::vector<std::uint32_t> ProjectionWalk::rangeStarts(std::size_t wanted, std::uint64_t least,
+                                                       std::uint64_t most) const {
+  const Projection& p = projection;
+  const std::size_t np = p.projected.size();
+  // What u costs: the neighbours after u of each of its neighbours, and one for u itself.
+  std::vector<std::uint64_t> cost(np, 1);
+  for (std::size_t w = 0; w < p.otherPartSize(); ++w) {
+    const std::size_t begin = p.otherOffsets[w], end = p.otherOffsets[w + 1];
+    for (std::size_t k = begin; k < end; ++k) cost[p.otherNeighbours[k]] += end - k - 1;
+  }
+  std::uint64_t total = 0;
+  for (std::uint64_t c : cost) total += c;
+  const std::uint64_t target =
+      std::max<std::uint64_t>(1, std::min(most, std::max(least, total / std::max<std::size_t>(wanted, 1))));
+  std::vector<std::uint32_t> starts{0};
+  std::uint64_t sum = 0;
+  for (std::size_t u = 0; u < np; ++u) {
+    if (sum >= target) {
+      starts.push_back(std::uint32_t(u));
+      sum = 0;
+    }
+    sum += cost[u];
+  }
+  starts.push_back(std::uint32_t(np));
+  return starts;
+}
+
+void ProjectionWalk::runRanges(WorkPool& pool, const std::vector<std::uint32_t>& starts, RangeVisitor& visitor) const {
+  // An accumulator for each thread at work, taken for a range and given back after it.
+  std::mutex spareLock;
+  std::vector<std::unique_ptr<Accumulator>> spare;
+  InOrderStages stages;
+  stages.make = [&](std::size_t r, std::size_t s) {
+    std::unique_ptr<Accumulator> accumulator;
+    {
+      std::lock_guard<std::mutex> lock(spareLock);
+      if (!spare.empty()) {
+        accumulator = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!accumulator) accumulator = std::make_unique<Accumulator>(*this);
+    run(starts[r], starts[r + 1], *accumulator, visitor.slot(s));
+    {
+      std::lock_guard<std::mutex> lock(spareLock);
+      spare.push_back(std::move(accumulator));
+    }
+    visitor.walked(s);
+  };
+  stages.pass = [&](std::size_t, std::size_t s) { visitor.counted(s); };
+  stages.finish = [&](std::size_t, std::size_t s) { visitor.ready(s); };
+  stages.handOver = [&](std::size_t, std::size_t s) { return visitor.handOver(s); };
+  forEachInOrder(pool, starts.size() - 1, std::max<std::size_t>(visitor.slots(), 1), stages);
+}
+
+void ProjectionWalk::run(WorkPool& pool, RangeVisitor& visitor) const {
+  const std::vector<std::uint32_t> starts =
+      rangeStarts(std::size_t(pool.threads()) * RANGES_A_THREAD, leastRangeCost, mostRangeCost);
+  if (!weighting.topK) return runRanges(pool, starts, visitor);
+  TopEdges top(projection.nodes().size(), *weighting.topK);
+  {
+    RankingRanges ranking(top, visitor.slots());
+    runRanges(pool, starts, ranking);
+  }
+  FilteredRanges<TopEdgesFilter, TopEdges> kept(top, visitor);
+  runRanges(pool, starts, kept);
+}
+
 template <typename W>
 void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulator& accumulator,
                              ProjectedEdgeVisitor& visitor) const {
@@ -337,6 +463,12 @@ void GraphProjection::walk(ProjectedEdgeVisitor& visitor) const {
   if (!backbone) return walker.run(visitor);
   BackboneFilter filter(*backbone, visitor);
   walker.run(filter);
+}
+
+void GraphProjection::walkRanges(WorkPool& pool, RangeVisitor& visitor) const {
+  if (!backbone) return walker.run(pool, visitor);
+  FilteredRanges<BackboneFilter, Backbone> filter(*backbone, visitor);
+  walker.run(pool, filter);
 }
 
 void GraphProjection::appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const {

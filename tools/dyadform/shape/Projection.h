@@ -16,6 +16,9 @@
 // order of v. Edges come out as (u, v) with u < v, indexes into nodes(). A walk can run
 // over a range of u alone, with an accumulator of its own: ranges walked apart (on
 // threads) and handed out in the order of their first u give the edges of the whole walk.
+// On a pool, the ranges are cut to cost about the same (the pairs of neighbours their
+// nodes meet) and walked on its threads, each with an accumulator of its own, at most a
+// window of them (the visitor's slots) between their walk and their hand-over.
 //
 // Cost: time grows as the sum over the other part's nodes of deg(w)^2 (each pair of a
 // node's neighbours is met once), plus putting each u's edges in order: a sort of them,
@@ -28,6 +31,7 @@
 
 #include "model/ProjectedGraph.h"
 #include "model/TwoPartGraph.h"
+#include "parallel/WorkPool.h"
 #include "shape/Backbone.h"
 #include "shape/Weighting.h"
 
@@ -128,8 +132,23 @@ class ProjectionWalk {
   // The whole walk, with an accumulator of its own; with topK, walked twice
   // (shape/TopEdges.h).
   void run(ProjectedEdgeVisitor& visitor) const;
+  // The same on `pool`, over ranges of u (model/ProjectedGraph.h's RangeVisitor).
+  void run(WorkPool& pool, RangeVisitor& visitor) const;
+  // The pairs met a range costs at the least and at the most (unless one node costs
+  // more): the least keeps handing a range to a thread cheaper than walking it, the most
+  // bounds the edges a window of ranges holds until they are written. Tests make them
+  // small, for small graphs to cross many ranges.
+  void cutRanges(std::uint64_t least, std::uint64_t most) {
+    leastRangeCost = least;
+    mostRangeCost = most;
+  }
+  // Where each range of a walk in about `wanted` ranges of even cost begins, then the
+  // number of projected nodes; ranges cost at least `least` pairs met, and at most about
+  // `most` unless one node costs more.
+  std::vector<std::uint32_t> rangeStarts(std::size_t wanted, std::uint64_t least, std::uint64_t most) const;
 
  private:
+  void runRanges(WorkPool& pool, const std::vector<std::uint32_t>& starts, RangeVisitor& visitor) const;
   template <typename W>
   void runWith(std::uint32_t first, std::uint32_t last, Accumulator& accumulator, ProjectedEdgeVisitor& visitor) const;
 
@@ -139,6 +158,8 @@ class ProjectionWalk {
   std::vector<double> neighbourValues;
   // Whether the walkers add up sums (SUMS), and terms too (a weight of values).
   bool summing = false, countingTerms = false;
+  std::uint64_t leastRangeCost = std::uint64_t(1) << 12;
+  std::uint64_t mostRangeCost = std::uint64_t(1) << 19;
 };
 
 // The projection of a two-part graph on one of its parts, assembled: its adjacency, the
@@ -159,8 +180,12 @@ class GraphProjection : public ProjectedEdges {
   GraphProjection& operator=(const GraphProjection&) = delete;
 
   const Projection& adjacency() const { return projection; }
+  // ProjectionWalk::cutRanges.
+  void cutRanges(std::uint64_t least, std::uint64_t most) { walker.cutRanges(least, most); }
   const ProjectedGraph& graph() const { return projected; }
   void walk(ProjectedEdgeVisitor& visitor) const override;
+  void walkRanges(WorkPool& pool, RangeVisitor& visitor) const override;
+  bool walksInRanges() const override { return true; }
   void appendShared(std::uint32_t u, std::uint32_t v, std::uint32_t limit, std::string& out) const override;
 
  private:
