@@ -978,6 +978,13 @@ PYBIND11_MODULE(_dyadform, m) {
            py::arg("nodes") = py::none(), py::arg("compress") = py::none(), py::arg("seed") = py::none(),
            py::arg("threads") = NamedValues());
 
+  m.def(
+      "wait_for_freeing",
+      [] {
+        py::gil_scoped_release release;
+        waitForFreeing();
+      },
+      "Returns once the graphs let go so far are freed (they are freed on a thread of the module's own).");
   m.def("read_csv", &readCsvSource, py::arg("source"), py::arg("options"),
         "Runs the pipeline on a CSV path or binary file object.");
   m.def("from_columns", &readColumns, py::arg("names"), py::arg("columns"), py::arg("source"), py::arg("options"),

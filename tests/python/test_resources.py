@@ -40,12 +40,26 @@ def test_repeated_calls_do_not_grow_the_process(tmp_path):
         del graph, arrays, merged, projection, kept
         gc.collect()
 
-    for _ in range(3):
-        one_round()
-    before = resident_bytes()
+    def settled():
+        # What the rounds let go is freed on the module's own thread, which a busy machine
+        # may not have run yet.
+        dyadform._core.wait_for_freeing()
+        return resident_bytes()
+
+    # Each thread of a run's pool allocates from a malloc arena of its own, which keeps
+    # what it was given back for the next thread to take: the process grows over the first
+    # rounds until every arena holds its share, then stays. Warm up until it has stopped.
+    before = settled()
+    for _ in range(8):
+        for _ in range(5):
+            one_round()
+        after = settled()
+        if after - before < 2 ** 20:
+            break
+        before = after
     for _ in range(12):
         one_round()
-    grown = resident_bytes() - before
+    grown = settled() - before
     # One round holds some 15 MB; a graph or a table kept per round would add it 12 times.
     assert grown < 8 * 2 ** 20, f"the process grew by {grown / 2 ** 20:.1f} MiB over 12 rounds"
 
