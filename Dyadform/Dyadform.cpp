@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 using dyadform_plugin::SourceWindow;
@@ -42,13 +43,21 @@ struct Parts {
   // its value when the text is new.
   mvl::node first(const std::string& text, std::uint64_t hash) { return nodeOf(nodes1, *property1, text, hash); }
   mvl::node second(const std::string& text, std::uint64_t hash) { return nodeOf(nodes2, *property2, text, hash); }
+  // The same for a text read ahead, which the window may hand out as a view of where its
+  // property keeps it.
+  mvl::node first(std::string_view text, std::uint64_t hash) { return nodeOf(nodes1, *property1, text, hash); }
+  mvl::node second(std::string_view text, std::uint64_t hash) { return nodeOf(nodes2, *property2, text, hash); }
 
  private:
-  mvl::node nodeOf(TextNodeMap& nodes, mvl::PropertyInterface& property, const std::string& text, std::uint64_t hash) {
+  static const std::string& asString(const std::string& text) { return text; }
+  static std::string asString(std::string_view text) { return std::string(text); }
+
+  template <typename Text>
+  mvl::node nodeOf(TextNodeMap& nodes, mvl::PropertyInterface& property, const Text& text, std::uint64_t hash) {
     if (const mvl::node* known = nodes.find(text, hash)) return *known;
     const mvl::node nc = subGraph->createNode();
     nodes.emplace(text, nc, hash);
-    property.setNodeStringValue(nc, text);
+    property.setNodeStringValue(nc, asString(text));
     return nc;
   }
 };
@@ -209,8 +218,9 @@ class Dyadform : public mvl::Algorithm {
       std::unique_ptr<mvl::Iterator<mvl::node>> itn(masterGraph->getNodeIterator());
       // One buffer for every label: it stops allocating once it holds the longest.
       std::string label;
-      const auto addEdge = [&](mvl::node n, const std::string& nodeStr1, std::uint64_t hash1,
-                               const std::string& nodeStr2, std::uint64_t hash2) {
+      // Texts come as strings on the steps' way, as views from the read-ahead window.
+      const auto addEdge = [&](mvl::node n, const auto& nodeStr1, std::uint64_t hash1, const auto& nodeStr2,
+                               std::uint64_t hash2) {
         // A text the first pass did not meet (a listener changed the source node's value
         // since) gets its value-node now, as the first pass would have made it.
         const mvl::node source = parts.first(nodeStr1, hash1);
@@ -224,7 +234,12 @@ class Dyadform : public mvl::Algorithm {
           origineDestinationProperty->setEdgeStringValue(e, label);
       };
       if (readAhead) {
-        SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, parts.nodes1, parts.nodes2);
+        // This pass writes the edge property, the new edges' labels and nothing else: every
+        // text it meets has its value-node already, as no one changed a source value since
+        // the first pass. So the part properties stay as they are, and their texts can be
+        // viewed where they are kept, unless the edge property is one of them.
+        const bool partsUnchanged = edgeProperty != nodeProperty1 && edgeProperty != nodeProperty2;
+        SourceWindow sources(*itn, *nodeProperty1, *nodeProperty2, parts.nodes1, parts.nodes2, partsUnchanged);
         while (const SourceWindow::Source* source = sources.next())
           addEdge(source->node, source->text1, source->hash1, sources.secondText(*source), source->hash2);
       } else {

@@ -6,6 +6,7 @@
 #include <marvola/Elements.h>
 #include <marvola/Graph.h>
 #include <marvola/Iterator.h>
+#include <marvola/PackedStringProperty.h>
 #include <marvola/PropertyInterface.h>
 #include <marvola/StringProperty.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace dyadform_plugin {
@@ -40,7 +42,12 @@ namespace dyadform_plugin {
 //
 // A text of the framework's own string property is its value: it is copied straight
 // into the window's buffer, which keeps its capacity from node to node, rather than
-// returned as a new string and moved in.
+// returned as a new string and moved in. A text of the framework's packed string
+// property is read as a view of where the property keeps it; such a view lasts only
+// until the next change to the property (a change may move every text), so it is
+// handed out as it is only when the caller says that nothing changes either part
+// property while the window lives (partsUnchanged), and copied into the buffer
+// otherwise.
 //
 // A read that fails (an allocation failure in a text's copy) is not reported when it
 // happens, ahead of its node, but where the steps' order meets it: when its node is
@@ -50,8 +57,12 @@ class SourceWindow {
  public:
   struct Source {
     mvl::node node;
-    std::string text1;
-    std::string text2;
+    // The texts: views of the buffers below, or of the property's own bytes.
+    std::string_view text1;
+    std::string_view text2;
+    // The window's copies of the texts, where it copies them.
+    std::string copy1;
+    std::string copy2;
     // TextNodeMap::hashOf of each text, for the look-ups.
     std::uint64_t hash1 = 0;
     std::uint64_t hash2 = 0;
@@ -68,15 +79,18 @@ class SourceWindow {
     return mvl::isFrameworkGraph(source) && mvl::isFrameworkGraph(target);
   }
 
+  // `partsUnchanged`: nothing changes property1 or property2 from here until the window
+  // and every text it handed out are gone.
   SourceWindow(mvl::Iterator<mvl::node>& nodes, const mvl::PropertyInterface& property1,
-               const mvl::PropertyInterface& property2, const TextNodeMap& map1, const TextNodeMap& map2)
+               const mvl::PropertyInterface& property2, const TextNodeMap& map1, const TextNodeMap& map2,
+               bool partsUnchanged = false)
       : nodes_(nodes),
         property1_(property1),
         property2_(property2),
         map1_(map1),
         map2_(map2),
-        strings1_(typeid(property1) == typeid(mvl::StringProperty)),
-        strings2_(typeid(property2) == typeid(mvl::StringProperty)) {
+        reading1_(readingOf(property1, partsUnchanged)),
+        reading2_(readingOf(property2, partsUnchanged)) {
     while (count_ < AHEAD && read(ring_[count_])) ++count_;
   }
 
@@ -100,7 +114,7 @@ class SourceWindow {
   }
 
   // The second text of a source this window handed out; throws what its read threw.
-  const std::string& secondText(const Source& source) const {
+  std::string_view secondText(const Source& source) const {
     if (source.secondFailed) std::rethrow_exception(failure_);
     return source.text2;
   }
@@ -109,12 +123,39 @@ class SourceWindow {
   // Far enough ahead to overlap the misses, near enough to keep the texts in the cache.
   static constexpr std::size_t AHEAD = 8;
 
-  static void readText(const mvl::PropertyInterface& property, bool strings, mvl::node n, std::string& text) {
-    if (strings)
-      text.assign(static_cast<const mvl::StringProperty&>(property)
-                      .mvl::AbstractProperty<mvl::StringType, mvl::StringType>::getNodeValue(n));
-    else
-      text = property.getNodeStringValue(n);
+  // How a part property's texts are read.
+  enum class Reading {
+    // Through the text form: a new string, moved into the buffer.
+    TextForm,
+    // The framework's string property: its value, copied into the buffer.
+    StringValue,
+    // The framework's packed string property: its bytes, copied into the buffer.
+    PackedCopy,
+    // The same, viewed where the property keeps them.
+    PackedView,
+  };
+
+  static Reading readingOf(const mvl::PropertyInterface& property, bool partsUnchanged) {
+    const std::type_info& type = typeid(property);
+    if (type == typeid(mvl::StringProperty)) return Reading::StringValue;
+    if (type == typeid(mvl::PackedStringProperty)) return partsUnchanged ? Reading::PackedView : Reading::PackedCopy;
+    return Reading::TextForm;
+  }
+
+  static void readText(const mvl::PropertyInterface& property, Reading reading, mvl::node n, std::string& copy,
+                       std::string_view& text) {
+    switch (reading) {
+      case Reading::PackedView: text = static_cast<const mvl::PackedStringProperty&>(property).getNodeText(n); return;
+      case Reading::PackedCopy:
+        copy.assign(static_cast<const mvl::PackedStringProperty&>(property).getNodeText(n));
+        break;
+      case Reading::StringValue:
+        copy.assign(static_cast<const mvl::StringProperty&>(property)
+                        .mvl::AbstractProperty<mvl::StringType, mvl::StringType>::getNodeValue(n));
+        break;
+      case Reading::TextForm: copy = property.getNodeStringValue(n); break;
+    }
+    text = copy;
   }
 
   bool read(Source& source) {
@@ -126,7 +167,7 @@ class SourceWindow {
         return false;
       }
       source.node = nodes_.next();
-      readText(property1_, strings1_, source.node, source.text1);
+      readText(property1_, reading1_, source.node, source.copy1, source.text1);
     } catch (...) {
       // Kept for when the nodes read before it are used; nothing is read after it.
       failure_ = std::current_exception();
@@ -136,7 +177,7 @@ class SourceWindow {
     source.hash1 = TextNodeMap::hashOf(source.text1);
     map1_.prefetch(source.hash1);
     try {
-      readText(property2_, strings2_, source.node, source.text2);
+      readText(property2_, reading2_, source.node, source.copy2, source.text2);
     } catch (...) {
       // The node is still handed out: the steps' order may use its first text first.
       failure_ = std::current_exception();
@@ -154,9 +195,8 @@ class SourceWindow {
   const mvl::PropertyInterface& property2_;
   const TextNodeMap& map1_;
   const TextNodeMap& map2_;
-  // Whether each part property is exactly the framework's string property.
-  const bool strings1_;
-  const bool strings2_;
+  const Reading reading1_;
+  const Reading reading2_;
   std::array<Source, AHEAD> ring_;
   std::size_t head_ = 0;   // the next to hand out
   std::size_t count_ = 0;  // read and not handed out yet

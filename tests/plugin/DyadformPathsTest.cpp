@@ -1,10 +1,9 @@
 // The run's two ways through its passes build the same graph. With the framework's own
-// property classes and no one watching, it reads the texts ahead and copies edge values
-// as values; with a listener on any of its three properties, it reads each text and
-// writes each value when the steps say. Random rows, each case run both ways on inputs
-// built alike and compared node for node, edge for edge and value for value, both
-// against a plain model of the passes; the listener sees every change of the steps, in
-// their order.
+// property classes (the string property or the packed one for the texts) and no one
+// watching, it reads the texts ahead and copies edge values as values; with a listener on any of its three properties,
+// it reads each text and writes each value when the steps say. Random rows, each case run both ways on inputs built
+// alike and compared node for node, edge for edge and value for value, both against a plain model of the passes; the
+// listener sees every change of the steps, in their order.
 #include "DyadformLibrary.h"
 
 #include <marvola/BooleanProperty.h>
@@ -13,6 +12,7 @@
 #include <marvola/Graph.h>
 #include <marvola/IntegerProperty.h>
 #include <marvola/Observable.h>
+#include <marvola/PackedStringProperty.h>
 #include <marvola/PropertyInterface.h>
 #include <marvola/StringProperty.h>
 
@@ -42,7 +42,13 @@ enum class Texts {
   Mixed,
   // Mostly the empty text, the rest one byte.
   MostlyEmpty,
+  // Around what a packed slot holds in itself: the empty text, 1 to 7 bytes, exactly 8,
+  // longer ones up to past the arena's largest, and NULs inside short and long ones.
+  SlotSizes,
 };
+
+// The class of the two part properties and of a string edge property.
+enum class TextClass { String, Packed };
 
 enum class EdgeType { String, Double, Integer, Boolean };
 
@@ -70,6 +76,7 @@ struct PathCase {
   bool rootInput;
   // The property the listener of the plain run is on.
   Watched watched;
+  TextClass textClass = TextClass::String;
 };
 
 void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
@@ -84,6 +91,20 @@ const PathCase kPathCases[] = {
      Watched::P},
     {"EdgePropertyIsAPartProperty", 7, 1500, 200, 30, Texts::Mixed, EdgeType::String, Shared::EdgeAndPart1, false,
      Watched::E},
+    {"PackedFewerRowsThanTheWindow", 8, 6, 4, 3, Texts::SlotSizes, EdgeType::Double, Shared::None, false, Watched::Q,
+     TextClass::Packed},
+    {"PackedShortTexts", 9, 3000, 60, 7, Texts::Short, EdgeType::Integer, Shared::None, true, Watched::P,
+     TextClass::Packed},
+    {"PackedSlotSizesInBothParts", 10, 6000, 900, 400, Texts::SlotSizes, EdgeType::String, Shared::None, false,
+     Watched::E, TextClass::Packed},
+    {"PackedMixedLengths", 11, 20000, 15000, 9000, Texts::Mixed, EdgeType::Double, Shared::None, true, Watched::Q,
+     TextClass::Packed},
+    {"PackedMostlyEmpty", 12, 2000, 3, 5, Texts::MostlyEmpty, EdgeType::Boolean, Shared::None, false, Watched::P,
+     TextClass::Packed},
+    {"PackedSamePropertyForBothParts", 13, 2500, 500, 500, Texts::SlotSizes, EdgeType::Double, Shared::BothParts, true,
+     Watched::P, TextClass::Packed},
+    {"PackedEdgePropertyIsAPartProperty", 14, 2000, 300, 40, Texts::SlotSizes, EdgeType::String, Shared::EdgeAndPart1,
+     false, Watched::E, TextClass::Packed},
 };
 
 // `marker` and k, filled up to `length` bytes after them or, with `numberLast`, between
@@ -99,6 +120,19 @@ std::string textOf(Texts style, std::size_t k) {
   switch (style) {
     case Texts::Short: return "t" + std::to_string(k);
     case Texts::MostlyEmpty: return k == 0 ? std::string() : std::string(1, static_cast<char>('a' + k));
+    case Texts::SlotSizes: {
+      if (k == 0) return std::string();
+      // Few texts past the arena's largest: each takes 70 kB.
+      if (k % 97 == 1) return padded('z', k, 70000, k % 2 == 0);
+      switch (k % 6) {
+        case 0: return padded('s', k, 1 + k / 6 % 7, k % 12 == 0);
+        case 1: return padded('e', k, 8, k % 12 == 1);
+        case 2: return padded('l', k, 9 + k / 6 % 60, k % 12 == 2);
+        case 3: return std::string("n\0", 2) + std::to_string(k % 100000);
+        case 4: return padded('m', k, 30, false) + std::string(1, '\0') + std::to_string(k);
+        default: return std::string(1, '\0') + padded('x', k, 7, true);
+      }
+    }
     case Texts::Mixed: break;
   }
   if (k == 0) return std::string();
@@ -147,13 +181,10 @@ class EventLog : public mvl::Observable {
 struct Input {
   Input(const PathCase& c, const std::vector<std::pair<std::string, std::string>>& rows) : root(mvl::newGraph()) {
     graph = c.rootInput ? root.get() : root->addSubGraph("input");
-    P = root->getProperty<mvl::StringProperty>("P");
-    Q = c.shared == Shared::BothParts ? P : root->getProperty<mvl::StringProperty>("Q");
+    P = textProperty(c, "P");
+    Q = c.shared == Shared::BothParts ? P : textProperty(c, "Q");
     switch (c.edgeType) {
-      case EdgeType::String:
-        E = c.shared == Shared::EdgeAndPart1 ? static_cast<mvl::PropertyInterface*>(P)
-                                             : root->getProperty<mvl::StringProperty>("E");
-        break;
+      case EdgeType::String: E = c.shared == Shared::EdgeAndPart1 ? P : textProperty(c, "E"); break;
       case EdgeType::Double: E = root->getProperty<mvl::DoubleProperty>("E"); break;
       case EdgeType::Integer: E = root->getProperty<mvl::IntegerProperty>("E"); break;
       case EdgeType::Boolean: E = root->getProperty<mvl::BooleanProperty>("E"); break;
@@ -161,13 +192,11 @@ struct Input {
     std::mt19937_64 random(c.seed * 7919);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const node n = graph->createNode();
-      P->setNodeValue(n, rows[i].first);
-      if (Q != P) Q->setNodeValue(n, rows[i].second);
+      P->setNodeStringValue(n, rows[i].first);
+      if (Q != P) Q->setNodeStringValue(n, rows[i].second);
       if (E == P) continue;
       switch (c.edgeType) {
-        case EdgeType::String:
-          static_cast<mvl::StringProperty*>(E)->setNodeValue(n, textOf(Texts::Mixed, random() % 50));
-          break;
+        case EdgeType::String: E->setNodeStringValue(n, textOf(Texts::Mixed, random() % 50)); break;
         case EdgeType::Double: static_cast<mvl::DoubleProperty*>(E)->setNodeValue(n, doubleFor(random)); break;
         case EdgeType::Integer: {
           const int extremes[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0, -1};
@@ -184,6 +213,11 @@ struct Input {
     parameters.set("Edge property", E);
   }
 
+  mvl::PropertyInterface* textProperty(const PathCase& c, const std::string& name) const {
+    if (c.textClass == TextClass::Packed) return root->getLocalProperty<mvl::PackedStringProperty>(name);
+    return root->getProperty<mvl::StringProperty>(name);
+  }
+
   bool run() {
     std::string errorMessage;
     return graph->applyAlgorithm("Dyadform", errorMessage, &parameters);
@@ -192,8 +226,8 @@ struct Input {
 
   std::unique_ptr<mvl::Graph> root;
   mvl::Graph* graph = nullptr;
-  mvl::StringProperty* P = nullptr;
-  mvl::StringProperty* Q = nullptr;
+  mvl::PropertyInterface* P = nullptr;
+  mvl::PropertyInterface* Q = nullptr;
   mvl::PropertyInterface* E = nullptr;
   mvl::DataSet parameters;
 };
@@ -286,8 +320,8 @@ TEST_P(DyadformPathsTest, ReadingAheadAndReadingInStepBuildTheSameGraph) {
   ASSERT_EQ(result->numberOfEdges(), rows.size());
   const std::vector<node>& nodes = result->nodes();
   for (std::size_t i = 0; i < model.size(); ++i) {
-    const mvl::StringProperty* own = model[i].first == 1 ? watchedInput.P : watchedInput.Q;
-    ASSERT_EQ(own->getNodeValue(nodes[i]), model[i].second) << "node " << i;
+    const mvl::PropertyInterface* own = model[i].first == 1 ? watchedInput.P : watchedInput.Q;
+    ASSERT_EQ(own->getNodeStringValue(nodes[i]), model[i].second) << "node " << i;
   }
   const mvl::PropertyInterface* labels = result->findProperty(result->getName());
   for (std::size_t i = 0; i < rows.size(); ++i) {

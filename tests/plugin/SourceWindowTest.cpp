@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -64,7 +65,7 @@ TEST_P(SourceWindowTest, HandsOutEveryNodeUpToTheFailingReadInOrder) {
       EXPECT_EQ(source->text1, "a" + std::to_string(i));
       EXPECT_EQ(source->hash1, TextNodeMap::hashOf(source->text1));
       handedOut.push_back(i);
-      const std::string& text2 = window.secondText(*source);
+      const std::string_view text2 = window.secondText(*source);
       EXPECT_EQ(text2, std::string(20, 'b') + std::to_string(i));
       EXPECT_EQ(source->hash2, TextNodeMap::hashOf(text2));
     }
