@@ -839,7 +839,8 @@ class TwoPartGraph:
     # ---- projection and files
 
     def project(self, part, weight="count", min_weight=None, backbone=None, alpha=0.05, correction="none",
-                top_k=None, shared=None, tail=None, threads=None, window=None, step=None, within=None):
+                top_k=None, shared=None, tail=None, threads=None, window=None, step=None, within=None, trials=None,
+                seed=None):
         """The one-part projection on a part: its nodes joined when they share a neighbour.
 
         part: 0, 1, "part1", "part2" or a part's column name.
@@ -862,7 +863,8 @@ class TwoPartGraph:
             Projection.shared has their number), as the command's --shared writes them.
         backbone: keep only the edges significant under a null model, as the command's
             --backbone: "fixedrow" (hypergeometric), "sdsm" (the stochastic degree
-            sequence model), "fixedcol", "fixedfill" or "disparity"; their p-values are then ``p_values`` (and, but for disparity,
+            sequence model), "fixedcol", "fixedfill", "fdsm" (the fixed degree sequence
+            model, sampled) or "disparity"; their p-values are then ``p_values`` (and, but for disparity,
             ``expected`` beside ``shared``).
         alpha: the backbone's level, above 0 and at most 1.
         correction: "none", "bonferroni", "holm" or "fdr" (Benjamini-Hochberg), over
@@ -878,6 +880,11 @@ class TwoPartGraph:
             window_start and window_end.
         within: with time=, join two nodes only for the neighbours they met less than
             this apart ("7d", or a number), as the command's --within; count weights.
+        trials: the samples fdsm draws (default 1000), as the command's --trials: a
+            p-value is (1 + the samples sharing at least as many) / (1 + trials), so at
+            least 1 / (1 + trials).
+        seed: the seed fdsm's samples are drawn from (default 1), as the command's
+            --seed: the same seed gives the same p-values, whatever the cores.
 
         Time grows as the sum over the other part's nodes of their degree squared; the
         edges are kept as arrays (16 bytes an edge with a double weight, 12 with count).
@@ -887,7 +894,8 @@ class TwoPartGraph:
         core = self._core.project(index, weight, None if min_weight is None else float(min_weight), backbone,
                                   float(alpha), correction, None if top_k is None else operator.index(top_k),
                                   None if shared is None else operator.index(shared), tail, _threads(threads),
-                                  *lengths)
+                                  *lengths, None if trials is None else operator.index(trials),
+                                  None if seed is None else operator.index(seed))
         if window is None:
             return Projection(self, core)
         starts, ends, firsts = core.windows()

@@ -650,9 +650,11 @@ void writeProjectionFile(const ProjectionResult& result, const std::string& path
   if (result.request.window && plan.format != Format::CSV)
     throw py::value_error("the windows' projections are written as one " + std::string(formatInfo(Format::CSV).title) +
                           " with window_start and window_end; give format=\"csv\" or a name ending in .csv");
+  // A backbone's per-class computations and samples spread over the threads given.
+  WorkPool pool(plan.threads);
   writeFiles(plan, [&](const PipelineOutputs& outputs, std::string& message) {
     Summary::Projected summary;
-    return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message);
+    return writeProjection(plan.format, plan.style, *result.source, result.request, outputs, summary, message, &pool);
   });
 }
 
@@ -696,7 +698,8 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
                                           std::optional<std::int64_t> shared, const std::optional<std::string>& tail,
                                           const NamedValues& threads, const std::optional<std::string>& window,
                                           const std::optional<std::string>& step,
-                                          const std::optional<std::string>& within) {
+                                          const std::optional<std::string>& within, std::optional<std::int64_t> trials,
+                                          std::optional<std::int64_t> seed) {
   if (part > 1) throw py::value_error("part is 0 or 1 (got " + std::to_string(part) + ")");
   auto result = std::make_shared<ProjectionResult>();
   result->threads = makePlan(threads).threads;
@@ -735,6 +738,17 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
   } else if (tail) {
     throw py::value_error("tail goes with backbone=\"MODEL\"");
   }
+  // fdsm's samples, read as the command reads --trials and --seed, and refused as it
+  // refuses them.
+  if (trials || seed) {
+    NamedValues values{{"project", partChoices().front()}};
+    if (backbone) values.emplace_back("backbone", *backbone);
+    if (trials) values.emplace_back("trials", std::to_string(*trials));
+    if (seed) values.emplace_back("seed", std::to_string(*seed));
+    const Plan sampling = makePlan(values);
+    result->request.backbone->trials = sampling.project->backbone->trials;
+    result->request.backbone->seed = sampling.project->backbone->seed;
+  }
   result->request.window = durationOf("window", window);
   if (step && !window) throw py::value_error("step moves the windows of window=; give it too");
   result->request.step = step ? durationOf("step", step) : result->request.window;
@@ -762,9 +776,12 @@ std::shared_ptr<ProjectionResult> project(const GraphResult& graph, unsigned cha
       std::string message;
       // A backbone's per-class computations spread over the threads given.
       WorkPool pool(result->threads);
-      if (!chooseProjection(source, result->request, chosen, message, &pool)) {
+      // fdsm's samples may take long: Ctrl-C is looked for every few.
+      if (!chooseProjection(source, result->request, chosen, message, &pool,
+                            [&errors] { return errors.interrupted(); })) {
         refused = withKeywords(message);
       } else {
+        if (errors.interrupted()) throw Interrupted();
         const ProjectedGraph& projected = chosen.graph();
         result->nodes = *projected.nodes;
         EdgeCollector collector(*result, *projected.edges, errors);
@@ -885,7 +902,8 @@ PYBIND11_MODULE(_dyadform, m) {
            py::arg("backbone") = py::none(), py::arg("alpha") = BackboneRequest().alpha,
            py::arg("correction") = correctionName(BackboneRequest().correction), py::arg("top_k") = py::none(),
            py::arg("shared") = py::none(), py::arg("tail") = py::none(), py::arg("threads") = NamedValues(),
-           py::arg("window") = py::none(), py::arg("step") = py::none(), py::arg("within") = py::none())
+           py::arg("window") = py::none(), py::arg("step") = py::none(), py::arg("within") = py::none(),
+           py::arg("trials") = py::none(), py::arg("seed") = py::none())
       .def("times", &timesOf);
 
   py::class_<ProjectionResult, std::shared_ptr<ProjectionResult>>(m, "Projection",

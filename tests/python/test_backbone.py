@@ -66,7 +66,7 @@ def test_without_a_backbone_there_are_no_p_values():
 
 
 @pytest.mark.parametrize("keywords,message", [
-    ({"backbone": "nope"}, "backbone takes fixedrow, sdsm, fixedcol, fixedfill or disparity"),
+    ({"backbone": "nope"}, "backbone takes fixedrow, sdsm, fixedcol, fixedfill, fdsm or disparity"),
     ({"backbone": "fixedrow", "alpha": 0}, "alpha takes a number above 0 and at most 1"),
     ({"backbone": "fixedrow", "correction": "bh"}, "correction takes none, bonferroni, holm or fdr"),
     ({"backbone": "fixedrow", "min_weight": 2}, "min_weight and backbone do not go together"),
@@ -75,6 +75,46 @@ def test_without_a_backbone_there_are_no_p_values():
     ({"backbone": "sdsm", "tail": "approximate"}, "tail takes exact or normal"),
 ])
 def test_keywords_are_refused_in_the_modules_terms(keywords, message):
+    graph = dyadform.read_csv(SOUTHERN)
+    with pytest.raises(ValueError, match=message):
+        graph.project(0, **keywords)
+
+
+@pytest.mark.parametrize("keywords,args", [
+    ({"trials": 300, "seed": 5}, ["--trials", "300", "--seed", "5"]),
+    ({}, []),
+    ({"trials": 200, "correction": "fdr", "alpha": 0.5}, ["--trials", "200", "--correction", "fdr", "--alpha", "0.5"]),
+])
+def test_fdsm_keeps_the_commands_edges_with_its_samples(command, tmp_path, keywords, args):
+    out = tmp_path / "f.csv"
+    command(SOUTHERN, "-q", "--project", "part2", "--backbone", "fdsm", *args, "-o", str(out))
+    with open(out, newline="", encoding="utf-8") as f:
+        rows = list(csv.DictReader(f))
+    projection = dyadform.read_csv(SOUTHERN).project(1, backbone="fdsm", **keywords)
+    texts = projection.node_texts
+    got = [(texts[u], texts[v], p, e) for u, v, p, e in
+           zip(projection.sources.tolist(), projection.targets.tolist(), projection.p_values.tolist(),
+               projection.expected.tolist())]
+    assert got == [(r["source"], r["target"], float(r["p_value"]), float(r["expected"])) for r in rows]
+    assert rows
+
+
+def test_fdsm_written_from_the_module_is_the_commands_file(command, tmp_path):
+    expected, written = tmp_path / "c.graphml", tmp_path / "m.graphml"
+    command(SOUTHERN, "-q", "--project", "part1", "--backbone", "fdsm", "--trials", "150", "--seed", "9", "-o",
+            str(expected))
+    dyadform.read_csv(SOUTHERN).project(0, backbone="fdsm", trials=150, seed=9).write(written)
+    assert written.read_bytes() == expected.read_bytes()
+
+
+@pytest.mark.parametrize("keywords,message", [
+    ({"trials": 10}, 'trials goes with backbone="fdsm"'),
+    ({"backbone": "fixedrow", "trials": 10}, 'trials goes with backbone="fdsm"'),
+    ({"backbone": "sdsm", "seed": 2}, 'seed goes with the HTML format, .* and with backbone="fdsm"'),
+    ({"backbone": "fdsm", "trials": 0}, "trials takes a whole number from 1"),
+    ({"backbone": "fdsm", "seed": -1}, "seed takes a whole number from 0"),
+])
+def test_sampling_keywords_are_refused_in_the_modules_terms(keywords, message):
     graph = dyadform.read_csv(SOUTHERN)
     with pytest.raises(ValueError, match=message):
         graph.project(0, **keywords)

@@ -146,3 +146,30 @@ def test_ctrl_c_stops_a_wait_for_input(waiting, tmp_path):
     wait_until_blocked(process, "read" if waiting == "standard input" else "openat")
     out, err = interrupt_until_done(process)
     assert out.strip() == "interrupted", err
+
+
+def test_ctrl_c_stops_fdsms_samples():
+    """fdsm's samples come long before any edge does: Ctrl-C is looked for every few
+    samples, so a projection that would draw two billion of them stops at once."""
+    table = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "southern_women.csv")
+    process = child(f"""
+        import signal
+        import dyadform
+        graph = dyadform.read_csv({os.path.abspath(table)!r})
+        try:
+            print("ready", flush=True)
+            graph.project(1, backbone="fdsm", trials=2_000_000_000)
+            print("projected")
+        except KeyboardInterrupt:
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+            print("interrupted")
+    """)
+    try:
+        wait_for_line(process, "ready")
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=HANG_GUARD)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
+    assert out.split() == ["interrupted"], err

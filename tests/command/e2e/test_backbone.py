@@ -252,7 +252,7 @@ def test_the_estimate_counts_the_pairs_tested(command):
     (["--project", "part1", "--correction", "fdr"], "--correction goes with --backbone MODEL"),
     (["--project", "part1", "--backbone", "fixedrow", "--alpha", "0"], "--alpha takes a number above 0 and at most 1"),
     (["--project", "part1", "--backbone", "fixedrow", "--alpha", "1.5"], "--alpha takes a number above 0"),
-    (["--project", "part1", "--backbone", "sdsm2"], "--backbone takes fixedrow, sdsm, fixedcol, fixedfill or disparity"),
+    (["--project", "part1", "--backbone", "sdsm2"], "--backbone takes fixedrow, sdsm, fixedcol, fixedfill, fdsm or disparity"),
     (["--project", "part1", "--backbone", "fixedrow", "--correction", "bh"],
      "--correction takes none, bonferroni, holm or fdr"),
     (["--project", "part1", "--backbone", "fixedrow", "--min-weight", "2"],

@@ -214,9 +214,9 @@ std::vector<OptionInfo> makeTable() {
        },
        nullptr},
       {'\0', "seed", "S", "", false, MAIN,
-       wrapped("with the " + std::string(formatName(Format::HTML)) +
-               " format, start the layout from seed S, a whole number from 0 (by default 1): one seed, "
-               "one picture"),
+       wrapped("what is drawn at random is drawn from seed S, a whole number from 0 (by default 1): the " +
+               std::string(formatName(Format::HTML)) + " format's layout and the samples of fdsm (--backbone " +
+               backboneModelName(BackboneModel::FDSM) + "); one seed, one output"),
        [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
          std::uint64_t seed = 0;
          const char* end = value.data() + value.size();
@@ -369,6 +369,14 @@ std::vector<OptionInfo> makeTable() {
          return readChoice(correctionTable(), "correction", value, options.correction, message, spelling);
        },
        nullptr},
+      {'\0', "trials", "N", "", false, SHAPING,
+       wrapped("the samples fdsm draws (--backbone " + std::string(backboneModelName(BackboneModel::FDSM)) +
+               "), a whole number from 1 (default " + std::to_string(DEFAULT_TRIALS) +
+               "); its smallest p-value is 1 / (1 + N)"),
+       [](const std::string& value, Options& options, std::string& message, const OptionSpelling& spelling) {
+         return readCount("trials", value, 1, options.trials, message, spelling);
+       },
+       nullptr},
       {'\0', "tail", "T", words(choiceNames(sdsmTailTable())), false, SHAPING,
        wrapped("with --backbone sdsm, how it finds the upper tail of each pair's count of shared neighbours: " +
                listed(choiceHelps(sdsmTailTable()), " or ")),
@@ -448,6 +456,7 @@ bool sameMeaning(const OptionInfo& info, const std::string& first, const std::st
   if (name == "top-k") return a.topK == b.topK;
   if (name == "shared") return a.shared == b.shared;
   if (name == "seed") return a.seed == b.seed;
+  if (name == "trials") return a.trials == b.trials;
   if (name == "threads") return a.threads == b.threads;
   if (name == "time-unit") return a.timeUnit == b.timeUnit;
   if (name == "gexf-version") return a.gexfVersion == b.gexfVersion;

@@ -60,7 +60,7 @@ struct Options {
   bool directed = false;
   // DOT edges with their labels.
   bool dotLabels = false;
-  // The seed of the HTML view's layout.
+  // The seed of what is drawn at random: the HTML view's layout, fdsm's samples.
   std::optional<std::uint64_t> seed;
   std::optional<GexfVersion> gexfVersion;
   // The run's threads; absent: the cores the process may use.
@@ -86,6 +86,8 @@ struct Options {
   std::optional<BackboneModel> backbone;
   std::optional<double> alpha;
   std::optional<Correction> correction;
+  // fdsm's samples (--trials).
+  std::optional<std::uint32_t> trials;
   std::optional<SdsmTail> tail;
   std::vector<NodeAttributeRule> nodeAttributes;
   // The column read as times, and the unit its numbers count since the epoch.

@@ -240,13 +240,16 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     }
   }
   if (plan.estimate) {
-    const ProjectionRequest& request = *plan.project;
+    ProjectionRequest request = *plan.project;
+    // fdsm's samples are the cost foreseen, not paid: the output is measured on every
+    // pair that shares a neighbour.
+    if (request.backbone) request.backbone->sampled = false;
     // One walk finds the edges and measures what they would be written as.
     const OutputEstimate output = estimateProjectionOutput(plan.format, result, request, &pool);
     summary.estimate = projectionEstimate(result, request.part, request.weighting(), output.edges);
     if (request.backbone)
       summary.estimate += backboneEstimate(Projection(result.nodeParts, result.sources, result.targets, request.part),
-                                           *request.backbone);
+                                           *request.backbone, pool.threads());
     summary.estimate += outputEstimateText(output, plan.format, plan.outputCompression) + "\n";
     run.ok = true;
     return;
@@ -273,6 +276,18 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     if (hooks.writingStarts) hooks.writingStarts(0);
     Summary::Projected projected;
     const ProjectionRequest& request = *plan.project;
+    if (request.backbone && request.backbone->model == BackboneModel::FDSM) {
+      std::uint64_t nodes = summary.partNodes[request.part];
+      const std::uint64_t least = fdsmLeastTrials(*request.backbone, nodes < 2 ? 0 : nodes * (nodes - 1) / 2);
+      if (request.backbone->trials < least) {
+        std::string alpha;
+        appendDoubleText(alpha, request.backbone->alpha);
+        summary.warnings.push_back(
+            "fdsm's p-values are at least 1 / (1 + " + std::to_string(request.backbone->trials) +
+            " trials), above the level one pair must reach (" + correctionName(request.backbone->correction) + " at " +
+            alpha + "): no edge can be kept; ask for at least " + std::to_string(least) + " with --trials");
+      }
+    }
     if (!writeProjection(plan.format, plan.style, result, request, watched, projected, pool, message)) return;
     summary.projected = projected;
   } else {

@@ -121,6 +121,8 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
       backbone.model = *options.backbone;
       backbone.alpha = options.alpha.value_or(backbone.alpha);
       backbone.correction = options.correction.value_or(backbone.correction);
+      backbone.trials = options.trials.value_or(backbone.trials);
+      backbone.seed = options.seed.value_or(backbone.seed);
       backbone.tail = options.tail.value_or(backbone.tail);
       request.backbone = backbone;
     }
@@ -132,6 +134,11 @@ bool planFromOptions(const Options& options, Plan& plan, std::string& message, c
         std::pair{options.tail.has_value(), "tail"}}) {
     if (!given || options.backbone) continue;
     message = spelling.name(name) + " goes with " + spelling.given("backbone", "MODEL");
+    return false;
+  }
+  if (options.trials && options.backbone != BackboneModel::FDSM) {
+    message = spelling.name("trials") + " goes with " +
+              spelling.given("backbone", backboneModelName(BackboneModel::FDSM)) + ", the one backbone that samples";
     return false;
   }
   if (options.tail && options.backbone && *options.backbone != BackboneModel::SDSM) {
@@ -239,10 +246,13 @@ bool checkPlan(const Plan& plan, std::string& message, const OptionSpelling& spe
               " or " + spelling.given("format", dot.name) + ")";
     return false;
   }
-  if (plan.style.layoutSeed && plan.format != Format::HTML) {
+  // One seed for whatever is drawn at random: refused where nothing is.
+  const bool sampled = plan.project && plan.project->backbone && plan.project->backbone->model == BackboneModel::FDSM;
+  if (plan.style.layoutSeed && plan.format != Format::HTML && !sampled) {
     const FormatInfo& html = formatInfo(Format::HTML);
     message = spelling.name("seed") + " goes with the " + html.title + " format, the one laid out (" +
-              html.extensions.front() + " or " + spelling.given("format", html.name) + ")";
+              html.extensions.front() + " or " + spelling.given("format", html.name) + "), and with " +
+              spelling.given("backbone", backboneModelName(BackboneModel::FDSM)) + ", the one backbone sampled";
     return false;
   }
   if (plan.gexfVersionGiven && plan.format != Format::GEXF) {

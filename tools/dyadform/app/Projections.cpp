@@ -11,7 +11,7 @@ const ProjectedGraph& ChosenProjection::graph() const {
 }
 
 bool chooseProjection(const TwoPartGraph& source, const ProjectionRequest& request, ChosenProjection& chosen,
-                      std::string& message, WorkPool* pool) {
+                      std::string& message, WorkPool* pool, const std::function<bool()>& stopped) {
   chosen = ChosenProjection();
   if ((request.window || request.within) && !source.times) {
     message = "the projection over time needs the records' times (--time)";
@@ -33,7 +33,7 @@ bool chooseProjection(const TwoPartGraph& source, const ProjectionRequest& reque
     return true;
   }
   chosen.whole = std::make_unique<GraphProjection>(source, request.part, request.weighting(), request.backbone,
-                                                   request.shared, pool);
+                                                   request.shared, pool, stopped);
   return true;
 }
 

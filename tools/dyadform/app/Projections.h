@@ -14,6 +14,7 @@
 #include "shape/WindowedProjection.h"
 #include "shape/WithinProjection.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,11 @@ struct ChosenProjection {
 // Makes the projection of `source` that `request` asks for; `source` must outlive it.
 // False with the message when the request's lengths of time do not fit the graph's times
 // (shape/TimeWindows.h, shape/WithinProjection.h).
-// `pool`, when given, spreads a backbone's computations.
+// `pool`, when given, spreads a backbone's computations; `stopped`, when given, may cut
+// fdsm's samples of a whole projection short (shape/Backbone.h), for a caller that then
+// throws the projection away.
 bool chooseProjection(const TwoPartGraph& source, const ProjectionRequest& request, ChosenProjection& chosen,
-                      std::string& message, WorkPool* pool = nullptr);
+                      std::string& message, WorkPool* pool = nullptr, const std::function<bool()>& stopped = nullptr);
 
 // What --estimate says of the windows: in `lines`, each window's bounds, records and
 // projected edges (found by walking it), one line a window that holds records; answered,

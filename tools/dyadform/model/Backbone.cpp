@@ -10,6 +10,8 @@ const std::vector<BackboneModelInfo>& backboneModelTable() {
        "sdsm (both parts' degrees expected, the stochastic degree sequence model)", true},
       {BackboneModel::FIXEDCOL, "fixedcol", nullptr, "fixedcol (the other part's degrees fixed)", true},
       {BackboneModel::FIXEDFILL, "fixedfill", nullptr, "fixedfill (only the number of edges fixed)", true},
+      {BackboneModel::FDSM, "fdsm", nullptr,
+       "fdsm (both parts' degrees fixed exactly, the fixed degree sequence model, sampled)", true},
       {BackboneModel::DISPARITY, "disparity", nullptr, "disparity (the disparity filter on the weights)", false},
   };
   return table;

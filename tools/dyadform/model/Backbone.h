@@ -11,7 +11,7 @@
 
 namespace dyadform {
 
-enum class BackboneModel { FIXEDROW, SDSM, FIXEDCOL, FIXEDFILL, DISPARITY };
+enum class BackboneModel { FIXEDROW, SDSM, FIXEDCOL, FIXEDFILL, FDSM, DISPARITY };
 enum class Correction { NONE, BONFERRONI, HOLM, FDR };
 // How sdsm finds its upper tails.
 enum class SdsmTail { EXACT, NORMAL };
@@ -35,10 +35,12 @@ struct Significance {
 };
 
 const std::vector<BackboneModelInfo>& backboneModelTable();
+// fdsm's samples when --trials is not given.
+constexpr std::uint32_t DEFAULT_TRIALS = 1000;
 // The first is the default.
 const std::vector<Choice<Correction>>& correctionTable();
 
-// "fixedrow", "sdsm", "fixedcol", "fixedfill", "disparity".
+// "fixedrow", "sdsm", "fixedcol", "fixedfill", "fdsm", "disparity".
 bool parseBackboneModel(std::string_view name, BackboneModel& model);
 const char* backboneModelName(BackboneModel model);
 const BackboneModelInfo& backboneModelInfo(BackboneModel model);

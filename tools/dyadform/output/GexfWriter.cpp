@@ -187,15 +187,19 @@ class GexfWriter : public FormatWriter {
 
   void putNodesDone() override { out.put("    </nodes>\n    <edges>\n"); }
 
+  // GEXF's own label of the edge, when it has one.
+  void putEdgeLabel(OutBuffer& to, const Cells& cells) const {
+    if (!edgeLabel || !cells.column(*edgeLabel).has(cells.row)) return;
+    to.put(" label=\"");
+    putXmlAttributeValue(to, cells.column(*edgeLabel), cells.row);
+    to.put('"');
+  }
+
   void putEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) override {
     if (info().windowStarts != nullptr) return putWindowsEdge(to, e, edge);
     putXmlEdgeStart(to, "      ", e, edge.source, edge.target);
     const Cells& cells = edge.fields;
-    if (edgeLabel && cells.column(*edgeLabel).has(cells.row)) {
-      to.put(" label=\"");
-      putXmlAttributeValue(to, cells.column(*edgeLabel), cells.row);
-      to.put('"');
-    }
+    putEdgeLabel(to, cells);
     if (edgeWeight && cells.column(*edgeWeight).has(cells.row)) {
       to.put(" weight=\"");
       putXmlAttributeValue(to, cells.column(*edgeWeight), cells.row);
@@ -260,11 +264,7 @@ class GexfWriter : public FormatWriter {
   void putWindowsEdge(OutBuffer& to, std::uint64_t e, const EdgeRecord& edge) const {
     putXmlEdgeStart(to, "      ", e, edge.source, edge.target);
     const Cells& cells = edge.fields;
-    if (edgeLabel && cells.column(*edgeLabel).has(cells.row)) {
-      to.put(" label=\"");
-      putXmlAttributeValue(to, cells.column(*edgeLabel), cells.row);
-      to.put('"');
-    }
+    putEdgeLabel(to, cells);
     std::string text = "><spells>";
     for (std::size_t i = 0; i < edge.windowCount; ++i) {
       text += "<spell";

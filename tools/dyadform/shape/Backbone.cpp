@@ -165,7 +165,7 @@ double correctedThreshold(std::vector<double> pValues, std::uint64_t hypotheses,
 }
 
 Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, const BackboneRequest& request,
-                   WorkPool* pool)
+                   WorkPool* pool, const std::function<bool()>& stopped)
     : projection(adjacency), asked(request) {
   const std::size_t n = projection.nodes().size(), others = projection.otherPartSize();
   std::uint32_t widest = 0;
@@ -199,6 +199,9 @@ Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, cons
       break;
     }
     case BackboneModel::SDSM: sdsm.emplace(projection, weighting, asked.tail, pool); break;
+    case BackboneModel::FDSM:
+      fdsm = fdsmCounts(projectedRows(projection), asked.sampled ? asked.trials : 0, asked.seed, pool, stopped);
+      break;
     case BackboneModel::DISPARITY: {
       strengths.assign(n, 0.0);
       degrees.assign(n, 0);
@@ -224,6 +227,7 @@ Backbone::Backbone(const Projection& adjacency, const Weighting& weighting, cons
   } else {
     threshold = correctedThreshold({}, hypotheses(), asked.alpha, asked.correction);
   }
+  if (asked.model == BackboneModel::FDSM && !asked.sampled) threshold = 1.0;
 }
 
 std::uint64_t Backbone::hypotheses() const {
@@ -239,6 +243,11 @@ double Backbone::pValue(std::uint32_t u, std::uint32_t v, std::uint32_t shared, 
     case BackboneModel::SDSM: return sdsm->pValue(u, v, shared);
     case BackboneModel::FIXEDCOL:
     case BackboneModel::FIXEDFILL: return shared < upperTail.size() ? upperTail[shared] : 0.0;
+    case BackboneModel::FDSM: {
+      const std::size_t pair = fdsm.find(u, v);
+      if (pair == SIZE_MAX) return 1.0;
+      return (1.0 + double(fdsm.atLeast[pair])) / (1.0 + double(asked.trials));
+    }
     case BackboneModel::DISPARITY: {
       auto end = [&](std::uint32_t x) {
         if (degrees[x] < 2 || !(strengths[x] > 0) || std::isnan(weight)) return 1.0;
@@ -261,12 +270,17 @@ Significance Backbone::test(std::uint32_t u, std::uint32_t v, std::uint32_t shar
     case BackboneModel::SDSM: s.expected = sdsm->expected(u, v); break;
     case BackboneModel::FIXEDCOL:
     case BackboneModel::FIXEDFILL: s.expected = expectedShared; break;
+    case BackboneModel::FDSM: {
+      const std::size_t pair = fdsm.find(u, v);
+      if (pair != SIZE_MAX && fdsm.trials > 0) s.expected = double(fdsm.sharedSum[pair]) / double(fdsm.trials);
+      break;
+    }
     case BackboneModel::DISPARITY: break;
   }
   return s;
 }
 
-std::string backboneEstimate(const Projection& projection, const BackboneRequest& request) {
+std::string backboneEstimate(const Projection& projection, const BackboneRequest& request, unsigned threads) {
   const std::uint64_t n = projection.nodes().size();
   const std::uint64_t pairs = n < 2 ? 0 : n * (n - 1) / 2;
   std::uint64_t meeting = 0;
@@ -282,6 +296,7 @@ std::string backboneEstimate(const Projection& projection, const BackboneRequest
   if (request.correction == Correction::HOLM || request.correction == Correction::FDR)
     text += ", whose p-values it holds and sorts first (" + std::to_string(meeting * sizeof(double)) + " bytes)";
   if (request.model == BackboneModel::SDSM) text += sdsmEstimate(projection);
+  if (request.model == BackboneModel::FDSM) text += fdsmEstimate(projection, request, meeting, pairs, threads);
   return text;
 }
 

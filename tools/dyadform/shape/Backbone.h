@@ -19,6 +19,10 @@
 //              C(N, x) sum_j C(N - x, j) 2^j C((n - 2) N, F - 2x - j) / C(n N, F), j the
 //              nodes joined to one of u, v only, the same for every pair; expected
 //              N F (F - 1) / (n N (n N - 1)).
+//   fdsm       both parts' degrees fixed exactly, every such graph alike: the p-value is
+//              (1 + the samples in which the pair shares at least k) / (1 + trials), of
+//              `trials` samples drawn by curveball trades from `seed` (shape/Curveball.h);
+//              expected the mean of the samples' counts.
 //   disparity  the disparity filter on the projection's weights: the edge's p-value
 //              for u is (1 - w / s_u)^(k_u - 1), s_u and k_u u's strength and degree in
 //              the projection, and the edge's the smaller of its two ends'.
@@ -36,16 +40,20 @@
 // they no longer count (a few for most pairs); fixedcol one distribution for all pairs, N steps of D (the largest
 // projected degree); fixedfill the same, from sums of terms in log space; disparity a first walk for the strengths (12
 // bytes a projected node).
+// fdsm: its samples, each of about the walk's steps (shape/Curveball.h), spread over
+// the run's pool.
 #ifndef DYADFORM_SHAPE_BACKBONE_H
 #define DYADFORM_SHAPE_BACKBONE_H
 
 #include "model/Backbone.h"
 #include "model/ProjectedGraph.h"
+#include "shape/Curveball.h"
 #include "shape/Sdsm.h"
 #include "shape/Weighting.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,11 +61,18 @@
 namespace dyadform {
 
 class Projection;
+class WorkPool;
 
 struct BackboneRequest {
   BackboneModel model = BackboneModel::FIXEDROW;
   double alpha = 0.05;
   Correction correction = Correction::NONE;
+  // fdsm's samples and the seed they are drawn from.
+  std::uint32_t trials = DEFAULT_TRIALS;
+  std::uint64_t seed = 1;
+  // False for --estimate, which foresees a run without making it: fdsm then draws no
+  // sample and keeps every pair that shares a neighbour, at its smallest p-value.
+  bool sampled = true;
   // sdsm's tails.
   SdsmTail tail = SdsmTail::EXACT;
 };
@@ -77,10 +92,12 @@ double correctedThreshold(std::vector<double> pValues, std::uint64_t hypotheses,
 class Backbone {
  public:
   // Readies the model on `projection`, whose edges are weighed by `weighting` (the walks
-  // of disparity's strengths and of holm's and fdr's threshold are done here).
-  // `projection` must outlive it. With `pool`, sdsm's fit and tails use its threads.
+  // of disparity's strengths and of holm's and fdr's threshold, and fdsm's samples, on
+  // `pool` when given, are done here; `stopped`, when given, may cut fdsm's samples
+  // short, leaving a backbone to throw away). `projection` must outlive it. With `pool`,
+  // sdsm's fit and tails use its threads too.
   Backbone(const Projection& projection, const Weighting& weighting, const BackboneRequest& request,
-           WorkPool* pool = nullptr);
+           WorkPool* pool = nullptr, const std::function<bool()>& stopped = nullptr);
 
   Significance test(std::uint32_t u, std::uint32_t v, std::uint32_t shared, double weight) const;
   bool keeps(double pValue) const { return pValue <= threshold; }
@@ -100,6 +117,8 @@ class Backbone {
   std::vector<double> upperTail;
   double expectedShared = 0.0;
   std::optional<SdsmTails> sdsm;
+  // fdsm: the pairs that share a neighbour and their counts over the samples.
+  FdsmCounts fdsm;
   // disparity: each projected node's strength and degree in the projection.
   std::vector<double> strengths;
   std::vector<std::uint32_t> degrees;
@@ -123,8 +142,9 @@ class BackboneFilter : public ProjectedEdgeVisitor {
 
 // What --estimate adds for a backbone: "; the backbone fixedrow (none at 0.05) tests 153
 // pairs, 91 of which share a neighbour", and for holm and fdr the bytes of the p-values
-// they sort.
-std::string backboneEstimate(const Projection& projection, const BackboneRequest& request);
+// they sort; for fdsm the steps of its samples and the time they would take on
+// `threads` threads, from one timed here.
+std::string backboneEstimate(const Projection& projection, const BackboneRequest& request, unsigned threads = 1);
 
 }  // namespace dyadform
 

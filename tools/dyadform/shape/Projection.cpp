@@ -426,12 +426,13 @@ void ProjectionWalk::runWith(std::uint32_t first, std::uint32_t last, Accumulato
 
 GraphProjection::GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
                                  const std::optional<BackboneRequest>& significance,
-                                 std::optional<std::uint32_t> sharedListed, WorkPool* pool)
+                                 std::optional<std::uint32_t> sharedListed, WorkPool* pool,
+                                 const std::function<bool()>& stopped)
     : twoParts(source),
       projection(source.nodeParts, source.sources, source.targets, part,
                  weighting.readsValues() ? &source.edgeValue : nullptr),
       walker(projection, weighting) {
-  if (significance) backbone.emplace(projection, weighting, *significance, pool);
+  if (significance) backbone.emplace(projection, weighting, *significance, pool, stopped);
   describeProjection(source, part, weighting, significance, sharedListed, projection.nodes(), projected);
   if (sharedListed) projection.holdOrderedNeighbours();
   projected.edges = this;

@@ -58,6 +58,8 @@ class Projection {
   // The number of distinct neighbours of projected node i, and of other-part node w.
   std::uint32_t degree(std::uint32_t i) const { return std::uint32_t(offsets[i + 1] - offsets[i]); }
   std::uint32_t otherDegree(std::uint32_t w) const { return std::uint32_t(otherOffsets[w + 1] - otherOffsets[w]); }
+  // The degree(i) distinct neighbours of projected node i, other-part indexes.
+  const std::uint32_t* neighboursOf(std::uint32_t i) const { return neighbours.data() + offsets[i]; }
   // The sum over the other part's nodes of deg(w)^2, which the walk's time follows.
   std::uint64_t walkLength() const;
   // The bytes this object and a walk with that weighting hold.
@@ -168,10 +170,12 @@ class GraphProjection : public ProjectedEdges {
  public:
   // `backbone`: only its edges, with their significance. `sharedListed`: the edges also
   // carry their shared neighbours, that many of their texts (--shared). `pool`: the
-  // threads the backbone may use.
+  // threads the backbone may use; `stopped`: what may cut fdsm's samples short
+  // (Backbone's constructor).
   GraphProjection(const TwoPartGraph& source, unsigned char part, const Weighting& weighting,
                   const std::optional<BackboneRequest>& backbone = std::nullopt,
-                  std::optional<std::uint32_t> sharedListed = std::nullopt, WorkPool* pool = nullptr);
+                  std::optional<std::uint32_t> sharedListed = std::nullopt, WorkPool* pool = nullptr,
+                  const std::function<bool()>& stopped = nullptr);
   GraphProjection(const GraphProjection&) = delete;
   GraphProjection& operator=(const GraphProjection&) = delete;
 
