@@ -98,6 +98,7 @@ def test_one_thread_and_eight_write_the_same_bytes(name, projected, csv_path, tm
     (0, 'threads takes a whole number from 1, for example 10 (got "0")'),
     (-2, 'threads takes a whole number from 1, for example 10 (got "-2")'),
     (5000, 'threads takes a whole number from 1 to 1024 (got "5000")'),
+    (99999999999, 'threads takes a whole number from 1 to 1024 (got "99999999999")'),
     (2.0, "threads takes a whole number from 1, for example 10 (got 2.0)"),
     ("4", "threads takes a whole number from 1, for example 10 (got '4')"),
     (True, "threads takes a whole number from 1, for example 10 (got True)"),

@@ -248,8 +248,14 @@ std::vector<OptionInfo> makeTable() {
          // More threads than any machine's cores would only cost their stacks.
          constexpr std::uint32_t most = 1024;
          std::optional<std::uint32_t> count;
-         if (!readCount("threads", value, 1, count, message, spelling)) return false;
-         if (*count > most) {
+         std::uint64_t wide = 0;
+         const char* end = value.data() + value.size();
+         auto [ptr, ec] = std::from_chars(value.data(), end, wide);
+         // A count past any integer of ours is too many threads, not no count.
+         const bool tooMany =
+             (ec == std::errc::result_out_of_range && ptr == end) || (ec == std::errc() && ptr == end && wide > most);
+         if (!tooMany && !readCount("threads", value, 1, count, message, spelling)) return false;
+         if (tooMany) {
            message = spelling.name("threads") + " takes a whole number from 1 to " + std::to_string(most) + " (got \"" +
                      value + "\")";
            return false;
