@@ -228,12 +228,13 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
     tellSkipped(result.edgeValue,
                 std::string("the projection's weight (--weight ") + projectionWeightName(plan.project->weight) + ")",
                 summary);
-  if (plan.project && (plan.project->window || plan.project->within)) {
-    // The lengths of time fit the times (their form is known now), and the windows are not
-    // too many, before anything is written.
+  if (plan.estimate && (plan.project->window || plan.project->within)) {
+    // The lengths of time must fit the times (their form is known now) and the windows be
+    // not too many, which the estimate says as a run would; a run's writing checks them
+    // where it makes the projection.
     ChosenProjection chosen;
     if (!chooseProjection(result, *plan.project, chosen, message, &pool)) return;
-    if (plan.estimate && plan.project->window) {
+    if (plan.project->window) {
       summary.estimate = windowsEstimate(chosen, summary.windowEstimates) + "\n";
       run.ok = true;
       return;
