@@ -165,6 +165,18 @@ node HierarchyGraph::createNode() { return allocateNode(); }
 
 unsigned int HierarchyGraph::createNodes(unsigned int count) { return allocateNodes(count); }
 
+void HierarchyGraph::reserveEdges(unsigned int count) {
+  // The ends grow by doubling otherwise, each time copied whole into fresh pages: 80 MB
+  // for 10^7 edges. A run of ids needs no room; a listed one grows its vector.
+  if (isRoot()) {
+    const std::size_t wanted = std::min<std::size_t>(edgeEnds.size() + count, INVALID_ID);
+    if (wanted > edgeEnds.capacity()) edgeEnds.reserve(wanted);
+  } else {
+    parent->reserveEdges(count);
+  }
+  edgeList.reserveMore(count);
+}
+
 edge HierarchyGraph::createEdge(const node sourceNode, const node targetNode) {
   for (const node end : {sourceNode, targetNode}) {
     if (containsNode(end)) continue;

@@ -11,14 +11,17 @@
 // strings), so what the slots point to never moves; only the slots do. clear() releases
 // the buffer.
 //
-// Elements must be trivially copyable: a reallocation copies them bytewise and nothing
-// is ever destroyed.
+// Elements must be trivially copyable: a reallocation moves them bytewise and nothing
+// is ever destroyed. The buffer is the C allocator's, grown with realloc: a large buffer
+// is then remapped where it lies rather than copied into fresh pages, so growing a
+// vector of millions of slots neither copies them nor touches their pages again.
 #ifndef MARVOLA_TWOENDEDVECTOR_H
 #define MARVOLA_TWOENDEDVECTOR_H
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <type_traits>
 
 namespace mvl {
@@ -84,19 +87,21 @@ class TwoEndedVector {
     if (front > roomFront) roomFront = front + spare;
     if (back > roomBack) roomBack = back + spare;
     const size_type capacity = roomFront + n + roomBack;
+    const size_type oldFront = static_cast<size_type>(first - buffer);
 
-    T* fresh = std::allocator<T>().allocate(capacity);
-    if (n != 0) std::memcpy(static_cast<void*>(fresh + roomFront), first, n * sizeof(T));
-    release();
+    // On failure realloc leaves the old buffer as it was, and so does this.
+    void* grown = std::realloc(static_cast<void*>(buffer), capacity * sizeof(T));
+    if (grown == nullptr) throw std::bad_alloc();
+    T* fresh = static_cast<T*>(grown);
+    if (n != 0 && oldFront != roomFront)
+      std::memmove(static_cast<void*>(fresh + roomFront), fresh + oldFront, n * sizeof(T));
     buffer = fresh;
     first = fresh + roomFront;
     last = first + n;
     capEnd = fresh + capacity;
   }
 
-  void release() {
-    if (buffer != nullptr) std::allocator<T>().deallocate(buffer, static_cast<size_type>(capEnd - buffer));
-  }
+  void release() { std::free(static_cast<void*>(buffer)); }
 
   static constexpr size_type minRoom = 8;
 
