@@ -409,6 +409,10 @@ struct Piece {
   // The line breaks it holds, and the line its last row starts on, counted in the piece.
   std::uint64_t lines = 0;
   std::uint64_t lastRowLine = 0;
+  // Read as plain records: its cells are read again into the joined columns, which
+  // take `bytes` of each.
+  bool measured = false;
+  std::vector<std::size_t> bytes;
 };
 
 // The pieces' size when none is asked: a few pieces a thread, to even out their loads,
@@ -493,21 +497,14 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
   std::vector<Piece> results(pieces - next);
   // Pieces after one that failed need no reading: its message is the one given.
   std::atomic<std::size_t> firstFailed{results.size()};
-  // Room for as many cells as a piece can hold (a row takes a byte a column at least)
-  // and twice a column's share of its bytes, so that columns seldom move as they grow;
-  // only the pages written are ever touched. It is taken here, on the caller's thread,
-  // so that the memory goes back where the later steps take theirs from, rather than
-  // staying with the pool's threads once the pieces are joined.
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    CsvTable& part = results[i].table;
-    const std::size_t length = starts[next + i + 1] - starts[next + i];
-    part.columns.resize(ncols);
-    part.quoted.resize(ncols);
-    for (std::size_t c = 0; c < ncols; ++c) {
-      part.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
-      part.quoted[c].reserve(length / ncols + 1);
-    }
+  for (Piece& piece : results) {
+    piece.table.columns.resize(ncols);
+    piece.table.quoted.resize(ncols);
   }
+  // A piece of plain records is read twice: once for its rows, quotes and lines and the
+  // size of its cells, then, once every piece's size is known, for the cells' bytes,
+  // written straight into the joined columns. A copy into pieces then joined would
+  // write every cell twice, into pages taken twice.
   pool.forEach(results.size(), [&](std::size_t i) {
     if (i > firstFailed.load(std::memory_order_relaxed)) return;
     Piece& piece = results[i];
@@ -515,9 +512,11 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     const std::size_t length = starts[at + 1] - starts[at];
     const bool last = at + 1 == pieces;
     PlainRecordsRead plain;
-    if (readPlainRecords(text.substr(starts[at], length), options.delimiter, last, piece.table, plain)) {
+    if (measurePlainRecords(text.substr(starts[at], length), options.delimiter, last, piece.table, plain)) {
       piece.lines = plain.lines;
       piece.lastRowLine = plain.lastRowLine;
+      piece.measured = true;
+      piece.bytes = std::move(plain.bytes);
       return;
     }
     // Something else than plain records: libcsv reads the piece again, and tells why.
@@ -525,6 +524,13 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     piece.table.quoted.assign(ncols, std::vector<bool>());
     piece.table.rowCount = 0;
     piece.table.lineJumps.clear();
+    // Room for as many cells as the piece can hold (a row takes a byte a column at least)
+    // and twice a column's share of its bytes, so that columns seldom move as they grow;
+    // only the pages written are ever touched.
+    for (std::size_t c = 0; c < ncols; ++c) {
+      piece.table.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
+      piece.table.quoted[c].reserve(length / ncols + 1);
+    }
     Pass part(options, piece.table);
     Parser& parser = part.parser;
     parser.haveHeader = true;
@@ -562,36 +568,50 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     rows += piece.table.rowCount;
     linesBefore += piece.lines;
   }
-  buffer.reset();
 
-  // Each column's texts and its quotes are joined side by side, each piece freed as it
-  // is copied.
+  // Where each piece's cells go in each column: after those of the rows read for the
+  // header and of the pieces before it.
+  std::vector<std::size_t> cellAt(results.size() * ncols), byteAt(results.size() * ncols);
   std::vector<std::size_t> cells(ncols), bytes(ncols);
   for (std::size_t c = 0; c < ncols; ++c) {
     cells[c] = table.columns[c].size();
     bytes[c] = table.columns[c].byteSize();
-    for (const Piece& piece : results) {
-      cells[c] += piece.table.columns[c].size();
-      bytes[c] += piece.table.columns[c].byteSize();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const Piece& piece = results[i];
+      cellAt[i * ncols + c] = cells[c];
+      byteAt[i * ncols + c] = bytes[c];
+      cells[c] += piece.measured ? piece.table.rowCount : piece.table.columns[c].size();
+      bytes[c] += piece.measured ? piece.bytes[c] : piece.table.columns[c].byteSize();
     }
   }
-  // Taken on the caller's thread, as the pieces' room was.
+  // Taken on the caller's thread, so that the memory goes back where the later steps
+  // take theirs from rather than staying with the pool's threads.
   for (std::size_t c = 0; c < ncols; ++c) {
-    table.columns[c].reserve(cells[c], bytes[c]);
+    table.columns[c].extendUnset(cells[c] - table.columns[c].size(), bytes[c] - table.columns[c].byteSize());
     table.quoted[c].reserve(cells[c]);
   }
-  pool.forEach(2 * ncols, [&](std::size_t task) {
-    const std::size_t c = task / 2;
-    if (task % 2 == 0) {
-      for (Piece& piece : results) {
-        table.columns[c].appendAll(piece.table.columns[c]);
-        piece.table.columns[c].release();
-      }
-    } else {
-      for (Piece& piece : results) {
-        table.quoted[c].insert(table.quoted[c].end(), piece.table.quoted[c].begin(), piece.table.quoted[c].end());
-        std::vector<bool>().swap(piece.table.quoted[c]);
-      }
+  pool.forEach(results.size(), [&](std::size_t i) {
+    Piece& piece = results[i];
+    std::vector<Texts::Placer> placers;
+    placers.reserve(ncols);
+    for (std::size_t c = 0; c < ncols; ++c)
+      placers.push_back(table.columns[c].placerAt(cellAt[i * ncols + c], byteAt[i * ncols + c]));
+    if (piece.measured) {
+      const std::size_t at = next + i;
+      placePlainRecords(text.substr(starts[at], starts[at + 1] - starts[at]), options.delimiter, at + 1 == pieces,
+                        placers);
+      return;
+    }
+    for (std::size_t c = 0; c < ncols; ++c) {
+      placers[c].appendAll(piece.table.columns[c]);
+      piece.table.columns[c].release();
+    }
+  });
+  buffer.reset();
+  pool.forEach(ncols, [&](std::size_t c) {
+    for (Piece& piece : results) {
+      table.quoted[c].insert(table.quoted[c].end(), piece.table.quoted[c].begin(), piece.table.quoted[c].end());
+      std::vector<bool>().swap(piece.table.quoted[c]);
     }
   });
   table.rowCount = rows;

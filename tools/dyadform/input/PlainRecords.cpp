@@ -24,12 +24,15 @@ bool wellFormed(const char* begin, const char* end) {
   return true;
 }
 
-}  // namespace
-
-bool readPlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTable& table, PlainRecordsRead& read) {
+// Walks the records of `text`, handing each cell, unquoted, to `sink.cell(field, text,
+// length, quoted)` and each row's first line to `sink.row(line, jumped)` (`jumped`: the
+// first row, or one not on the line after the row before). The one reading both the
+// measuring and the placing pass make, so that both see the same cells.
+template <typename Sink>
+bool walkPlainRecords(std::string_view text, char delimiter, bool atEnd, std::size_t ncols, Sink& sink,
+                      PlainRecordsRead& read) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  const std::size_t ncols = table.columns.size();
   // The bytes that end an unquoted cell, or that it may not hold.
   bool stops[256] = {};
   for (unsigned char c : {static_cast<unsigned char>(delimiter), static_cast<unsigned char>('\r'),
@@ -37,7 +40,7 @@ bool readPlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTabl
     stops[c] = true;
   std::uint64_t line = 1;
   std::uint64_t lastRowLine = 0;
-  std::size_t rowsBefore = table.rowCount;
+  bool firstRow = true;
   std::string unquoted;
   while (p < end) {
     // A blank line: CRLF is one line break, as a CR or an LF alone is.
@@ -50,10 +53,7 @@ bool readPlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTabl
     std::size_t field = 0;
     for (;;) {
       if (field == ncols) return false;
-      Texts& column = table.columns[field];
-      bool quoted = false;
       if (p < end && *p == '"') {
-        quoted = true;
         const char* start = ++p;
         bool doubled = false;
         bool nonAscii = false;
@@ -80,9 +80,9 @@ bool readPlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTabl
             unquoted += *q;
             if (*q == '"') ++q;
           }
-          column.append(unquoted);
+          sink.cell(field, unquoted.data(), unquoted.size(), true);
         } else {
-          column.append(start, std::size_t(p - start));
+          sink.cell(field, start, std::size_t(p - start), true);
         }
         ++p;  // the closing quote
         if (p < end && *p != delimiter && *p != '\r' && *p != '\n') return false;
@@ -95,9 +95,8 @@ bool readPlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTabl
         }
         if (p < end && *p == '"') return false;
         if (nonAscii && !wellFormed(start, p)) return false;
-        column.append(start, std::size_t(p - start));
+        sink.cell(field, start, std::size_t(p - start), false);
       }
-      table.quoted[field].push_back(quoted);
       ++field;
       if (p < end && *p == delimiter) {
         ++p;
@@ -112,14 +111,59 @@ bool readPlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTabl
     } else if (!atEnd) {
       return false;  // a piece that does not end at a record
     }
-    if (table.rowCount == rowsBefore || rowLine != lastRowLine + 1)
-      table.lineJumps.emplace_back(table.rowCount - rowsBefore, rowLine);
+    sink.row(rowLine, firstRow || rowLine != lastRowLine + 1);
+    firstRow = false;
     lastRowLine = rowLine;
-    ++table.rowCount;
   }
   read.lines = line - 1;
   read.lastRowLine = lastRowLine;
   return true;
+}
+
+// The first pass: everything but the cells' bytes, which are only counted.
+class Measuring {
+ public:
+  Measuring(CsvTable& into, std::vector<std::size_t>& columnBytes)
+      : table(into), bytes(columnBytes), rowsBefore(into.rowCount) {}
+  void cell(std::size_t field, const char*, std::size_t length, bool quoted) {
+    bytes[field] += length;
+    table.quoted[field].push_back(quoted);
+  }
+  void row(std::uint64_t line, bool jumped) {
+    if (jumped) table.lineJumps.emplace_back(table.rowCount - rowsBefore, line);
+    ++table.rowCount;
+  }
+
+ private:
+  CsvTable& table;
+  std::vector<std::size_t>& bytes;
+  const std::size_t rowsBefore;
+};
+
+// The second pass: the cells' bytes alone, where the first pass made room for them.
+class Placing {
+ public:
+  explicit Placing(std::vector<Texts::Placer>& placers) : columns(placers) {}
+  void cell(std::size_t field, const char* text, std::size_t length, bool) { columns[field].append(text, length); }
+  void row(std::uint64_t, bool) {}
+
+ private:
+  std::vector<Texts::Placer>& columns;
+};
+
+}  // namespace
+
+bool measurePlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTable& table, PlainRecordsRead& read) {
+  const std::size_t ncols = table.columns.size();
+  read.bytes.assign(ncols, 0);
+  Measuring sink(table, read.bytes);
+  return walkPlainRecords(text, delimiter, atEnd, ncols, sink, read);
+}
+
+void placePlainRecords(std::string_view text, char delimiter, bool atEnd, std::vector<Texts::Placer>& columns) {
+  Placing sink(columns);
+  PlainRecordsRead read;
+  walkPlainRecords(text, delimiter, atEnd, columns.size(), sink, read);
 }
 
 }  // namespace dyadform

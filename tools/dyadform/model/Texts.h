@@ -6,10 +6,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dyadform {
+
+// The standard allocator, but an element made without a value is left as it is: room
+// that is written next (Texts::extendUnset) is then not cleared first, which would touch
+// every page of it once more, on one thread.
+template <typename T>
+class UnsetAllocator : public std::allocator<T> {
+ public:
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
 
 class Texts {
  public:
@@ -36,17 +62,53 @@ class Texts {
     ends.reserve(texts);
     bytes.reserve(totalBytes);
   }
+  // Writes texts in place into room made by extendUnset: ranges of it may be written by
+  // several placers at once, on several threads, each in its own range.
+  class Placer {
+   public:
+    void append(const char* text, std::size_t length) {
+      if (length != 0) std::memcpy(out, text, length);
+      out += length;
+      at += length;
+      *end++ = at;
+    }
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    // Every text of `other`, in its order.
+    void appendAll(const Texts& other) {
+      if (!other.bytes.empty()) std::memcpy(out, other.bytes.data(), other.bytes.size());
+      out += other.bytes.size();
+      for (const std::uint64_t otherEnd : other.ends) *end++ = at + otherEnd;
+      at += other.bytes.size();
+    }
+
+   private:
+    friend class Texts;
+    Placer(char* bytesAt, std::uint64_t* endsAt, std::uint64_t byte) : out(bytesAt), end(endsAt), at(byte) {}
+    char* out;
+    std::uint64_t* end;
+    std::uint64_t at;
+  };
+  // Adds `texts` texts of `totalBytes` bytes together, left unset: placers then write
+  // them, all of them before any is read.
+  void extendUnset(std::size_t texts, std::size_t totalBytes) {
+    ends.resize(ends.size() + texts);
+    bytes.resize(bytes.size() + totalBytes);
+  }
+  // A placer for the texts from number `text` on, whose bytes start at byte `byte`.
+  Placer placerAt(std::size_t text, std::uint64_t byte) {
+    return Placer(bytes.data() + byte, ends.data() + text, byte);
+  }
   // The bytes of all texts together.
   std::size_t byteSize() const { return bytes.size(); }
   // Frees the texts.
   void release() {
-    std::vector<char>().swap(bytes);
-    std::vector<std::uint64_t>().swap(ends);
+    decltype(bytes)().swap(bytes);
+    decltype(ends)().swap(ends);
   }
 
  private:
-  std::vector<char> bytes;
-  std::vector<std::uint64_t> ends;
+  std::vector<char, UnsetAllocator<char>> bytes;
+  std::vector<std::uint64_t, UnsetAllocator<std::uint64_t>> ends;
 };
 
 }  // namespace dyadform
