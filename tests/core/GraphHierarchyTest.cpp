@@ -125,6 +125,59 @@ TEST_F(HierarchyTest, NodesMadeAtOnceAreThoseMadeOneByOne) {
   EXPECT_EQ(errors.str(), "");
 }
 
+// Room reserved for edges, too little or far too much, in any graph and whether its
+// edges are listed or a run, changes none of the edges made after it: the same ids,
+// ends and order in every graph, as in a hierarchy that reserved nothing.
+TEST_F(HierarchyTest, EdgesMadeAfterAReserveAreThoseMadeWithout) {
+  std::unique_ptr<mvl::Graph> other(mvl::newGraph());
+  mvl::Graph* otherA = other->addSubGraph("a");
+  mvl::Graph* otherA1 = otherA->addSubGraph("a1");
+  mvl::Graph* otherB = other->addSubGraph("b");
+  const std::vector<mvl::Graph*> makers = {root, a, a1, b};
+  const std::vector<mvl::Graph*> otherMakers = {other.get(), otherA, otherA1, otherB};
+  for (std::size_t g = 0; g < makers.size(); ++g) {
+    makers[g]->createNodes(4);
+    otherMakers[g]->createNodes(4);
+  }
+  // Graph, room asked for, edges then made there, whether its edges are asked for as a
+  // list first (which breaks nothing but keeps a vector).
+  struct Step {
+    int graph;
+    unsigned int reserve;
+    unsigned int edges;
+    bool listed;
+  };
+  const std::vector<Step> steps = {{0, 10, 3, false}, {2, 1, 5, false},      {1, 0, 2, true},
+                                   {3, 100, 1, true}, {0, 1000000, 2, true}, {2, 7, 7, true}};
+  for (const Step& step : steps) {
+    mvl::Graph* maker = makers[std::size_t(step.graph)];
+    mvl::Graph* otherMaker = otherMakers[std::size_t(step.graph)];
+    if (step.listed) {
+      (void)maker->edges();
+      (void)otherMaker->edges();
+    }
+    maker->reserveEdges(step.reserve);
+    const std::vector<mvl::node> ends = maker->nodes();
+    for (unsigned int k = 0; k < step.edges; ++k) {
+      const mvl::node source = ends[k % ends.size()], target = ends[(k * 3 + 1) % ends.size()];
+      EXPECT_EQ(maker->createEdge(source, target), otherMaker->createEdge(source, target));
+    }
+  }
+  for (std::size_t g = 0; g < makers.size(); ++g) {
+    SCOPED_TRACE(makers[g]->getName());
+    EXPECT_EQ(makers[g]->edges(), otherMakers[g]->edges());
+    EXPECT_EQ(iterated(makers[g]->getEdgeIterator()), otherMakers[g]->edges());
+    EXPECT_EQ(makers[g]->numberOfEdges(), otherMakers[g]->numberOfEdges());
+    for (mvl::edge e : other->edges()) {
+      EXPECT_EQ(makers[g]->containsEdge(e), otherMakers[g]->containsEdge(e));
+      if (otherMakers[g]->containsEdge(e)) {
+        EXPECT_EQ(makers[g]->ends(e), otherMakers[g]->ends(e));
+      }
+    }
+  }
+  EXPECT_EQ(errors.str(), "");
+}
+
 // A graph whose elements are a run of consecutive ids keeps the run as its ends and
 // lists it only when asked: under random making, adding, asking for the list and
 // cloning, every graph answers its elements, their order and its membership as a plain
@@ -145,7 +198,8 @@ TEST(HierarchyRuns, AnswerAsAListOfTheirElementsWould) {
         const unsigned int made = count == 1 ? (graph->createNode(), 1u) : graph->createNodes(count);
         ASSERT_EQ(made, count);
         const std::vector<mvl::node> all = root->nodes();
-        for (std::size_t h = g;; h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
+        for (std::size_t h = g;;
+             h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
           for (std::size_t k = all.size() - count; k < all.size(); ++k) nodeModel[h].push_back(all[k].id);
           if (parents[h] == nullptr) break;
         }
@@ -164,7 +218,8 @@ TEST(HierarchyRuns, AnswerAsAListOfTheirElementsWould) {
         const mvl::node a(nodes[random() % nodes.size()]), b(nodes[random() % nodes.size()]);
         const mvl::edge e = graph->createEdge(a, b);
         ASSERT_TRUE(e.isValid());
-        for (std::size_t h = g;; h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
+        for (std::size_t h = g;;
+             h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
           edgeModel[h].push_back(e.id);
           if (parents[h] == nullptr) break;
         }
@@ -345,8 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
     Hierarchy, CreateEdgeTest,
     ::testing::Values(StrayEnd{"SiblingNode", 1, 3, false, "createEdge: node 1 is not in graph \"a\"\n"},
                       StrayEnd{"ParentNode", 2, 1, false, "createEdge: node 1 is not in graph \"a1\"\n"},
-                      StrayEnd{"InvalidNode", 0, 0, true,
-                               "createEdge: node 4294967295 is not in graph \"\"\n"}),
+                      StrayEnd{"InvalidNode", 0, 0, true, "createEdge: node 4294967295 is not in graph \"\"\n"}),
     [](const ::testing::TestParamInfo<StrayEnd>& param) { return std::string(param.param.label); });
 
 TEST_F(HierarchyTest, EdgeEndsAreSeenFromEveryGraphHoldingTheEdge) {
@@ -389,8 +443,7 @@ TEST(HierarchyMembership, SubgraphAnswersExactlyItsOwnIds) {
     model.insert(id);
   }
   EXPECT_EQ(sub->numberOfNodes(), model.size());
-  for (unsigned int id = 0; id < count; ++id)
-    ASSERT_EQ(sub->containsNode(mvl::node(id)), model.count(id) == 1) << id;
+  for (unsigned int id = 0; id < count; ++id) ASSERT_EQ(sub->containsNode(mvl::node(id)), model.count(id) == 1) << id;
   EXPECT_FALSE(sub->containsNode(mvl::node(count)));
 
   // A subgraph whose nodes were all made in it holds only high ids.
@@ -559,8 +612,7 @@ TEST_F(HierarchyTest, PropertyNamesNearestFirstInRegistrationOrder) {
 
   EXPECT_EQ(a->getLocalPropertyNames(), (std::vector<std::string>{"zeta", "alpha"}));
   EXPECT_EQ(a1->getLocalPropertyNames(), (std::vector<std::string>{"own", "viewMetric"}));
-  EXPECT_EQ(a1->getPropertyNames(),
-            (std::vector<std::string>{"own", "viewMetric", "zeta", "alpha", "label"}));
+  EXPECT_EQ(a1->getPropertyNames(), (std::vector<std::string>{"own", "viewMetric", "zeta", "alpha", "label"}));
   EXPECT_EQ(b->getPropertyNames(), (std::vector<std::string>{"viewMetric", "label"}));
   EXPECT_EQ(b->getLocalPropertyNames(), std::vector<std::string>{});
 }
@@ -568,8 +620,7 @@ TEST_F(HierarchyTest, PropertyNamesNearestFirstInRegistrationOrder) {
 // A property that counts its destructions, to see who deletes it.
 class CountedProperty final : public mvl::StringProperty {
  public:
-  CountedProperty(mvl::Graph* g, const std::string& n, int& counter)
-      : mvl::StringProperty(g, n), destroyed(counter) {}
+  CountedProperty(mvl::Graph* g, const std::string& n, int& counter) : mvl::StringProperty(g, n), destroyed(counter) {}
   ~CountedProperty() override { ++destroyed; }
   using mvl::StringProperty::operator=;
 
@@ -751,8 +802,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"CheckSaysNothing", "Probe", true, "",
                               "The algorithm \"Probe\" refused to run on this graph"},
                       Refusal{"UnknownName", "Nope", false, "", "No plugin named \"Nope\" is registered"},
-                      Refusal{"NotAnAlgorithm", "Inert", false, "",
-                              "The plugin \"Inert\" is not an algorithm"}),
+                      Refusal{"NotAnAlgorithm", "Inert", false, "", "The plugin \"Inert\" is not an algorithm"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.label); });
 
 }  // namespace

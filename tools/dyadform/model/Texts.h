@@ -4,38 +4,14 @@
 #ifndef DYADFORM_TEXTS_H
 #define DYADFORM_TEXTS_H
 
+#include "model/GrowingArray.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace dyadform {
-
-// The standard allocator, but an element made without a value is left as it is: room
-// that is written next (Texts::extendUnset) is then not cleared first, which would touch
-// every page of it once more, on one thread.
-template <typename T>
-class UnsetAllocator : public std::allocator<T> {
- public:
-  template <typename U>
-  struct rebind {
-    using other = UnsetAllocator<U>;
-  };
-  UnsetAllocator() = default;
-  template <typename U>
-  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
-};
 
 class Texts {
  public:
@@ -46,16 +22,16 @@ class Texts {
   }
   std::string_view operator[](std::size_t i) const { return cell(i); }
   void append(const char* text, std::size_t length) {
-    bytes.insert(bytes.end(), text, text + length);
+    bytes.append(text, length);
     ends.push_back(bytes.size());
   }
   void append(std::string_view text) { append(text.data(), text.size()); }
   // Appends every text of `other`, in its order.
   void appendAll(const Texts& other) {
     const std::uint64_t base = bytes.size();
-    bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
+    bytes.append(other.bytes.data(), other.bytes.size());
     const std::size_t first = ends.size();
-    ends.insert(ends.end(), other.ends.begin(), other.ends.end());
+    ends.append(other.ends.data(), other.ends.size());
     for (std::size_t i = first; i < ends.size(); ++i) ends[i] += base;
   }
   void reserve(std::size_t texts, std::size_t totalBytes) {
@@ -91,8 +67,8 @@ class Texts {
   // Adds `texts` texts of `totalBytes` bytes together, left unset: placers then write
   // them, all of them before any is read.
   void extendUnset(std::size_t texts, std::size_t totalBytes) {
-    ends.resize(ends.size() + texts);
-    bytes.resize(bytes.size() + totalBytes);
+    ends.extendUnset(texts);
+    bytes.extendUnset(totalBytes);
   }
   // A placer for the texts from number `text` on, whose bytes start at byte `byte`.
   Placer placerAt(std::size_t text, std::uint64_t byte) {
@@ -102,13 +78,15 @@ class Texts {
   std::size_t byteSize() const { return bytes.size(); }
   // Frees the texts.
   void release() {
-    decltype(bytes)().swap(bytes);
-    decltype(ends)().swap(ends);
+    GrowingArray<char>().swap(bytes);
+    GrowingArray<std::uint64_t>().swap(ends);
   }
 
  private:
-  std::vector<char, UnsetAllocator<char>> bytes;
-  std::vector<std::uint64_t, UnsetAllocator<std::uint64_t>> ends;
+  // Grown in place (GrowingArray.h): a column of millions of cells grows to hundreds of
+  // megabytes a cell at a time.
+  GrowingArray<char> bytes;
+  GrowingArray<std::uint64_t> ends;
 };
 
 }  // namespace dyadform
