@@ -54,7 +54,7 @@ class SlotArray {
   // Room for `slots` slots in all: exactly that, never less than the room there is.
   void reserve(std::size_t slots) {
     if (slots <= room) return;
-    void* grown = std::realloc(static_cast<void*>(items), slots * sizeof(T));
+    void* grown = reallocate(static_cast<void*>(items), slots * sizeof(T));
     if (grown == nullptr) throw std::bad_alloc();
     items = static_cast<T*>(grown);
     room = slots;
@@ -70,6 +70,11 @@ class SlotArray {
   }
 
  private:
+  // realloc behind a call the compiler does not look into: after a failed realloc the
+  // block is still ours and is used again, which GCC's use-after-free check cannot tell
+  // from a freed one.
+  [[gnu::noinline]] static void* reallocate(void* block, std::size_t bytes) { return std::realloc(block, bytes); }
+
   T* items = nullptr;
   std::size_t count = 0;
   std::size_t room = 0;

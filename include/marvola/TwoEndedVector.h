@@ -76,6 +76,11 @@ class TwoEndedVector {
   }
 
  private:
+  // realloc behind a call the compiler does not look into: after a failed realloc the
+  // block is still ours and is used again, which GCC's use-after-free check cannot tell
+  // from a freed one.
+  [[gnu::noinline]] static void* reallocate(void* block, std::size_t bytes) { return std::realloc(block, bytes); }
+
   // Makes room for `front` more elements before the first and `back` more after the
   // last. The end that ran out gets at least as much room as there are elements, so the
   // sizes at which one end reallocates at least double; the other end keeps its room.
@@ -90,7 +95,7 @@ class TwoEndedVector {
     const size_type oldFront = static_cast<size_type>(first - buffer);
 
     // On failure realloc leaves the old buffer as it was, and so does this.
-    void* grown = std::realloc(static_cast<void*>(buffer), capacity * sizeof(T));
+    void* grown = reallocate(static_cast<void*>(buffer), capacity * sizeof(T));
     if (grown == nullptr) throw std::bad_alloc();
     T* fresh = static_cast<T*>(grown);
     if (n != 0 && oldFront != roomFront)

@@ -67,7 +67,7 @@ class GrowingArray {
   // Room for `elements` elements in all: exactly that, never less than there is.
   void reserve(std::size_t elements) {
     if (elements <= room) return;
-    void* grown = std::realloc(static_cast<void*>(items), elements * sizeof(T));
+    void* grown = reallocate(static_cast<void*>(items), elements * sizeof(T));
     if (grown == nullptr) throw std::bad_alloc();
     items = static_cast<T*>(grown);
     room = elements;
@@ -100,6 +100,11 @@ class GrowingArray {
   }
 
  private:
+  // realloc behind a call the compiler does not look into: after a failed realloc the
+  // block is still ours and is used again, which GCC's use-after-free check cannot tell
+  // from a freed one.
+  [[gnu::noinline]] static void* reallocate(void* block, std::size_t bytes) { return std::realloc(block, bytes); }
+
   // At least `n` more, and at least as many again as there are.
   void makeRoom(std::size_t n) { reserve(count + (n > count ? n : count) + (count == 0 ? 15 : 0)); }
 
