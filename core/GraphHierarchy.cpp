@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace mvl {
@@ -168,13 +170,17 @@ unsigned int HierarchyGraph::createNodes(unsigned int count) { return allocateNo
 void HierarchyGraph::reserveEdges(unsigned int count) {
   // The ends grow by doubling otherwise, each time copied whole into fresh pages: 80 MB
   // for 10^7 edges. A run of ids needs no room; a listed one grows its vector.
-  if (isRoot()) {
-    const std::size_t wanted = std::min<std::size_t>(edgeEnds.size() + count, INVALID_ID);
-    if (wanted > edgeEnds.capacity()) edgeEnds.reserve(wanted);
-  } else {
-    parent->reserveEdges(count);
+  // Room that cannot be had is no error: the edges then grow as they would have.
+  if (!isRoot()) parent->reserveEdges(count);
+  try {
+    if (isRoot()) {
+      const std::size_t wanted = std::min<std::size_t>(edgeEnds.size() + count, INVALID_ID);
+      if (wanted > edgeEnds.capacity()) edgeEnds.reserve(wanted);
+    }
+    edgeList.reserveMore(count);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  edgeList.reserveMore(count);
 }
 
 edge HierarchyGraph::createEdge(const node sourceNode, const node targetNode) {
