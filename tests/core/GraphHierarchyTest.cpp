@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,6 +178,52 @@ TEST_F(HierarchyTest, EdgesMadeAfterAReserveAreThoseMadeWithout) {
     }
   }
   EXPECT_EQ(errors.str(), "");
+}
+
+// The counts a watcher reads are the ids handed out in the whole hierarchy, whichever
+// graph made them and however (one by one, at once, by a clone, by adding).
+TEST_F(HierarchyTest, ElementsMadeSoFarCountTheWholeHierarchy) {
+  const mvl::node n0 = root->createNode();
+  EXPECT_EQ(a1->createNodes(4), 4u);
+  const mvl::node n5 = b->createNode();
+  root->createEdge(n0, n5);
+  mvl::Graph* clone = a->cloneIntoSubGraph("copy", false);
+  const mvl::node some = a1->nodes().front();
+  a->createEdge(some, some);
+  b->addNode(some);
+  for (const mvl::Graph* g : {root, a, a1, b, clone}) {
+    const mvl::ElementCounts counts = mvl::elementsMadeSoFar(g);
+    EXPECT_EQ(counts.nodes, 6u);
+    EXPECT_EQ(counts.edges, 2u);
+  }
+  const mvl::ElementCounts none = mvl::elementsMadeSoFar(nullptr);
+  EXPECT_EQ(none.nodes + none.edges, 0u);
+  EXPECT_EQ(errors.str(), "");
+}
+
+// Read from another thread while the hierarchy grows (the sanitizer build checks that
+// the reads race with nothing): the counts never go back and end at what was made.
+TEST_F(HierarchyTest, ElementsMadeSoFarMayBeReadWhileTheHierarchyGrows) {
+  constexpr unsigned int ROWS = 20000;
+  std::atomic<bool> done{false};
+  std::vector<mvl::ElementCounts> seen;
+  std::thread watcher([&] {
+    while (!done.load()) seen.push_back(mvl::elementsMadeSoFar(root));
+  });
+  EXPECT_EQ(root->createNodes(ROWS), ROWS);
+  for (unsigned int k = 0; k < ROWS; ++k) {
+    const mvl::node end = a1->createNode();
+    a1->createEdge(end, end);
+  }
+  done = true;
+  watcher.join();
+  seen.push_back(mvl::elementsMadeSoFar(b));
+  for (std::size_t k = 1; k < seen.size(); ++k) {
+    EXPECT_GE(seen[k].nodes, seen[k - 1].nodes);
+    EXPECT_GE(seen[k].edges, seen[k - 1].edges);
+  }
+  EXPECT_EQ(seen.back().nodes, 2u * ROWS);
+  EXPECT_EQ(seen.back().edges, ROWS);
 }
 
 // A graph whose elements are a run of consecutive ids keeps the run as its ends and
