@@ -87,14 +87,15 @@ class TwoEndedVector {
   void grow(size_type front, size_type back) {
     const size_type n = size();
     const size_type spare = n < minRoom ? minRoom : n;
-    size_type roomFront = static_cast<size_type>(first - buffer);
+    const size_type oldFront = static_cast<size_type>(first - buffer);
+    size_type roomFront = oldFront;
     size_type roomBack = static_cast<size_type>(capEnd - last);
     if (front > roomFront) roomFront = front + spare;
     if (back > roomBack) roomBack = back + spare;
     const size_type capacity = roomFront + n + roomBack;
-    const size_type oldFront = static_cast<size_type>(first - buffer);
 
-    // On failure realloc leaves the old buffer as it was, and so does this.
+    // On failure realloc leaves the old buffer as it was, and so does this. Grown at the
+    // front, the elements move up within the block, over pages they already hold.
     void* grown = reallocate(static_cast<void*>(buffer), capacity * sizeof(T));
     if (grown == nullptr) throw std::bad_alloc();
     T* fresh = static_cast<T*>(grown);
