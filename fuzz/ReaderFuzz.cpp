@@ -6,7 +6,9 @@
 //
 // Input: one option byte, then the table.
 //   byte 0  bits 0-1 the delimiter (comma, tab, semicolon, bar); bits 2-7 the pieces'
-//           size in bytes, less one (1 to 64).
+//           size: up to 47, that many bytes and one more (1 to 48); from 48 on, that
+//           many less 47 times 64 bytes (64 to 1024), so that the direct reader's pieces
+//           also span its blocks of 64 bytes.
 #include "input/ByteSource.h"
 #include "input/CsvTable.h"
 #include "parallel/WorkPool.h"
@@ -59,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool onceOk = dyadform::readCsv(stream, options, once, onceMessage);
 
   options.pool = &pool;
-  options.chunkBytes = 1 + (data[0] >> 2);
+  const std::size_t piece = data[0] >> 2;
+  options.chunkBytes = piece < 48 ? piece + 1 : (piece - 47) * 64;
   dyadform::MemorySource whole(text, "fuzzed.csv");
   dyadform::CsvTable pieces;
   std::string piecesMessage;

@@ -3,6 +3,7 @@
 #include "input/FileKind.h"
 #include "input/PlainRecords.h"
 #include "input/RecordCuts.h"
+#include "model/BulkAllocator.h"
 #include "model/MessageText.h"
 #include "model/Utf8.h"
 #include "parallel/WorkPool.h"
@@ -426,18 +427,13 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
                   std::string& message) {
   const std::string& source = input.name();
   // The size is what the source expects; a file that grows meanwhile is read to its end.
-  std::size_t capacity = std::size_t(std::max<std::uint64_t>(expected, FILE_KIND_BYTES)) + 1;
-  std::unique_ptr<char[]> buffer(new char[capacity]);
+  std::vector<char, BulkAllocator<char>> buffer;
+  buffer.resize(std::size_t(std::max<std::uint64_t>(expected, FILE_KIND_BYTES)) + 1);
   std::size_t used = 0;
   for (;;) {
-    if (used == capacity) {
-      std::unique_ptr<char[]> larger(new char[capacity * 2]);
-      std::memcpy(larger.get(), buffer.get(), used);
-      buffer = std::move(larger);
-      capacity *= 2;
-    }
+    if (used == buffer.size()) buffer.resize(buffer.size() * 2);
     int error = 0;
-    const long n = input.read(buffer.get() + used, std::min(capacity - used, std::size_t(64) << 20), error);
+    const long n = input.read(buffer.data() + used, std::min(buffer.size() - used, std::size_t(64) << 20), error);
     if (n < 0) {
       message = source + ": " + input.readFailure(error);
       return false;
@@ -446,7 +442,7 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     used += std::size_t(n);
     if (options.progress) options.progress(used);
   }
-  std::string_view text(buffer.get(), used);
+  std::string_view text(buffer.data(), used);
   const std::string head(text.substr(0, FILE_KIND_BYTES));
   if (!text.empty() && notATable(source, head, false, message)) return false;
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
@@ -478,7 +474,7 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
   auto inOnePass = [&] {
     // The cuts rest on the quotes meaning what RFC 4180 says; should a piece not end
     // where a record does, the single pass decides.
-    MemorySource again(std::string_view(buffer.get(), used), source);
+    MemorySource again(std::string_view(buffer.data(), used), source);
     CsvOptions once = options;
     once.pool = nullptr;
     once.progress = nullptr;
@@ -562,36 +558,38 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     rows += piece.table.rowCount;
     linesBefore += piece.lines;
   }
-  buffer.reset();
 
-  // Each column's texts and its quotes are joined side by side, each piece freed as it
-  // is copied.
-  std::vector<std::size_t> cells(ncols), bytes(ncols);
+  // Each piece's part of a column is copied to its place by an item of its own; each
+  // column's quotes, bits that pieces cannot write side by side, by one item a column.
+  const std::size_t parts = results.size();
+  std::vector<std::size_t> firstCell(parts * ncols), firstByte(parts * ncols);
   for (std::size_t c = 0; c < ncols; ++c) {
-    cells[c] = table.columns[c].size();
-    bytes[c] = table.columns[c].byteSize();
-    for (const Piece& piece : results) {
-      cells[c] += piece.table.columns[c].size();
-      bytes[c] += piece.table.columns[c].byteSize();
+    std::size_t cells = table.columns[c].size(), bytes = table.columns[c].byteSize();
+    for (std::size_t i = 0; i < parts; ++i) {
+      firstCell[i * ncols + c] = cells;
+      firstByte[i * ncols + c] = bytes;
+      cells += results[i].table.columns[c].size();
+      bytes += results[i].table.columns[c].byteSize();
     }
+    // Taken on the caller's thread, as the pieces' room was; only the copies touch it.
+    table.columns[c].growUnfilled(cells - table.columns[c].size(), bytes - table.columns[c].byteSize());
+    table.quoted[c].reserve(cells);
   }
-  // Taken on the caller's thread, as the pieces' room was.
-  for (std::size_t c = 0; c < ncols; ++c) {
-    table.columns[c].reserve(cells[c], bytes[c]);
-    table.quoted[c].reserve(cells[c]);
-  }
-  pool.forEach(2 * ncols, [&](std::size_t task) {
-    const std::size_t c = task / 2;
-    if (task % 2 == 0) {
+  // The input's bytes are freed beside the copies, by an item of their own.
+  pool.forEach(ncols + 1 + parts * ncols, [&](std::size_t task) {
+    if (task < ncols) {
       for (Piece& piece : results) {
-        table.columns[c].appendAll(piece.table.columns[c]);
-        piece.table.columns[c].release();
+        table.quoted[task].insert(table.quoted[task].end(), piece.table.quoted[task].begin(),
+                                  piece.table.quoted[task].end());
+        std::vector<bool>().swap(piece.table.quoted[task]);
       }
+    } else if (task == ncols) {
+      std::vector<char, BulkAllocator<char>>().swap(buffer);
     } else {
-      for (Piece& piece : results) {
-        table.quoted[c].insert(table.quoted[c].end(), piece.table.quoted[c].begin(), piece.table.quoted[c].end());
-        std::vector<bool>().swap(piece.table.quoted[c]);
-      }
+      const std::size_t at = task - ncols - 1;
+      TextColumn& part = results[at / ncols].table.columns[at % ncols];
+      table.columns[at % ncols].place(part, firstCell[at], firstByte[at]);
+      part.release();
     }
   });
   table.rowCount = rows;
@@ -639,7 +637,7 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
   table = CsvTable();
   table.source = input.name();
   table.delimiter = options.delimiter;
-  if (options.pool != nullptr && options.pool->threads() > 1 && cuttable(options.delimiter)) {
+  if (options.pool != nullptr && cuttable(options.delimiter)) {
     if (std::optional<std::uint64_t> whole = input.wholeSize())
       return readInPieces(input, options, *whole, table, message);
   }
