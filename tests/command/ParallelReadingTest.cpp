@@ -67,12 +67,15 @@ std::string readWith(const std::string& text, char delimiter, WorkPool* pool, st
 }
 
 // The one-pass reading, in blocks of 5 bytes as from a pipe, against pieces of every
-// size up to `largest` bytes and the size the reader picks itself.
+// size up to `largest` bytes and the size the reader picks itself; and against one
+// thread, which reads all after the header's piece as one.
 void expectSameInPieces(const std::string& text, char delimiter, WorkPool& pool, std::size_t largest = 24) {
+  static WorkPool one(1);
   const std::string once = readWith(text, delimiter, nullptr, 0, 5);
   for (std::size_t chunk = 1; chunk <= largest + 1; ++chunk) {
     const std::size_t asked = chunk > largest ? 0 : chunk;
     ASSERT_EQ(readWith(text, delimiter, &pool, asked), once) << "pieces of " << asked << " bytes";
+    ASSERT_EQ(readWith(text, delimiter, &one, asked), once) << "one thread, a first piece of " << asked << " bytes";
   }
 }
 

@@ -416,7 +416,43 @@ struct Piece {
 // none so small that starting a parser costs much, nor so large that one holds up the
 // others.
 std::size_t pieceBytes(std::size_t textBytes, unsigned threads) {
+  // One thread reads all after the first piece as one, straight into the table.
+  if (threads == 1) return std::max<std::size_t>(textBytes, 1);
   return std::clamp<std::size_t>(textBytes / (std::size_t(threads) * 4), std::size_t(1) << 18, std::size_t(1) << 24);
+}
+
+// Reads the rest of `text` from `restStart`, after the rows `parser` read, as plain
+// records straight into `table`, with no piece of its own to copy: what one thread does. False, `table` then
+// half filled, where a single pass must decide.
+bool readRestDirectly(std::string_view text, std::size_t restStart, char delimiter, const Parser& parser,
+                      CsvTable& table) {
+  const std::string_view rest = text.substr(restStart);
+  const std::size_t rowsBefore = table.rowCount, jumpsBefore = table.lineJumps.size();
+  const std::uint64_t linesBefore = parser.position.line - 1;
+  if (rowsBefore > 0) {
+    // Room for what the first rows foretell of the rest, and a quarter more, within what
+    // the rest can hold (a row takes a byte a column at least): a column that outgrows
+    // it grows as any does, and room never written costs no memory.
+    const double more = 1.25 * double(rest.size()) / double(restStart);
+    const std::size_t ncols = table.columns.size();
+    for (std::size_t c = 0; c < ncols; ++c) {
+      const std::size_t cells = std::min(rest.size() / ncols + 1, std::size_t(double(rowsBefore) * more) + 64);
+      const std::size_t bytes = std::min(rest.size(), std::size_t(double(table.columns[c].byteSize()) * more) + 64);
+      table.columns[c].reserve(table.columns[c].size() + cells, table.columns[c].byteSize() + bytes);
+      table.quoted[c].reserve(table.quoted[c].size() + cells);
+    }
+  }
+  PlainRecordsRead plain;
+  if (!readPlainRecords(rest, delimiter, true, table, plain)) return false;
+  // The rows' jumps were counted in `rest`, its first row a jump.
+  for (std::size_t k = jumpsBefore; k < table.lineJumps.size(); ++k) {
+    table.lineJumps[k].first += rowsBefore;
+    table.lineJumps[k].second += linesBefore;
+  }
+  if (rowsBefore > 0 && jumpsBefore < table.lineJumps.size() && table.lineJumps[jumpsBefore].first == rowsBefore &&
+      table.lineJumps[jumpsBefore].second == parser.lastRowLine + 1)
+    table.lineJumps.erase(table.lineJumps.begin() + std::ptrdiff_t(jumpsBefore));
+  return true;
 }
 
 // The delimiters that leave quotes and line breaks to mean what the cuts take them for.
@@ -429,6 +465,10 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
   // The size is what the source expects; a file that grows meanwhile is read to its end.
   std::vector<char, BulkAllocator<char>> buffer;
   buffer.resize(std::size_t(std::max<std::uint64_t>(expected, FILE_KIND_BYTES)) + 1);
+  // With several threads, the page faults of one filling thread delay the others'
+  // (BulkAllocator.h).
+  const bool severalThreads = options.pool->threads() > 1;
+  if (severalThreads) adviseHugePages(buffer.data(), buffer.size());
   std::size_t used = 0;
   for (;;) {
     if (used == buffer.size()) buffer.resize(buffer.size() * 2);
@@ -484,6 +524,8 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     return readInOnePass(again, once, table, message);
   };
   if (!pass.endsAtRecord()) return inOnePass();
+  if (pool.threads() == 1)
+    return readRestDirectly(text, starts[next], options.delimiter, pass.parser, table) || inOnePass();
 
   const std::size_t ncols = table.columns.size();
   std::vector<Piece> results(pieces - next);
@@ -572,6 +614,8 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
       bytes += results[i].table.columns[c].byteSize();
     }
     // Taken on the caller's thread, as the pieces' room was; only the copies touch it.
+    table.columns[c].reserve(cells, bytes);
+    if (severalThreads) table.columns[c].adviseHugePages();
     table.columns[c].growUnfilled(cells - table.columns[c].size(), bytes - table.columns[c].byteSize());
     table.quoted[c].reserve(cells);
   }

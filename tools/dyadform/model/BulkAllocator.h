@@ -1,14 +1,14 @@
 // The allocator of the large arrays a table is read into: the input's bytes, the cells of
 // each column and their ends.
 //
-// Two things set it apart from std::allocator. An element made without a value is left
-// unset rather than zeroed, so that room can be made on one thread and filled on several,
-// each touching only the pages it writes. And a block of many megabytes is mapped on its
-// own and asked to be backed by huge pages where the system offers them on request
-// (madvise): filling a few hundred megabytes page by page costs more in page faults than
-// in copying, and the faults of threads filling one process's memory contend for the
-// kernel's locks. A block smaller than that comes from operator new as usual, so the
-// small columns of a table's pieces waste no partly used huge page.
+// An element made without a value is left unset rather than zeroed, so that room can be
+// made on one thread and filled on several, each touching only the pages it writes. A
+// block of many megabytes is mapped on its own, so that memory that several threads are
+// to fill can be asked to be backed by huge pages (adviseHugePages) where the system
+// offers them on request: the page faults of threads filling one process's memory
+// contend for the kernel's locks, and a huge page takes one fault for 512. One thread
+// gains little from them and may wait longer for a huge page than for small ones, so
+// the advice is the caller's to give. A block smaller than that comes from operator new.
 #ifndef DYADFORM_BULKALLOCATOR_H
 #define DYADFORM_BULKALLOCATOR_H
 
@@ -25,6 +25,9 @@ constexpr std::size_t BULK_BLOCK_BYTES = std::size_t(32) << 20;
 void* bulkAllocate(std::size_t bytes);
 // Frees a block from bulkAllocate of that size.
 void bulkFree(void* block, std::size_t bytes) noexcept;
+// Asks for huge pages behind the whole pages of `bytes` bytes at `block`, not yet
+// written; only advice, and none for a block too small to hold a huge page.
+void adviseHugePages(void* block, std::size_t bytes) noexcept;
 
 template <typename T>
 struct BulkAllocator {

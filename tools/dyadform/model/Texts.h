@@ -44,6 +44,11 @@ class Texts {
     ends.resize(ends.size() + texts);
     bytes.resize(bytes.size() + totalBytes);
   }
+  // Asks for huge pages behind the room not yet written (BulkAllocator.h).
+  void adviseHugePages() {
+    dyadform::adviseHugePages(bytes.data() + bytes.size(), (bytes.capacity() - bytes.size()) * sizeof(char));
+    dyadform::adviseHugePages(ends.data() + ends.size(), (ends.capacity() - ends.size()) * sizeof(std::uint64_t));
+  }
   // Fills room made by growUnfilled with the texts of `other`: they become the texts from
   // `firstText` on, their bytes from `firstByte` on. Calls for rooms that do not overlap
   // may run at once.
