@@ -422,8 +422,8 @@ std::size_t pieceBytes(std::size_t textBytes, unsigned threads) {
 }
 
 // Reads the rest of `text` from `restStart`, after the rows `parser` read, as plain
-// records straight into `table`, with no piece of its own to copy: what one thread does. False, `table` then
-// half filled, where a single pass must decide.
+// records straight into `table`, with no piece of its own to copy: what one thread
+// does. False, `table` then half filled, where a single pass must decide.
 bool readRestDirectly(std::string_view text, std::size_t restStart, char delimiter, const Parser& parser,
                       CsvTable& table) {
   const std::string_view rest = text.substr(restStart);
