@@ -50,4 +50,10 @@ Graph* newGraph() {
 
 bool isFrameworkGraph(const Graph* g) { return g != nullptr && typeid(*g) == typeid(HierarchyGraph); }
 
+ElementCounts elementsMadeSoFar(const Graph* g) {
+  // The dynamic type is fixed at construction: asking it races with nothing.
+  if (!isFrameworkGraph(g)) return {};
+  return static_cast<const HierarchyGraph*>(g)->madeSoFar();
+}
+
 }  // namespace mvl

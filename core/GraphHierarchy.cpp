@@ -124,6 +124,7 @@ node HierarchyGraph::allocateNode() {
   }
   const node n(static_cast<unsigned int>(nodeList.size()));
   appendNode(n);
+  nodesMade.store(nodeList.size(), std::memory_order_relaxed);
   return n;
 }
 
@@ -140,6 +141,7 @@ edge HierarchyGraph::allocateEdge(node sourceNode, node targetNode) {
   const edge e(static_cast<unsigned int>(edgeEnds.size()));
   edgeEnds.emplace_back(sourceNode, targetNode);
   appendEdge(e);
+  edgesMade.store(edgeEnds.size(), std::memory_order_relaxed);
   return e;
 }
 
@@ -158,6 +160,7 @@ unsigned int HierarchyGraph::allocateNodes(unsigned int count) {
   if (made < count) error() << "createNodes: every node id of the hierarchy is in use" << std::endl;
   nodeList.reserveMore(made);
   for (std::size_t k = 0; k < made; ++k) nodeList.append(node(static_cast<unsigned int>(first + k)));
+  nodesMade.store(nodeList.size(), std::memory_order_relaxed);
   return made;
 }
 

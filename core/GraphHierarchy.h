@@ -19,6 +19,7 @@
 
 #include "ElementList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -78,6 +79,11 @@ class HierarchyGraph final : public Graph {
   std::vector<std::string> getLocalPropertyNames() const override;
   std::vector<std::string> getPropertyNames() const override;
 
+  // The ids the root has handed out; safe to read from another thread (Graph.h).
+  ElementCounts madeSoFar() const {
+    return {root->nodesMade.load(std::memory_order_relaxed), root->edgesMade.load(std::memory_order_relaxed)};
+  }
+
  protected:
   Graph* makeSubGraph(const std::string& subGraphName) override;
 
@@ -108,6 +114,11 @@ class HierarchyGraph final : public Graph {
   ElementList<edge> edgeList;
   // Root only: the ends of every edge of the hierarchy, indexed by edge id.
   std::vector<std::pair<node, node>> edgeEnds;
+  // Root only: the ids handed out, for a watcher on another thread. Only the thread that
+  // changes the hierarchy stores them (a plain store on most machines, not a locked add);
+  // what they count is read through the lists above, on that thread.
+  std::atomic<std::uint64_t> nodesMade{0};
+  std::atomic<std::uint64_t> edgesMade{0};
 
   // Owned, in registration order, with an index by name.
   std::vector<std::pair<std::string, PropertyInterface*>> properties;

@@ -18,6 +18,7 @@
 #include <marvola/Elements.h>
 #include <marvola/Iterator.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,18 @@ Graph* newGraph();
 // Whether `g` is one of the framework's own graphs, not an object of a host's own Graph
 // class: no code but the framework's then runs in its operations and iterators.
 bool isFrameworkGraph(const Graph* g);
+
+// How many node ids and edge ids the hierarchy of `g` has handed out so far.
+struct ElementCounts {
+  std::uint64_t nodes = 0;
+  std::uint64_t edges = 0;
+};
+
+// Unlike every other operation on a graph, this one may be called from another thread
+// while one thread changes the hierarchy, as a progress display does: the counts are
+// published as each id is handed out and read as they stood a moment before. The
+// hierarchy must outlive the call. Zero for a graph that is not the framework's own.
+ElementCounts elementsMadeSoFar(const Graph* g);
 
 }  // namespace mvl
 

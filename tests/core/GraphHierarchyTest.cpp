@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +127,52 @@ TEST_F(HierarchyTest, NodesMadeAtOnceAreThoseMadeOneByOne) {
   EXPECT_EQ(errors.str(), "");
 }
 
+// The counts a watcher reads are the ids handed out in the whole hierarchy, whichever
+// graph made them and however (one by one, at once, by a clone, by adding).
+TEST_F(HierarchyTest, ElementsMadeSoFarCountTheWholeHierarchy) {
+  const mvl::node n0 = root->createNode();
+  EXPECT_EQ(a1->createNodes(4), 4u);
+  const mvl::node n5 = b->createNode();
+  root->createEdge(n0, n5);
+  mvl::Graph* clone = a->cloneIntoSubGraph("copy", false);
+  const mvl::node some = a1->nodes().front();
+  a->createEdge(some, some);
+  b->addNode(some);
+  for (const mvl::Graph* g : {root, a, a1, b, clone}) {
+    const mvl::ElementCounts counts = mvl::elementsMadeSoFar(g);
+    EXPECT_EQ(counts.nodes, 6u);
+    EXPECT_EQ(counts.edges, 2u);
+  }
+  const mvl::ElementCounts none = mvl::elementsMadeSoFar(nullptr);
+  EXPECT_EQ(none.nodes + none.edges, 0u);
+  EXPECT_EQ(errors.str(), "");
+}
+
+// Read from another thread while the hierarchy grows (the sanitizer build checks that
+// the reads race with nothing): the counts never go back and end at what was made.
+TEST_F(HierarchyTest, ElementsMadeSoFarMayBeReadWhileTheHierarchyGrows) {
+  constexpr unsigned int ROWS = 20000;
+  std::atomic<bool> done{false};
+  std::vector<mvl::ElementCounts> seen;
+  std::thread watcher([&] {
+    while (!done.load()) seen.push_back(mvl::elementsMadeSoFar(root));
+  });
+  EXPECT_EQ(root->createNodes(ROWS), ROWS);
+  for (unsigned int k = 0; k < ROWS; ++k) {
+    const mvl::node end = a1->createNode();
+    a1->createEdge(end, end);
+  }
+  done = true;
+  watcher.join();
+  seen.push_back(mvl::elementsMadeSoFar(b));
+  for (std::size_t k = 1; k < seen.size(); ++k) {
+    EXPECT_GE(seen[k].nodes, seen[k - 1].nodes);
+    EXPECT_GE(seen[k].edges, seen[k - 1].edges);
+  }
+  EXPECT_EQ(seen.back().nodes, 2u * ROWS);
+  EXPECT_EQ(seen.back().edges, ROWS);
+}
+
 // A graph whose elements are a run of consecutive ids keeps the run as its ends and
 // lists it only when asked: under random making, adding, asking for the list and
 // cloning, every graph answers its elements, their order and its membership as a plain
@@ -145,7 +193,8 @@ TEST(HierarchyRuns, AnswerAsAListOfTheirElementsWould) {
         const unsigned int made = count == 1 ? (graph->createNode(), 1u) : graph->createNodes(count);
         ASSERT_EQ(made, count);
         const std::vector<mvl::node> all = root->nodes();
-        for (std::size_t h = g;; h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
+        for (std::size_t h = g;;
+             h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
           for (std::size_t k = all.size() - count; k < all.size(); ++k) nodeModel[h].push_back(all[k].id);
           if (parents[h] == nullptr) break;
         }
@@ -164,7 +213,8 @@ TEST(HierarchyRuns, AnswerAsAListOfTheirElementsWould) {
         const mvl::node a(nodes[random() % nodes.size()]), b(nodes[random() % nodes.size()]);
         const mvl::edge e = graph->createEdge(a, b);
         ASSERT_TRUE(e.isValid());
-        for (std::size_t h = g;; h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
+        for (std::size_t h = g;;
+             h = std::size_t(std::find(graphs.begin(), graphs.end(), parents[h]) - graphs.begin())) {
           edgeModel[h].push_back(e.id);
           if (parents[h] == nullptr) break;
         }
@@ -345,8 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
     Hierarchy, CreateEdgeTest,
     ::testing::Values(StrayEnd{"SiblingNode", 1, 3, false, "createEdge: node 1 is not in graph \"a\"\n"},
                       StrayEnd{"ParentNode", 2, 1, false, "createEdge: node 1 is not in graph \"a1\"\n"},
-                      StrayEnd{"InvalidNode", 0, 0, true,
-                               "createEdge: node 4294967295 is not in graph \"\"\n"}),
+                      StrayEnd{"InvalidNode", 0, 0, true, "createEdge: node 4294967295 is not in graph \"\"\n"}),
     [](const ::testing::TestParamInfo<StrayEnd>& param) { return std::string(param.param.label); });
 
 TEST_F(HierarchyTest, EdgeEndsAreSeenFromEveryGraphHoldingTheEdge) {
@@ -389,8 +438,7 @@ TEST(HierarchyMembership, SubgraphAnswersExactlyItsOwnIds) {
     model.insert(id);
   }
   EXPECT_EQ(sub->numberOfNodes(), model.size());
-  for (unsigned int id = 0; id < count; ++id)
-    ASSERT_EQ(sub->containsNode(mvl::node(id)), model.count(id) == 1) << id;
+  for (unsigned int id = 0; id < count; ++id) ASSERT_EQ(sub->containsNode(mvl::node(id)), model.count(id) == 1) << id;
   EXPECT_FALSE(sub->containsNode(mvl::node(count)));
 
   // A subgraph whose nodes were all made in it holds only high ids.
@@ -559,8 +607,7 @@ TEST_F(HierarchyTest, PropertyNamesNearestFirstInRegistrationOrder) {
 
   EXPECT_EQ(a->getLocalPropertyNames(), (std::vector<std::string>{"zeta", "alpha"}));
   EXPECT_EQ(a1->getLocalPropertyNames(), (std::vector<std::string>{"own", "viewMetric"}));
-  EXPECT_EQ(a1->getPropertyNames(),
-            (std::vector<std::string>{"own", "viewMetric", "zeta", "alpha", "label"}));
+  EXPECT_EQ(a1->getPropertyNames(), (std::vector<std::string>{"own", "viewMetric", "zeta", "alpha", "label"}));
   EXPECT_EQ(b->getPropertyNames(), (std::vector<std::string>{"viewMetric", "label"}));
   EXPECT_EQ(b->getLocalPropertyNames(), std::vector<std::string>{});
 }
@@ -568,8 +615,7 @@ TEST_F(HierarchyTest, PropertyNamesNearestFirstInRegistrationOrder) {
 // A property that counts its destructions, to see who deletes it.
 class CountedProperty final : public mvl::StringProperty {
  public:
-  CountedProperty(mvl::Graph* g, const std::string& n, int& counter)
-      : mvl::StringProperty(g, n), destroyed(counter) {}
+  CountedProperty(mvl::Graph* g, const std::string& n, int& counter) : mvl::StringProperty(g, n), destroyed(counter) {}
   ~CountedProperty() override { ++destroyed; }
   using mvl::StringProperty::operator=;
 
@@ -751,8 +797,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"CheckSaysNothing", "Probe", true, "",
                               "The algorithm \"Probe\" refused to run on this graph"},
                       Refusal{"UnknownName", "Nope", false, "", "No plugin named \"Nope\" is registered"},
-                      Refusal{"NotAnAlgorithm", "Inert", false, "",
-                              "The plugin \"Inert\" is not an algorithm"}),
+                      Refusal{"NotAnAlgorithm", "Inert", false, "", "The plugin \"Inert\" is not an algorithm"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.label); });
 
 }  // namespace

@@ -329,8 +329,7 @@ int runOnFiles(const Plan& plan, bool quiet, RunState& state) {
     if (what != "reading") progress.step(what);
   };
   RunWatch watch(progress);
-  hooks.runStarts = [&watch](mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
-                             std::uint64_t rows) { watch.start(part1, part2, edge, rows); };
+  hooks.runStarts = [&watch](const mvl::Graph* graph, std::uint64_t rows) { watch.start(graph, rows); };
   hooks.runEnds = [&watch]() { watch.stop(); };
   // Output on the terminal itself would be torn by the line: it is left alone then.
   const bool outputOnTerminal = plan.output == "-" && ::isatty(STDOUT_FILENO) == 1;

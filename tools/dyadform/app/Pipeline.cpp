@@ -184,7 +184,7 @@ void runOnTable(const Plan& plan, const ColumnPlan& columns, Table& typed, std::
       columns.edge < 0 ? viewMetric(graph) : graph.properties[std::size_t(columns.edge)];
   mvl::PropertyInterface* part1 = graph.properties[std::size_t(columns.part1)];
   mvl::PropertyInterface* part2 = graph.properties[std::size_t(columns.part2)];
-  if (hooks.runStarts) hooks.runStarts(part1, part2, edgeProperty, summary.records.value_or(summary.rows));
+  if (hooks.runStarts) hooks.runStarts(graph.root.get(), summary.records.value_or(summary.rows));
   const bool ran = runDyadform(graph, part1, part2, edgeProperty, result, message);
   if (hooks.runEnds) hooks.runEnds();
   if (!ran) return;

@@ -70,12 +70,10 @@ struct PipelineHooks {
   std::function<void(const std::string&)> progress;
   // Asked between the steps; true stops the run with the message "interrupted".
   std::function<bool()> interrupted;
-  // Told just before the plugin runs, with the properties it reads and writes and the
+  // Told just before the plugin runs, with the root of the graph it adds to and the
   // number of its source nodes (the rows), and just after, whatever the outcome: a caller
-  // may listen to the properties meanwhile.
-  std::function<void(mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
-                     std::uint64_t rows)>
-      runStarts;
+  // may watch the hierarchy's counts meanwhile from another thread (elementsMadeSoFar).
+  std::function<void(const mvl::Graph* graph, std::uint64_t rows)> runStarts;
   std::function<void()> runEnds;
   // Told before writing how many nodes and edges will be written (0 when that is not
   // known beforehand, as for a projection's edges), then as PipelineOutputs::written.

@@ -1,5 +1,7 @@
 #include "app/Progress.h"
 
+#include "parallel/WorkPool.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -36,8 +38,8 @@ std::string percent(std::uint64_t done, std::uint64_t total) {
   return std::to_string(share) + "%";
 }
 
-// How often the watch looks at the clock: a run makes millions of elements.
-constexpr std::uint64_t WATCH_EVERY = 4096;
+// How often the watch looks at the run: as often as the line may be redrawn.
+constexpr std::chrono::milliseconds WATCH_EVERY{100};
 
 }  // namespace
 
@@ -123,36 +125,35 @@ long CountingSource::read(char* buffer, std::size_t size, int& error) {
   return n;
 }
 
-void RunWatch::start(mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
-                     std::uint64_t rows) {
+void RunWatch::start(const mvl::Graph* graph, std::uint64_t rows) {
   stop();
   if (!line.enabled()) return;
+  watched = graph;
+  before = mvl::elementsMadeSoFar(graph);
   sources = rows;
-  nodes = edges = 0;
-  edgeProperty = edge;
-  mvl::PropertyInterface* properties[3] = {part1, part2, edge};
-  for (int k = 0; k < 3; ++k) {
-    bool seen = false;
-    for (int j = 0; j < k; ++j) seen = seen || properties[j] == properties[k];
-    if (properties[k] == nullptr || seen) continue;
-    properties[k]->addListener(this);
-    watched[k] = properties[k];
-  }
+  stopping = false;
+  watcher = startQuietThread([this] { watch(); });
 }
 
 void RunWatch::stop() {
-  for (mvl::PropertyInterface*& property : watched) {
-    if (property != nullptr) property->removeListener(this);
-    property = nullptr;
+  if (!watcher.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
   }
+  wake.notify_all();
+  watcher.join();
 }
 
-void RunWatch::treatEvent(const mvl::Event& event) {
-  if (event.type == mvl::EventType::AFTER_SET_EDGE_VALUE && event.sender == edgeProperty) {
-    if (++edges % WATCH_EVERY == 0) line.share("running Dyadform:", edges, sources, "rows made into edges");
-  } else if (event.type == mvl::EventType::AFTER_SET_NODE_VALUE) {
-    if (++nodes % WATCH_EVERY == 0)
-      line.share("running Dyadform, first pass over the rows", nodes, 0, "distinct texts so far");
+void RunWatch::watch() {
+  std::unique_lock<std::mutex> lock(mutex);
+  while (!wake.wait_for(lock, WATCH_EVERY, [this] { return stopping; })) {
+    const mvl::ElementCounts now = mvl::elementsMadeSoFar(watched);
+    // The value-nodes are all made before the first edge.
+    if (now.edges > before.edges)
+      line.share("running Dyadform:", now.edges - before.edges, sources, "rows made into edges");
+    else
+      line.share("running Dyadform, first pass over the rows", now.nodes - before.nodes, 0, "distinct texts so far");
   }
 }
 

@@ -6,21 +6,23 @@
 // line is drawn when each step begins and redrawn at most ten times a second within a
 // step, cut to the terminal's width, and wiped before anything else is printed.
 //
-// The run is watched through the framework's listeners on the properties the plugin
-// reads and writes: they count what it does and change nothing of it.
+// The run is watched from another thread through the counts of the nodes and edges the
+// framework has made, which change nothing of what the run does or how.
 #ifndef DYADFORM_PROGRESS_H
 #define DYADFORM_PROGRESS_H
 
 #include "input/ByteSource.h"
 
-#include <marvola/Observable.h>
-#include <marvola/PropertyInterface.h>
+#include <marvola/Graph.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace dyadform {
 
@@ -77,26 +79,34 @@ class CountingSource : public ByteSource {
   std::uint64_t total = 0;
 };
 
-// Watches the plugin's run: a value-node gets its text in the property of its part, and
-// an edge its value in the edge property, as the plugin makes them (first the nodes of
-// every distinct text, in a pass over the rows, then one edge a row in a second pass).
-class RunWatch : public mvl::Observable {
+// Watches the plugin's run from a thread of its own, which looks ten times a second at
+// how many nodes and edges the graph's hierarchy has made (first the nodes of every
+// distinct text, in a pass over the rows, then one edge a row in a second pass). It adds
+// no listener to anything the run reads or writes, so the run goes the way it goes when
+// no one watches. Between start and stop the line is drawn by the watch alone: the
+// thread that started it is in the run meanwhile.
+class RunWatch {
  public:
   explicit RunWatch(TerminalProgress& progress) : line(progress) {}
-  ~RunWatch() override { stop(); }
+  ~RunWatch() { stop(); }
   RunWatch(const RunWatch&) = delete;
   RunWatch& operator=(const RunWatch&) = delete;
 
-  void start(mvl::PropertyInterface* part1, mvl::PropertyInterface* part2, mvl::PropertyInterface* edge,
-             std::uint64_t rows);
+  // `graph`: any graph of the hierarchy the run adds to, which must outlive stop().
+  void start(const mvl::Graph* graph, std::uint64_t rows);
   void stop();
-  void treatEvent(const mvl::Event& event) override;
 
  private:
+  void watch();
+
   TerminalProgress& line;
-  mvl::PropertyInterface* watched[3] = {nullptr, nullptr, nullptr};
-  const mvl::Observable* edgeProperty = nullptr;
-  std::uint64_t sources = 0, nodes = 0, edges = 0;
+  const mvl::Graph* watched = nullptr;
+  mvl::ElementCounts before;
+  std::uint64_t sources = 0;
+  std::thread watcher;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
 };
 
 }  // namespace dyadform

@@ -26,20 +26,27 @@ unsigned usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-WorkPool::WorkPool(unsigned threads) : threads_(std::max(1u, threads)) {
-  workers_.reserve(threads_ - 1);
+std::thread startQuietThread(std::function<void()> body) {
   // The signals sent to the process (Ctrl-C, kill) go to the thread that started the
   // pool, which blocks them while it commits an output: a worker taking one there would
   // act on it in the middle. Those a worker's own act raises (a write to a closed pipe, a
-  // fault) stay its own. The workers inherit the mask they start with.
+  // fault) stay its own. A thread inherits the mask it starts with.
   sigset_t sent, old;
   sigemptyset(&sent);
   for (int signal :
        {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGXCPU})
     sigaddset(&sent, signal);
   pthread_sigmask(SIG_BLOCK, &sent, &old);
-  for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { workerLoop(); });
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  struct Restore {
+    sigset_t mask;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{old};
+  return std::thread(std::move(body));
+}
+
+WorkPool::WorkPool(unsigned threads) : threads_(std::max(1u, threads)) {
+  workers_.reserve(threads_ - 1);
+  for (unsigned i = 1; i < threads_; ++i) workers_.push_back(startQuietThread([this] { workerLoop(); }));
 }
 
 WorkPool::~WorkPool() {

@@ -21,6 +21,10 @@ namespace dyadform {
 // The cores this process may run on (its affinity mask), at least 1.
 unsigned usableCores();
 
+// Starts `body` on a thread of its own that leaves the signals sent to the process (Ctrl-C,
+// kill) to the threads that take them now, as the pool's workers do.
+std::thread startQuietThread(std::function<void()> body);
+
 class WorkPool {
  public:
   // threads ≥ 1 (0 is taken as 1); the caller is one of them, so threads - 1 are started.

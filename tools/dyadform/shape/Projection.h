@@ -159,7 +159,10 @@ class ProjectionWalk {
   // Whether the walkers add up sums (SUMS), and terms too (a weight of values).
   bool summing = false, countingTerms = false;
   std::uint64_t leastRangeCost = std::uint64_t(1) << 12;
-  std::uint64_t mostRangeCost = std::uint64_t(1) << 19;
+  // A window holds four ranges a thread, each slot keeping the room its largest range's
+  // text took: at 2^19 pairs a range, 8 threads held 650 MiB of a backbone's text (20
+  // MiB a slot) beside the 124 MiB of one thread; at 2^14, 40 MiB, as fast.
+  std::uint64_t mostRangeCost = std::uint64_t(1) << 14;
 };
 
 // The projection of a two-part graph on one of its parts, assembled: its adjacency, the
