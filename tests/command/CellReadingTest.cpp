@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,46 @@ TEST(ColumnTypeTest, StrictRulesKeepTheWrittenValue) {
   double d = 0;
   ASSERT_TRUE(readsAsDouble("1234.125", d));
   EXPECT_EQ(d, 1234.125);
+}
+
+// Decimals without an exponent are read by a shorter path: it must give the very double
+// the full conversion gives, to the last bit and the sign of zero, for every count of
+// digits on either side of the point that the strict rule takes.
+TEST(ColumnTypeTest, DecimalsReadAsTheFullConversionReadsThem) {
+  std::mt19937_64 random(7);
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "0.0",
+                                    "-0.000",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "9007199254740.993",
+                                    "0.0000000000000000000001",
+                                    "0.00000000000000000000001",
+                                    "999999999999999",
+                                    "-.5",
+                                    "123456789.012345",
+                                    "1.0000000000000000000000"};
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t whole = random() % 16, fraction = random() % 24;
+    std::string text = random() % 2 == 0 ? "-" : "";
+    text += whole == 0 ? (random() % 2 == 0 ? "0" : "") : std::to_string(1 + random() % 9);
+    for (std::size_t k = 1; k < whole; ++k) text += char('0' + random() % 10);
+    if (fraction > 0 || whole == 0) {
+      text += '.';
+      for (std::size_t k = 0; k < std::max<std::size_t>(fraction, 1); ++k) text += char('0' + random() % 10);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    double fast = 99, full = 99;
+    const bool read = readsAsDouble(text, fast);
+    const bool parsed = parseDouble(text, full);
+    ASSERT_TRUE(parsed) << text;
+    if (!read) continue;  // more significant digits than the strict rule keeps
+    ASSERT_EQ(std::memcmp(&fast, &full, sizeof fast), 0) << text << ": " << fast << " against " << full;
+  }
 }
 
 TEST(ColumnTypeTest, ForcedRulesAreLenient) {

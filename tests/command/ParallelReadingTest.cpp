@@ -67,12 +67,15 @@ std::string readWith(const std::string& text, char delimiter, WorkPool* pool, st
 }
 
 // The one-pass reading, in blocks of 5 bytes as from a pipe, against pieces of every
-// size up to `largest` bytes and the size the reader picks itself.
+// size up to `largest` bytes and the size the reader picks itself; and against one
+// thread, which reads all after the header's piece as one.
 void expectSameInPieces(const std::string& text, char delimiter, WorkPool& pool, std::size_t largest = 24) {
+  static WorkPool one(1);
   const std::string once = readWith(text, delimiter, nullptr, 0, 5);
   for (std::size_t chunk = 1; chunk <= largest + 1; ++chunk) {
     const std::size_t asked = chunk > largest ? 0 : chunk;
     ASSERT_EQ(readWith(text, delimiter, &pool, asked), once) << "pieces of " << asked << " bytes";
+    ASSERT_EQ(readWith(text, delimiter, &one, asked), once) << "one thread, a first piece of " << asked << " bytes";
   }
 }
 
@@ -181,6 +184,40 @@ TEST(ParallelReadingTest, RandomTablesReadAlikeInPieces) {
     SCOPED_TRACE(::testing::PrintToString(text));
     expectSameInPieces(text, delimiter, pool, 9);
     if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The direct reader looks at its piece 64 bytes at a time from the piece's start: every
+// byte it must stop at (delimiter, quote, CR, LF, a character's bytes) is put at each
+// place around the edges of those blocks and of their 16-byte parts, and at the piece's
+// last bytes. A first row of 64 KiB fills the first piece, which is read alone; the
+// rows under test make the piece after it.
+TEST(ParallelReadingTest, EveryStopReadsAlikeAtTheEdgesOfTheScan) {
+  const std::vector<std::pair<const char*, std::string>> tails = {
+      {"a delimiter", ",y\ne,f\n"},
+      {"a line break", "\ny,z\n"},
+      {"CRLF", "\r\ny,z\r\n"},
+      {"a character of two bytes", "\xC3\xA9,y\n"},
+      {"a character of four bytes", "\xF0\x9F\x98\x80,y\n"},
+      {"a character cut short", "\xC3,y\n"},
+      {"a quote inside", "\"y,z\n"},
+      {"the piece's last bytes a character", ",\xE6\x9D\xB1"},
+      {"the piece's last bytes a character cut short", ",\xE6\x9D"},
+  };
+  const std::string head = "h1,h2\np," + std::string(65536 - 11, 'p') + "\ns,s\n";
+  WorkPool one(1), several(3);
+  for (const auto& [name, tail] : tails) {
+    for (std::size_t pad = 0; pad <= 140; ++pad) {
+      SCOPED_TRACE(std::string(name) + " after " + std::to_string(pad) + " bytes");
+      const std::string x(pad, 'x');
+      for (const std::string& rows :
+           {x + tail, "\"" + x + "\"\"" + tail.substr(0, 1) + "\"," + "y\n", "q,\"" + x + "\r\n" + tail + "\"\n"}) {
+        const std::string text = head + rows;
+        const std::string once = readWith(text, ',', nullptr, 0, 5);
+        ASSERT_EQ(readWith(text, ',', &one, 0), once);
+        ASSERT_EQ(readWith(text, ',', &several, 0), once);
+      }
+    }
   }
 }
 

@@ -88,6 +88,19 @@ bool readsAsDouble(std::string_view text, double& value) {
     if (started) ++significant;
   }
   if (significant > 15) return false;
+  if (i == fracStart + fracDigits && fracDigits <= 22) {
+    // No exponent: the digits, at most 15 significant, make a whole number below 2^53,
+    // and a power of ten up to 10^22 is a double exactly, so one division rounds as the
+    // full conversion does (and "-0" stays negative zero).
+    std::uint64_t digits = 0;
+    for (std::size_t k = intStart; k < fracStart + fracDigits; ++k)
+      if (isDigit(text[k])) digits = digits * 10 + std::uint64_t(text[k] - '0');
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double magnitude = double(digits) / powersOfTen[fracDigits];
+    value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
+  }
   double v;
   if (!fullDouble(text, v) || !std::isfinite(v)) return false;
   value = v;

@@ -141,11 +141,8 @@ bool readAs(const Texts& cells, ColumnType type, bool lenient, bool missingAllow
   return true;
 }
 
-bool allEmpty(const Texts& cells) {
-  for (std::size_t r = 0; r < cells.size(); ++r)
-    if (!cells.cell(r).empty()) return false;
-  return true;
-}
+// Texts of no bytes in all are every one empty.
+bool allEmpty(const Texts& cells) { return cells.byteSize() == 0; }
 
 // Tries the types in the order of the strict rules; the first that every cell with a
 // text takes. A column without one text (no cell, or only empty ones) is a string

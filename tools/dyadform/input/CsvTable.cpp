@@ -3,6 +3,7 @@
 #include "input/FileKind.h"
 #include "input/PlainRecords.h"
 #include "input/RecordCuts.h"
+#include "model/BulkAllocator.h"
 #include "model/MessageText.h"
 #include "model/Utf8.h"
 #include "parallel/WorkPool.h"
@@ -409,17 +410,49 @@ struct Piece {
   // The line breaks it holds, and the line its last row starts on, counted in the piece.
   std::uint64_t lines = 0;
   std::uint64_t lastRowLine = 0;
-  // Read as plain records: its cells are read again into the joined columns, which
-  // take `bytes` of each.
-  bool measured = false;
-  std::vector<std::size_t> bytes;
 };
 
 // The pieces' size when none is asked: a few pieces a thread, to even out their loads,
 // none so small that starting a parser costs much, nor so large that one holds up the
 // others.
 std::size_t pieceBytes(std::size_t textBytes, unsigned threads) {
+  // One thread reads all after the first piece as one, straight into the table.
+  if (threads == 1) return std::max<std::size_t>(textBytes, 1);
   return std::clamp<std::size_t>(textBytes / (std::size_t(threads) * 4), std::size_t(1) << 18, std::size_t(1) << 24);
+}
+
+// Reads the rest of `text` from `restStart`, after the rows `parser` read, as plain
+// records straight into `table`, with no piece of its own to copy: what one thread
+// does. False, `table` then half filled, where a single pass must decide.
+bool readRestDirectly(std::string_view text, std::size_t restStart, char delimiter, const Parser& parser,
+                      CsvTable& table) {
+  const std::string_view rest = text.substr(restStart);
+  const std::size_t rowsBefore = table.rowCount, jumpsBefore = table.lineJumps.size();
+  const std::uint64_t linesBefore = parser.position.line - 1;
+  if (rowsBefore > 0) {
+    // Room for what the first rows foretell of the rest, and a quarter more, within what
+    // the rest can hold (a row takes a byte a column at least): a column that outgrows
+    // it grows as any does, and room never written costs no memory.
+    const double more = 1.25 * double(rest.size()) / double(restStart);
+    const std::size_t ncols = table.columns.size();
+    for (std::size_t c = 0; c < ncols; ++c) {
+      const std::size_t cells = std::min(rest.size() / ncols + 1, std::size_t(double(rowsBefore) * more) + 64);
+      const std::size_t bytes = std::min(rest.size(), std::size_t(double(table.columns[c].byteSize()) * more) + 64);
+      table.columns[c].reserve(table.columns[c].size() + cells, table.columns[c].byteSize() + bytes);
+      table.quoted[c].reserve(table.quoted[c].size() + cells);
+    }
+  }
+  PlainRecordsRead plain;
+  if (!readPlainRecords(rest, delimiter, true, table, plain)) return false;
+  // The rows' jumps were counted in `rest`, its first row a jump.
+  for (std::size_t k = jumpsBefore; k < table.lineJumps.size(); ++k) {
+    table.lineJumps[k].first += rowsBefore;
+    table.lineJumps[k].second += linesBefore;
+  }
+  if (rowsBefore > 0 && jumpsBefore < table.lineJumps.size() && table.lineJumps[jumpsBefore].first == rowsBefore &&
+      table.lineJumps[jumpsBefore].second == parser.lastRowLine + 1)
+    table.lineJumps.erase(table.lineJumps.begin() + std::ptrdiff_t(jumpsBefore));
+  return true;
 }
 
 // The delimiters that leave quotes and line breaks to mean what the cuts take them for.
@@ -430,18 +463,17 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
                   std::string& message) {
   const std::string& source = input.name();
   // The size is what the source expects; a file that grows meanwhile is read to its end.
-  std::size_t capacity = std::size_t(std::max<std::uint64_t>(expected, FILE_KIND_BYTES)) + 1;
-  std::unique_ptr<char[]> buffer(new char[capacity]);
+  std::vector<char, BulkAllocator<char>> buffer;
+  buffer.resize(std::size_t(std::max<std::uint64_t>(expected, FILE_KIND_BYTES)) + 1);
+  // With several threads, the page faults of one filling thread delay the others'
+  // (BulkAllocator.h).
+  const bool severalThreads = options.pool->threads() > 1;
+  if (severalThreads) adviseHugePages(buffer.data(), buffer.size());
   std::size_t used = 0;
   for (;;) {
-    if (used == capacity) {
-      std::unique_ptr<char[]> larger(new char[capacity * 2]);
-      std::memcpy(larger.get(), buffer.get(), used);
-      buffer = std::move(larger);
-      capacity *= 2;
-    }
+    if (used == buffer.size()) buffer.resize(buffer.size() * 2);
     int error = 0;
-    const long n = input.read(buffer.get() + used, std::min(capacity - used, std::size_t(64) << 20), error);
+    const long n = input.read(buffer.data() + used, std::min(buffer.size() - used, std::size_t(64) << 20), error);
     if (n < 0) {
       message = source + ": " + input.readFailure(error);
       return false;
@@ -450,7 +482,7 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     used += std::size_t(n);
     if (options.progress) options.progress(used);
   }
-  std::string_view text(buffer.get(), used);
+  std::string_view text(buffer.data(), used);
   const std::string head(text.substr(0, FILE_KIND_BYTES));
   if (!text.empty() && notATable(source, head, false, message)) return false;
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
@@ -482,7 +514,7 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
   auto inOnePass = [&] {
     // The cuts rest on the quotes meaning what RFC 4180 says; should a piece not end
     // where a record does, the single pass decides.
-    MemorySource again(std::string_view(buffer.get(), used), source);
+    MemorySource again(std::string_view(buffer.data(), used), source);
     CsvOptions once = options;
     once.pool = nullptr;
     once.progress = nullptr;
@@ -492,19 +524,28 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     return readInOnePass(again, once, table, message);
   };
   if (!pass.endsAtRecord()) return inOnePass();
+  if (pool.threads() == 1)
+    return readRestDirectly(text, starts[next], options.delimiter, pass.parser, table) || inOnePass();
 
   const std::size_t ncols = table.columns.size();
   std::vector<Piece> results(pieces - next);
   // Pieces after one that failed need no reading: its message is the one given.
   std::atomic<std::size_t> firstFailed{results.size()};
-  for (Piece& piece : results) {
-    piece.table.columns.resize(ncols);
-    piece.table.quoted.resize(ncols);
+  // Room for as many cells as a piece can hold (a row takes a byte a column at least)
+  // and twice a column's share of its bytes, so that columns seldom move as they grow;
+  // only the pages written are ever touched. It is taken here, on the caller's thread,
+  // so that the memory goes back where the later steps take theirs from, rather than
+  // staying with the pool's threads once the pieces are joined.
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    CsvTable& part = results[i].table;
+    const std::size_t length = starts[next + i + 1] - starts[next + i];
+    part.columns.resize(ncols);
+    part.quoted.resize(ncols);
+    for (std::size_t c = 0; c < ncols; ++c) {
+      part.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
+      part.quoted[c].reserve(length / ncols + 1);
+    }
   }
-  // A piece of plain records is read twice: once for its rows, quotes and lines and the
-  // size of its cells, then, once every piece's size is known, for the cells' bytes,
-  // written straight into the joined columns. A copy into pieces then joined would
-  // write every cell twice, into pages taken twice.
   pool.forEach(results.size(), [&](std::size_t i) {
     if (i > firstFailed.load(std::memory_order_relaxed)) return;
     Piece& piece = results[i];
@@ -512,11 +553,9 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     const std::size_t length = starts[at + 1] - starts[at];
     const bool last = at + 1 == pieces;
     PlainRecordsRead plain;
-    if (measurePlainRecords(text.substr(starts[at], length), options.delimiter, last, piece.table, plain)) {
+    if (readPlainRecords(text.substr(starts[at], length), options.delimiter, last, piece.table, plain)) {
       piece.lines = plain.lines;
       piece.lastRowLine = plain.lastRowLine;
-      piece.measured = true;
-      piece.bytes = std::move(plain.bytes);
       return;
     }
     // Something else than plain records: libcsv reads the piece again, and tells why.
@@ -524,13 +563,6 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     piece.table.quoted.assign(ncols, std::vector<bool>());
     piece.table.rowCount = 0;
     piece.table.lineJumps.clear();
-    // Room for as many cells as the piece can hold (a row takes a byte a column at least)
-    // and twice a column's share of its bytes, so that columns seldom move as they grow;
-    // only the pages written are ever touched.
-    for (std::size_t c = 0; c < ncols; ++c) {
-      piece.table.columns[c].reserve(length / ncols + 1, 2 * (length / ncols) + 64);
-      piece.table.quoted[c].reserve(length / ncols + 1);
-    }
     Pass part(options, piece.table);
     Parser& parser = part.parser;
     parser.haveHeader = true;
@@ -569,49 +601,39 @@ bool readInPieces(ByteSource& input, const CsvOptions& options, std::uint64_t ex
     linesBefore += piece.lines;
   }
 
-  // Where each piece's cells go in each column: after those of the rows read for the
-  // header and of the pieces before it.
-  std::vector<std::size_t> cellAt(results.size() * ncols), byteAt(results.size() * ncols);
-  std::vector<std::size_t> cells(ncols), bytes(ncols);
+  // Each piece's part of a column is copied to its place by an item of its own; each
+  // column's quotes, bits that pieces cannot write side by side, by one item a column.
+  const std::size_t parts = results.size();
+  std::vector<std::size_t> firstCell(parts * ncols), firstByte(parts * ncols);
   for (std::size_t c = 0; c < ncols; ++c) {
-    cells[c] = table.columns[c].size();
-    bytes[c] = table.columns[c].byteSize();
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      const Piece& piece = results[i];
-      cellAt[i * ncols + c] = cells[c];
-      byteAt[i * ncols + c] = bytes[c];
-      cells[c] += piece.measured ? piece.table.rowCount : piece.table.columns[c].size();
-      bytes[c] += piece.measured ? piece.bytes[c] : piece.table.columns[c].byteSize();
+    std::size_t cells = table.columns[c].size(), bytes = table.columns[c].byteSize();
+    for (std::size_t i = 0; i < parts; ++i) {
+      firstCell[i * ncols + c] = cells;
+      firstByte[i * ncols + c] = bytes;
+      cells += results[i].table.columns[c].size();
+      bytes += results[i].table.columns[c].byteSize();
     }
+    // Taken on the caller's thread, as the pieces' room was; only the copies touch it.
+    table.columns[c].reserve(cells, bytes);
+    if (severalThreads) table.columns[c].adviseHugePages();
+    table.columns[c].growUnfilled(cells - table.columns[c].size(), bytes - table.columns[c].byteSize());
+    table.quoted[c].reserve(cells);
   }
-  // Taken on the caller's thread, so that the memory goes back where the later steps
-  // take theirs from rather than staying with the pool's threads.
-  for (std::size_t c = 0; c < ncols; ++c) {
-    table.columns[c].extendUnset(cells[c] - table.columns[c].size(), bytes[c] - table.columns[c].byteSize());
-    table.quoted[c].reserve(cells[c]);
-  }
-  pool.forEach(results.size(), [&](std::size_t i) {
-    Piece& piece = results[i];
-    std::vector<Texts::Placer> placers;
-    placers.reserve(ncols);
-    for (std::size_t c = 0; c < ncols; ++c)
-      placers.push_back(table.columns[c].placerAt(cellAt[i * ncols + c], byteAt[i * ncols + c]));
-    if (piece.measured) {
-      const std::size_t at = next + i;
-      placePlainRecords(text.substr(starts[at], starts[at + 1] - starts[at]), options.delimiter, at + 1 == pieces,
-                        placers);
-      return;
-    }
-    for (std::size_t c = 0; c < ncols; ++c) {
-      placers[c].appendAll(piece.table.columns[c]);
-      piece.table.columns[c].release();
-    }
-  });
-  buffer.reset();
-  pool.forEach(ncols, [&](std::size_t c) {
-    for (Piece& piece : results) {
-      table.quoted[c].insert(table.quoted[c].end(), piece.table.quoted[c].begin(), piece.table.quoted[c].end());
-      std::vector<bool>().swap(piece.table.quoted[c]);
+  // The input's bytes are freed beside the copies, by an item of their own.
+  pool.forEach(ncols + 1 + parts * ncols, [&](std::size_t task) {
+    if (task < ncols) {
+      for (Piece& piece : results) {
+        table.quoted[task].insert(table.quoted[task].end(), piece.table.quoted[task].begin(),
+                                  piece.table.quoted[task].end());
+        std::vector<bool>().swap(piece.table.quoted[task]);
+      }
+    } else if (task == ncols) {
+      std::vector<char, BulkAllocator<char>>().swap(buffer);
+    } else {
+      const std::size_t at = task - ncols - 1;
+      TextColumn& part = results[at / ncols].table.columns[at % ncols];
+      table.columns[at % ncols].place(part, firstCell[at], firstByte[at]);
+      part.release();
     }
   });
   table.rowCount = rows;
@@ -659,7 +681,7 @@ bool readCsv(ByteSource& input, const CsvOptions& options, CsvTable& table, std:
   table = CsvTable();
   table.source = input.name();
   table.delimiter = options.delimiter;
-  if (options.pool != nullptr && options.pool->threads() > 1 && cuttable(options.delimiter)) {
+  if (options.pool != nullptr && cuttable(options.delimiter)) {
     if (std::optional<std::uint64_t> whole = input.wholeSize())
       return readInPieces(input, options, *whole, table, message);
   }

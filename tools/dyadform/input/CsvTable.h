@@ -24,11 +24,12 @@
 // Cost: one pass over the input, and one lighter scan; memory is the cells' bytes plus
 // 8 bytes and 1 bit a cell.
 //
-// With a pool of several threads, an input whose whole size is known beforehand (a file
-// on disk, bytes in memory) is read in one piece and cut at record boundaries
-// (RecordCuts.h) into pieces that libcsv parses side by side, each into columns of its
-// own, which are then joined in order. A piece of plain records (PlainRecords.h) is read
-// directly, and any other by libcsv. The rows up to the header's are read first, in
+// With a pool, of one thread or several, an input whose whole size is known beforehand (a
+// file on disk, bytes in memory) is read in one piece and cut at record boundaries
+// (RecordCuts.h) into pieces parsed side by side, each into columns of its own, which are
+// then copied to their places in order, a piece a column at a time. A piece of plain
+// records (PlainRecords.h) is read directly, and any other by libcsv. One thread reads the
+// pieces in turn on the caller: the same pieces, the same result, only later. The rows up to the header's are read first, in
 // one pass, so every piece knows the columns. Line numbers are counted within each piece
 // and moved by the lines before it, so every place is the one the single pass gives, and
 // of the pieces that fail, the first in the file says why. This costs the input's bytes
@@ -98,7 +99,7 @@ struct CsvOptions {
   char delimiter = ',';
   // Called after each block read with the bytes read so far.
   std::function<void(std::uint64_t)> progress;
-  // The threads the reading may use; none, or one, reads in one pass.
+  // The threads the reading may use; without a pool the input is read in one pass.
   WorkPool* pool = nullptr;
   // The bytes of each piece parsed on its own (0: from the input's size and the threads).
   std::size_t chunkBytes = 0;

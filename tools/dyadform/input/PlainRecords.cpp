@@ -2,7 +2,13 @@
 
 #include "model/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dyadform {
 
@@ -24,23 +30,89 @@ bool wellFormed(const char* begin, const char* end) {
   return true;
 }
 
-// Walks the records of `text`, handing each cell, unquoted, to `sink.cell(field, text,
-// length, quoted)` and each row's first line to `sink.row(line, jumped)` (`jumped`: the
-// first row, or one not on the line after the row before). The one reading both the
-// measuring and the placing pass make, so that both see the same cells.
-template <typename Sink>
-bool walkPlainRecords(std::string_view text, char delimiter, bool atEnd, std::size_t ncols, Sink& sink,
-                      PlainRecordsRead& read) {
+// The bytes at which reading a cell has something to decide: the delimiter, CR, LF, the
+// quote, and every byte of a multi-byte character (which the cell's UTF-8 check then
+// reads). Found 64 bytes at a time as one bit a byte, so that most cells cost a few
+// instructions rather than a branch for each of their bytes.
+class Marks {
+ public:
+  Marks(const char* begin, const char* end, char delimiter)
+      : block(begin), stop(end), delim(static_cast<unsigned char>(delimiter)) {
+    load(begin);
+  }
+
+  // The first marked byte at or after `p` (which never moves back), or the end.
+  const char* next(const char* p) {
+    for (;;) {
+      if (p >= stop) return stop;
+      std::size_t offset = std::size_t(p - block);
+      if (offset >= 64) {
+        load(p);
+        offset = 0;
+      }
+      const std::uint64_t left = bits & (~std::uint64_t(0) << offset);
+      if (left != 0) return block + __builtin_ctzll(left);
+      p = block + 64;
+    }
+  }
+
+ private:
+  void load(const char* at) {
+    block = at;
+    const std::size_t available = std::size_t(stop - at);
+    if (available >= 64) {
+      bits = marksOf(at);
+      return;
+    }
+    // The last bytes: the bits past the end are cleared, whatever the padding matched.
+    char tail[64] = {};
+    std::memcpy(tail, at, available);
+    bits = marksOf(tail) & ((std::uint64_t(1) << available) - 1);
+  }
+
+#if defined(__SSE2__)
+  std::uint64_t marksOf(const char* at) const {
+    const __m128i d = _mm_set1_epi8(static_cast<char>(delim));
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    std::uint64_t result = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+      // A byte of 0x80 or more has its high bit set already.
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, d), _mm_cmpeq_epi8(v, cr)),
+                                       _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, quote)), v));
+      result |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
+    }
+    return result;
+  }
+#else
+  std::uint64_t marksOf(const char* at) const {
+    std::uint64_t result = 0;
+    for (int k = 0; k < 64; ++k) {
+      const unsigned char c = static_cast<unsigned char>(at[k]);
+      if (c == delim || c == '\r' || c == '\n' || c == '"' || c >= 0x80) result |= std::uint64_t(1) << k;
+    }
+    return result;
+  }
+#endif
+
+  const char* block;
+  const char* const stop;
+  const unsigned char delim;
+  std::uint64_t bits = 0;
+};
+
+}  // namespace
+
+bool readPlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTable& table, PlainRecordsRead& read) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  // The bytes that end an unquoted cell, or that it may not hold.
-  bool stops[256] = {};
-  for (unsigned char c : {static_cast<unsigned char>(delimiter), static_cast<unsigned char>('\r'),
-                          static_cast<unsigned char>('\n'), static_cast<unsigned char>('"')})
-    stops[c] = true;
+  const std::size_t ncols = table.columns.size();
+  Marks marks(p, end, delimiter);
   std::uint64_t line = 1;
   std::uint64_t lastRowLine = 0;
-  bool firstRow = true;
+  std::size_t rowsBefore = table.rowCount;
   std::string unquoted;
   while (p < end) {
     // A blank line: CRLF is one line break, as a CR or an LF alone is.
@@ -53,11 +125,15 @@ bool walkPlainRecords(std::string_view text, char delimiter, bool atEnd, std::si
     std::size_t field = 0;
     for (;;) {
       if (field == ncols) return false;
+      Texts& column = table.columns[field];
+      bool quoted = false;
       if (p < end && *p == '"') {
+        quoted = true;
         const char* start = ++p;
         bool doubled = false;
         bool nonAscii = false;
         for (;;) {
+          p = marks.next(p);
           if (p == end) return false;  // never closed
           const unsigned char c = static_cast<unsigned char>(*p);
           if (c == '"') {
@@ -80,23 +156,26 @@ bool walkPlainRecords(std::string_view text, char delimiter, bool atEnd, std::si
             unquoted += *q;
             if (*q == '"') ++q;
           }
-          sink.cell(field, unquoted.data(), unquoted.size(), true);
+          column.append(unquoted);
         } else {
-          sink.cell(field, start, std::size_t(p - start), true);
+          column.append(start, std::size_t(p - start));
         }
         ++p;  // the closing quote
         if (p < end && *p != delimiter && *p != '\r' && *p != '\n') return false;
       } else {
         const char* start = p;
         bool nonAscii = false;
-        while (p < end && !stops[static_cast<unsigned char>(*p)]) {
-          nonAscii = nonAscii || static_cast<unsigned char>(*p) >= 0x80;
+        for (;;) {
+          p = marks.next(p);
+          if (p == end || *p == delimiter || *p == '\r' || *p == '\n' || *p == '"') break;
+          nonAscii = true;
           ++p;
         }
         if (p < end && *p == '"') return false;
         if (nonAscii && !wellFormed(start, p)) return false;
-        sink.cell(field, start, std::size_t(p - start), false);
+        column.append(start, std::size_t(p - start));
       }
+      table.quoted[field].push_back(quoted);
       ++field;
       if (p < end && *p == delimiter) {
         ++p;
@@ -111,59 +190,14 @@ bool walkPlainRecords(std::string_view text, char delimiter, bool atEnd, std::si
     } else if (!atEnd) {
       return false;  // a piece that does not end at a record
     }
-    sink.row(rowLine, firstRow || rowLine != lastRowLine + 1);
-    firstRow = false;
+    if (table.rowCount == rowsBefore || rowLine != lastRowLine + 1)
+      table.lineJumps.emplace_back(table.rowCount - rowsBefore, rowLine);
     lastRowLine = rowLine;
+    ++table.rowCount;
   }
   read.lines = line - 1;
   read.lastRowLine = lastRowLine;
   return true;
-}
-
-// The first pass: everything but the cells' bytes, which are only counted.
-class Measuring {
- public:
-  Measuring(CsvTable& into, std::vector<std::size_t>& columnBytes)
-      : table(into), bytes(columnBytes), rowsBefore(into.rowCount) {}
-  void cell(std::size_t field, const char*, std::size_t length, bool quoted) {
-    bytes[field] += length;
-    table.quoted[field].push_back(quoted);
-  }
-  void row(std::uint64_t line, bool jumped) {
-    if (jumped) table.lineJumps.emplace_back(table.rowCount - rowsBefore, line);
-    ++table.rowCount;
-  }
-
- private:
-  CsvTable& table;
-  std::vector<std::size_t>& bytes;
-  const std::size_t rowsBefore;
-};
-
-// The second pass: the cells' bytes alone, where the first pass made room for them.
-class Placing {
- public:
-  explicit Placing(std::vector<Texts::Placer>& placers) : columns(placers) {}
-  void cell(std::size_t field, const char* text, std::size_t length, bool) { columns[field].append(text, length); }
-  void row(std::uint64_t, bool) {}
-
- private:
-  std::vector<Texts::Placer>& columns;
-};
-
-}  // namespace
-
-bool measurePlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTable& table, PlainRecordsRead& read) {
-  const std::size_t ncols = table.columns.size();
-  read.bytes.assign(ncols, 0);
-  Measuring sink(table, read.bytes);
-  return walkPlainRecords(text, delimiter, atEnd, ncols, sink, read);
-}
-
-void placePlainRecords(std::string_view text, char delimiter, bool atEnd, std::vector<Texts::Placer>& columns) {
-  Placing sink(columns);
-  PlainRecordsRead read;
-  walkPlainRecords(text, delimiter, atEnd, columns.size(), sink, read);
 }
 
 }  // namespace dyadform

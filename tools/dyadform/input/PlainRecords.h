@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace dyadform {
 
@@ -25,21 +24,13 @@ struct PlainRecordsRead {
   // The line breaks the piece holds, and the line its last row starts on (from 1).
   std::uint64_t lines = 0;
   std::uint64_t lastRowLine = 0;
-  // The bytes of each column's cells together, as they are kept (quotes undone).
-  std::vector<std::size_t> bytes;
 };
 
-// Reads the records of `text`, which starts where a record starts (`atEnd`: and ends the
-// input), in two passes, so that a column of several pieces is written once, straight
-// where it goes. The first appends to `table` (whose columns are sized to the header's)
-// the rows, whether each cell was quoted and the line jumps (lines from 1, the first row
-// a jump), but leaves its texts as they were: it answers the bytes of each column's
-// cells instead. It answers false at anything but well-formed records of that width,
-// `table` then half filled.
-bool measurePlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTable& table, PlainRecordsRead& read);
-// The second, on the same bytes once measured: writes the cells of each column through
-// its placer, which has room for the texts and bytes the first pass counted.
-void placePlainRecords(std::string_view text, char delimiter, bool atEnd, std::vector<Texts::Placer>& columns);
+// Appends the records of `text`, which starts where a record starts (`atEnd`: and ends
+// the input), to `table`, whose columns are sized to the header's; its line jumps count
+// lines from 1, the first row a jump. Answers false at anything but well-formed records
+// of that width, `table` then half filled.
+bool readPlainRecords(std::string_view text, char delimiter, bool atEnd, CsvTable& table, PlainRecordsRead& read);
 
 }  // namespace dyadform
 
