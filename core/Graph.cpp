@@ -20,6 +20,9 @@ unsigned int Graph::createNodes(unsigned int count) {
   return count;
 }
 
+// A graph that keeps no storage to grow has nothing to prepare.
+void Graph::reserveEdges(unsigned int) {}
+
 bool Graph::applyAlgorithm(const std::string& algorithm, std::string& errorMessage, DataSet* dataSet,
                            PluginProgress* progress) {
   // The message speaks of this call only, even when check refuses without a word.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace mvl {
@@ -167,6 +169,22 @@ unsigned int HierarchyGraph::allocateNodes(unsigned int count) {
 node HierarchyGraph::createNode() { return allocateNode(); }
 
 unsigned int HierarchyGraph::createNodes(unsigned int count) { return allocateNodes(count); }
+
+void HierarchyGraph::reserveEdges(unsigned int count) {
+  // The ends grow by doubling otherwise, each time copied whole into fresh pages: 80 MB
+  // for 10^7 edges. A run of ids needs no room; a listed one grows its vector.
+  // Room that cannot be had is no error: the edges then grow as they would have.
+  if (!isRoot()) parent->reserveEdges(count);
+  try {
+    if (isRoot()) {
+      const std::size_t wanted = std::min<std::size_t>(edgeEnds.size() + count, INVALID_ID);
+      if (wanted > edgeEnds.capacity()) edgeEnds.reserve(wanted);
+    }
+    edgeList.reserveMore(count);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
 
 edge HierarchyGraph::createEdge(const node sourceNode, const node targetNode) {
   for (const node end : {sourceNode, targetNode}) {

@@ -51,6 +51,7 @@ class HierarchyGraph final : public Graph {
   node createNode() override;
   edge createEdge(const node source, const node target) override;
   unsigned int createNodes(unsigned int count) override;
+  void reserveEdges(unsigned int count) override;
   // \note addEdge refuses, with a line on error(), an edge one of whose ends is not in
   // this graph: add the ends first.
   void addNode(const node n) override;

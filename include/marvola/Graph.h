@@ -62,6 +62,12 @@ class Graph {
   // error()): they are the last ones of nodes(). Cheaper than one call a node: each
   // graph up to the root grows once.
   virtual unsigned int createNodes(unsigned int count);
+  // Makes room for `count` more edges in this graph and its ancestors, so that a caller
+  // who knows how many edges it is about to make (one a row, say) grows each graph's
+  // storage once instead of step by step. Makes no edge and changes nothing seen: ids,
+  // orders and counts are what they would have been without it. Room not used is kept;
+  // room that cannot be had is not taken, without an error.
+  virtual void reserveEdges(unsigned int count);
   // Adds an element of the parent graph (and so of the hierarchy) to this graph; does
   // nothing if it is already here or if the parent does not contain it.
   virtual void addNode(const node n) = 0;

@@ -28,6 +28,8 @@
 #ifndef MARVOLA_PACKEDTEXTS_H
 #define MARVOLA_PACKEDTEXTS_H
 
+#include <marvola/SlotArray.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -102,7 +104,8 @@ class PackedTexts {
   void compactIfWasteful();
 
   std::string defaultText;
-  std::vector<Slot> slots;
+  // Grown in place (SlotArray.h): a column's slots are most of its memory.
+  SlotArray<Slot> slots;
   std::map<unsigned int, Slot> sparse;
   std::vector<std::unique_ptr<char[]>> blocks;
   // Bytes used in the last block, its size, and the size of all blocks together.

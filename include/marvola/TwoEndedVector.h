@@ -11,14 +11,17 @@
 // strings), so what the slots point to never moves; only the slots do. clear() releases
 // the buffer.
 //
-// Elements must be trivially copyable: a reallocation copies them bytewise and nothing
-// is ever destroyed.
+// Elements must be trivially copyable: a reallocation moves them bytewise and nothing
+// is ever destroyed. The buffer is the C allocator's, grown with realloc: a large buffer
+// is then remapped where it lies rather than copied into fresh pages, so growing a
+// vector of millions of slots neither copies them nor touches their pages again.
 #ifndef MARVOLA_TWOENDEDVECTOR_H
 #define MARVOLA_TWOENDEDVECTOR_H
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <type_traits>
 
 namespace mvl {
@@ -73,30 +76,38 @@ class TwoEndedVector {
   }
 
  private:
+  // realloc behind a call the compiler does not look into: after a failed realloc the
+  // block is still ours and is used again, which GCC's use-after-free check cannot tell
+  // from a freed one.
+  [[gnu::noinline]] static void* reallocate(void* block, std::size_t bytes) { return std::realloc(block, bytes); }
+
   // Makes room for `front` more elements before the first and `back` more after the
   // last. The end that ran out gets at least as much room as there are elements, so the
   // sizes at which one end reallocates at least double; the other end keeps its room.
   void grow(size_type front, size_type back) {
     const size_type n = size();
     const size_type spare = n < minRoom ? minRoom : n;
-    size_type roomFront = static_cast<size_type>(first - buffer);
+    const size_type oldFront = static_cast<size_type>(first - buffer);
+    size_type roomFront = oldFront;
     size_type roomBack = static_cast<size_type>(capEnd - last);
     if (front > roomFront) roomFront = front + spare;
     if (back > roomBack) roomBack = back + spare;
     const size_type capacity = roomFront + n + roomBack;
 
-    T* fresh = std::allocator<T>().allocate(capacity);
-    if (n != 0) std::memcpy(static_cast<void*>(fresh + roomFront), first, n * sizeof(T));
-    release();
+    // On failure realloc leaves the old buffer as it was, and so does this. Grown at the
+    // front, the elements move up within the block, over pages they already hold.
+    void* grown = reallocate(static_cast<void*>(buffer), capacity * sizeof(T));
+    if (grown == nullptr) throw std::bad_alloc();
+    T* fresh = static_cast<T*>(grown);
+    if (n != 0 && oldFront != roomFront)
+      std::memmove(static_cast<void*>(fresh + roomFront), fresh + oldFront, n * sizeof(T));
     buffer = fresh;
     first = fresh + roomFront;
     last = first + n;
     capEnd = fresh + capacity;
   }
 
-  void release() {
-    if (buffer != nullptr) std::allocator<T>().deallocate(buffer, static_cast<size_type>(capEnd - buffer));
-  }
+  void release() { std::free(static_cast<void*>(buffer)); }
 
   static constexpr size_type minRoom = 8;
 

@@ -127,6 +127,59 @@ TEST_F(HierarchyTest, NodesMadeAtOnceAreThoseMadeOneByOne) {
   EXPECT_EQ(errors.str(), "");
 }
 
+// Room reserved for edges, too little or far too much, in any graph and whether its
+// edges are listed or a run, changes none of the edges made after it: the same ids,
+// ends and order in every graph, as in a hierarchy that reserved nothing.
+TEST_F(HierarchyTest, EdgesMadeAfterAReserveAreThoseMadeWithout) {
+  std::unique_ptr<mvl::Graph> other(mvl::newGraph());
+  mvl::Graph* otherA = other->addSubGraph("a");
+  mvl::Graph* otherA1 = otherA->addSubGraph("a1");
+  mvl::Graph* otherB = other->addSubGraph("b");
+  const std::vector<mvl::Graph*> makers = {root, a, a1, b};
+  const std::vector<mvl::Graph*> otherMakers = {other.get(), otherA, otherA1, otherB};
+  for (std::size_t g = 0; g < makers.size(); ++g) {
+    makers[g]->createNodes(4);
+    otherMakers[g]->createNodes(4);
+  }
+  // Graph, room asked for, edges then made there, whether its edges are asked for as a
+  // list first (which breaks nothing but keeps a vector).
+  struct Step {
+    int graph;
+    unsigned int reserve;
+    unsigned int edges;
+    bool listed;
+  };
+  const std::vector<Step> steps = {{0, 10, 3, false}, {2, 1, 5, false},      {1, 0, 2, true},
+                                   {3, 100, 1, true}, {0, 1000000, 2, true}, {2, 7, 7, true}};
+  for (const Step& step : steps) {
+    mvl::Graph* maker = makers[std::size_t(step.graph)];
+    mvl::Graph* otherMaker = otherMakers[std::size_t(step.graph)];
+    if (step.listed) {
+      (void)maker->edges();
+      (void)otherMaker->edges();
+    }
+    maker->reserveEdges(step.reserve);
+    const std::vector<mvl::node> ends = maker->nodes();
+    for (unsigned int k = 0; k < step.edges; ++k) {
+      const mvl::node source = ends[k % ends.size()], target = ends[(k * 3 + 1) % ends.size()];
+      EXPECT_EQ(maker->createEdge(source, target), otherMaker->createEdge(source, target));
+    }
+  }
+  for (std::size_t g = 0; g < makers.size(); ++g) {
+    SCOPED_TRACE(makers[g]->getName());
+    EXPECT_EQ(makers[g]->edges(), otherMakers[g]->edges());
+    EXPECT_EQ(iterated(makers[g]->getEdgeIterator()), otherMakers[g]->edges());
+    EXPECT_EQ(makers[g]->numberOfEdges(), otherMakers[g]->numberOfEdges());
+    for (mvl::edge e : other->edges()) {
+      EXPECT_EQ(makers[g]->containsEdge(e), otherMakers[g]->containsEdge(e));
+      if (otherMakers[g]->containsEdge(e)) {
+        EXPECT_EQ(makers[g]->ends(e), otherMakers[g]->ends(e));
+      }
+    }
+  }
+  EXPECT_EQ(errors.str(), "");
+}
+
 // The counts a watcher reads are the ids handed out in the whole hierarchy, whichever
 // graph made them and however (one by one, at once, by a clone, by adding).
 TEST_F(HierarchyTest, ElementsMadeSoFarCountTheWholeHierarchy) {

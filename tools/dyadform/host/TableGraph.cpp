@@ -193,6 +193,8 @@ bool runDyadform(TableGraph& graph, mvl::PropertyInterface* part1, mvl::Property
   dataSet.set<mvl::PropertyInterface*>("Node property 1", part1);
   dataSet.set<mvl::PropertyInterface*>("Node property 2", part2);
   dataSet.set<mvl::PropertyInterface*>("Edge property", edgeProperty);
+  // The run makes one edge a row: the hierarchy grows its edges' storage once for all.
+  root->reserveEdges(static_cast<unsigned int>(rows));
   std::string error;
   if (!root->applyAlgorithm("Dyadform", error, &dataSet)) {
     message = "the Dyadform plugin did not run: " + (error.empty() ? std::string("no reason given") : error);
