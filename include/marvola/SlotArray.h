@@ -15,6 +15,8 @@
 #ifndef MARVOLA_SLOTARRAY_H
 #define MARVOLA_SLOTARRAY_H
 
+#include <marvola/Reallocate.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -70,11 +72,6 @@ class SlotArray {
   }
 
  private:
-  // realloc behind a call the compiler does not look into: after a failed realloc the
-  // block is still ours and is used again, which GCC's use-after-free check cannot tell
-  // from a freed one.
-  [[gnu::noinline]] static void* reallocate(void* block, std::size_t bytes) { return std::realloc(block, bytes); }
-
   T* items = nullptr;
   std::size_t count = 0;
   std::size_t room = 0;

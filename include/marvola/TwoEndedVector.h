@@ -18,6 +18,8 @@
 #ifndef MARVOLA_TWOENDEDVECTOR_H
 #define MARVOLA_TWOENDEDVECTOR_H
 
+#include <marvola/Reallocate.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -76,11 +78,6 @@ class TwoEndedVector {
   }
 
  private:
-  // realloc behind a call the compiler does not look into: after a failed realloc the
-  // block is still ours and is used again, which GCC's use-after-free check cannot tell
-  // from a freed one.
-  [[gnu::noinline]] static void* reallocate(void* block, std::size_t bytes) { return std::realloc(block, bytes); }
-
   // Makes room for `front` more elements before the first and `back` more after the
   // last. The end that ran out gets at least as much room as there are elements, so the
   // sizes at which one end reallocates at least double; the other end keeps its room.

@@ -70,6 +70,14 @@ class HierarchyTest : public ::testing::Test {
     delete root;
   }
   std::vector<mvl::Graph*> all() const { return {root, a, a1, b}; }
+  // Gives the root `other` the subgraphs of this hierarchy; answers its graphs in the
+  // order of all().
+  static std::vector<mvl::Graph*> sameShape(mvl::Graph* other) {
+    mvl::Graph* otherA = other->addSubGraph("a");
+    mvl::Graph* otherA1 = otherA->addSubGraph("a1");
+    mvl::Graph* otherB = other->addSubGraph("b");
+    return {other, otherA, otherA1, otherB};
+  }
 
   mvl::Graph* root = nullptr;
   mvl::Graph* a = nullptr;
@@ -109,12 +117,9 @@ TEST_F(HierarchyTest, ElementMadeInAGraphJoinsItAndItsAncestorsOnly) {
 // ids, in every graph from the maker up, in the same order, and in no sibling.
 TEST_F(HierarchyTest, NodesMadeAtOnceAreThoseMadeOneByOne) {
   std::unique_ptr<mvl::Graph> other(mvl::newGraph());
-  mvl::Graph* otherA = other->addSubGraph("a");
-  mvl::Graph* otherA1 = otherA->addSubGraph("a1");
-  mvl::Graph* otherB = other->addSubGraph("b");
+  const std::vector<mvl::Graph*> otherMakers = sameShape(other.get());
   const std::vector<std::pair<int, unsigned int>> batches = {{2, 3}, {0, 5}, {1, 0}, {3, 1}, {2, 1000}, {0, 2}};
-  const std::vector<mvl::Graph*> makers = {root, a, a1, b};
-  const std::vector<mvl::Graph*> otherMakers = {other.get(), otherA, otherA1, otherB};
+  const std::vector<mvl::Graph*> makers = all();
   for (const auto& [maker, count] : batches) {
     EXPECT_EQ(makers[std::size_t(maker)]->createNodes(count), count);
     for (unsigned int k = 0; k < count; ++k) otherMakers[std::size_t(maker)]->createNode();
@@ -132,11 +137,8 @@ TEST_F(HierarchyTest, NodesMadeAtOnceAreThoseMadeOneByOne) {
 // ends and order in every graph, as in a hierarchy that reserved nothing.
 TEST_F(HierarchyTest, EdgesMadeAfterAReserveAreThoseMadeWithout) {
   std::unique_ptr<mvl::Graph> other(mvl::newGraph());
-  mvl::Graph* otherA = other->addSubGraph("a");
-  mvl::Graph* otherA1 = otherA->addSubGraph("a1");
-  mvl::Graph* otherB = other->addSubGraph("b");
-  const std::vector<mvl::Graph*> makers = {root, a, a1, b};
-  const std::vector<mvl::Graph*> otherMakers = {other.get(), otherA, otherA1, otherB};
+  const std::vector<mvl::Graph*> makers = all();
+  const std::vector<mvl::Graph*> otherMakers = sameShape(other.get());
   for (std::size_t g = 0; g < makers.size(); ++g) {
     makers[g]->createNodes(4);
     otherMakers[g]->createNodes(4);

@@ -65,8 +65,8 @@ class Texts {
   std::size_t byteSize() const { return bytes.size(); }
   // Frees the texts.
   void release() {
-    std::vector<char, BulkAllocator<char>>().swap(bytes);
-    std::vector<std::uint64_t, BulkAllocator<std::uint64_t>>().swap(ends);
+    decltype(bytes)().swap(bytes);
+    decltype(ends)().swap(ends);
   }
 
  private:
